@@ -1,0 +1,33 @@
+# Each code folder is one static library made of every source under it, so adding a
+# class needs no edit here.
+function(pm_add_library name)
+    cmake_parse_arguments(ARG "" "" "DIRS" ${ARGN})
+    set(sources)
+    foreach(dir IN LISTS ARG_DIRS)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS
+             ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui ${dir}/*.qrc)
+        list(APPEND sources ${found})
+    endforeach()
+    if(NOT sources)
+        set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+        file(WRITE ${stub} "namespace { [[maybe_unused]] int pm_empty_library; }\n")
+        list(APPEND sources ${stub})
+    endif()
+    add_library(${name} STATIC ${sources})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+endfunction()
+
+# One executable per source file matching pattern in dir, named prefix + file base name.
+function(pm_add_executables_from dir pattern prefix out_targets)
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/${pattern})
+    set(targets)
+    foreach(src IN LISTS found)
+        get_filename_component(base ${src} NAME_WE)
+        set(target ${prefix}${base})
+        add_executable(${target} ${src})
+        set_target_properties(${target} PROPERTIES AUTOMOC ON)
+        list(APPEND targets ${target})
+    endforeach()
+    set(${out_targets} ${targets} PARENT_SCOPE)
+endfunction()
