@@ -252,6 +252,15 @@ private slots:
         QCOMPARE(loaded.file->Externs.size(), std::size_t(1));
     }
 
+    void textsAreWindows1252()
+    {
+        QclWriter w;
+        w.add(QclWriter::variable("A\x80\x9f\xe9", 0, 2));
+        const Loaded loaded = load(w.bytes());
+        QCOMPARE(loaded.result, 0);
+        QCOMPARE(loaded.file->Symbols[0].Name, QString::fromUtf8("A\u20AC\u0178\u00E9"));
+    }
+
     void recordStraddlingItsSectionEnd()
     {
         QclWriter w;
