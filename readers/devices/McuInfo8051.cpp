@@ -1,0 +1,82 @@
+#include "readers/devices/McuInfo8051.h"
+
+TMcuInfo8051::TMcuInfo8051()
+{
+    SpaceBitIndex.fill(8);
+    BitIndex = 8;
+    for (int i = 0; i < SpaceCount; ++i)
+        Spaces[size_t(i)] = &m_spaces[size_t(i)];
+}
+
+void TMcuInfo8051::Clear()
+{
+    TMcuInfoAbstract::Clear();
+    SpaceBitIndex.fill(8);
+    SpaceBitByteAddress.fill(0);
+}
+
+void TMcuInfo8051::SelectSpace(int index)
+{
+    SelectedSpace = index;
+    SetCurrentSpace(index);
+    const bool hasCursor = index >= 0 && index < int(SpaceBitIndex.size());
+    SelectedBitIndex = hasCursor ? &SpaceBitIndex[size_t(index)] : nullptr;
+    SelectedBitByteAddress = hasCursor ? &SpaceBitByteAddress[size_t(index)] : nullptr;
+}
+
+bool TMcuInfo8051::LoadFromFile(const QString& fileName)
+{
+    FileName = fileName;
+    IsC8051 = UpperBaseName(fileName).startsWith(QLatin1String("C8051"));
+    return RunLoad(fileName);
+}
+
+void TMcuInfo8051::ReadSpaceElement(const XmlNode& node, int space)
+{
+    SelectSpace(space);
+    AddRamRange(node, false);
+}
+
+void TMcuInfo8051::ParseDocument(const XmlNode& root)
+{
+    try {
+        if (XmlNode rom = root.childOptional("ROM"); !rom.isNull())
+            ReadRomRange(rom);
+        if (XmlNode data = root.childOptional("DATA"); !data.isNull())
+            ForEachInRun(data, [this](const XmlNode& n) { ReadSpaceElement(n, 1); });
+        if (XmlNode sfr = root.childOptional("SFR"); !sfr.isNull())
+            ForEachInRun(sfr, [this](const XmlNode& n) { ReadSpaceElement(n, 3); });
+        if (XmlNode bdata = root.childOptional("BDATA"); !bdata.isNull())
+            ReadSpaceElement(bdata, 2);
+        if (XmlNode rx = root.childOptional("RX"); !rx.isNull())
+            ReadSpaceElement(rx, 0);
+        if (XmlNode ivt = root.childOptional("IVT"); !ivt.isNull())
+            ReadInterrupts(ivt, "ADDRESS", "DESC");
+        if (XmlNode libraries = root.childOptional("LIBRARIES"); !libraries.isNull())
+            ReadLibraries(libraries);
+    } catch (const std::exception&) {
+        IncErrorCount();
+        return;
+    }
+
+    auto guarded = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::exception&) { }
+    };
+    guarded([&] {
+        if (XmlNode eeprom = root.childOptional("EEPROM"); !eeprom.isNull())
+            ReadEeprom(eeprom, false);
+    });
+    static constexpr struct
+    {
+        const char* name;
+        int space;
+    } tail[] = { { "IDATA", 4 }, { "EXDATA", 6 }, { "XDATA", 7 }, { "PDATA", 5 } };
+    for (const auto& step : tail) {
+        guarded([&] {
+            if (XmlNode node = root.childOptional(step.name); !node.isNull())
+                ReadSpaceElement(node, step.space);
+        });
+    }
+}

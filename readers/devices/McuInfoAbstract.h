@@ -1,0 +1,119 @@
+#pragma once
+
+#include "model/StringObjectList.h"
+#include "model/XmlDocument.h"
+#include "readers/devices/Range.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+// Raised by a reading step that gives up on a file (an invalid number where one is required, a
+// core description without all its groups); caught where the family counts its errors.
+class QlkError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The description of one device, read from its definition file (.qlk). One class per architecture
+// family derives from it and reads that family's own elements; this class holds what they share:
+// program memory, data-memory spaces, EEPROM, interrupts, libraries, debugger data, the shared
+// element readers and the load flow.
+class TMcuInfoAbstract
+{
+public:
+    static constexpr int SpaceCount = 9;
+
+    TMcuInfoAbstract();
+    virtual ~TMcuInfoAbstract();
+    TMcuInfoAbstract(const TMcuInfoAbstract&) = delete;
+    TMcuInfoAbstract& operator=(const TMcuInfoAbstract&) = delete;
+
+    // True when the file exists and was read without a counted error. Never throws.
+    virtual bool LoadFromFile(const QString& fileName) = 0;
+    // Forgets everything read.
+    virtual void Clear();
+    virtual void SetIcdMode(bool value) { IcdMode = value; }
+    // Marks a byte of the current space as used.
+    virtual void ReserveAddress(int64_t addr);
+
+    int32_t IncErrorCount() { return ++ErrorCount; }
+    // Max of the last program-memory range; 0 when there is none.
+    int64_t GetLastRomAddress() const;
+    bool IsAddressFree(int64_t addr) const;
+    // The sum of Max - Min + 1 over the current space's ranges on 32 bits; 0 without a current space.
+    int32_t GetSpaceSize() const;
+
+    int32_t ErrorCount = 0;
+    uint16_t BitIndex = 16;
+    int64_t BitByteAddress = 0;
+    TArrRamRanges* CurrentSpace = nullptr;
+    TRange ScratchRange;
+    StringObjectList<int32_t> Interrupts;
+    QStringList LibraryFiles;
+    // Each alias carries the index of its file in LibraryFiles.
+    StringObjectList<int> LibraryAliases;
+    QStringList SystemLibraryFiles;
+    QStringList SystemLibraryAliases;
+    // Points at the family's arrays; nullptr where a family has no space of that index.
+    std::array<TArrRamRanges*, SpaceCount> Spaces {};
+    int32_t IcdStartAddr = -1;
+    bool IcdMode = false;
+    int32_t IcdHwBreakpoints = 1;
+    bool HasEeprom = false;
+    TRange Eeprom;
+    std::vector<TRange> Rom;
+
+    // Pieces a single load may cut data memory into; further ranges are kept whole. A real device
+    // has a few thousand at most; a hostile file cannot make more.
+    static constexpr int64_t MaxPiecesPerLoad = int64_t(1) << 20;
+
+protected:
+    // Steps after the family's file-name presets: Clear, the missing-file test, the XML load and
+    // ParseDocument. Every error that escapes the parse counts once.
+    bool RunLoad(const QString& fileName);
+    virtual void ParseDocument(const XmlNode& root) = 0;
+
+    // The space of that index (nullptr when the family has none) becomes the current space.
+    void SetCurrentSpace(int index);
+
+    // Reads MIN_ADDR and, when it is valid, MAX_ADDR. False unless both are valid numbers; a missing
+    // one counts one error. A bound that is not read or not valid is left as the caller preset it.
+    bool ReadRange(const XmlNode& node, int64_t& min, int64_t& max, bool wide = false);
+    // Appends the ROM element's range to Rom whatever ReadRange reports.
+    void ReadRomRange(const XmlNode& node, bool wide = false);
+    // Appends a RAM-like element to the current space in pieces of at most 256 bytes. With
+    // skipInvalid an element whose range does not read is left out.
+    bool AddRamRange(
+        const XmlNode& node, bool skipInvalid, int64_t* minOut = nullptr, int64_t* maxOut = nullptr, bool wide = false);
+    // Appends [min, max] to space: whole when split is false or it holds at most 256 bytes (length on
+    // 32 bits, or 64 with wide), else in 256-byte pieces from min upward.
+    void SplitRamRange(TArrRamRanges& space, int64_t min, int64_t max, bool split, bool wide = false);
+    // HasEeprom and the bounds; with onlyOnSuccess both stay untouched when the range does not read.
+    void ReadEeprom(const XmlNode& node, bool onlyOnSuccess);
+    // Adds the vectors of an IVT-like element to Interrupts and sorts them by number.
+    void ReadInterrupts(const XmlNode& node, const char* numberName, const char* nameName);
+    // The difference of the first two vector numbers (0 with fewer than two); below 1 counts one error.
+    int32_t CheckVectorSpacing();
+    void ReadLibraries(const XmlNode& node);
+    // HWBRKPNO and START_ADDR of an ICD element; an invalid number leaves its field unchanged.
+    // True when both children exist.
+    bool ReadIcdNumbers(const XmlNode& icd);
+    // Calls visit for the element and for each following sibling that is an element of the same
+    // name; any other node ends the run.
+    static void ForEachInRun(const XmlNode& first, const std::function<void(const XmlNode&)>& visit);
+    // The element children of node in document order.
+    static void ForEachElement(const XmlNode& node, const std::function<void(const XmlNode&)>& visit);
+    // The file's name without folder and extension, upper-cased (ASCII letters only).
+    static QString UpperBaseName(const QString& fileName);
+
+private:
+    void SortInterrupts();
+
+    int64_t m_piecesLeft = MaxPiecesPerLoad;
+};
