@@ -1,12 +1,12 @@
+#include "app/MainWindow.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Package Manager"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Package Manager"));
+    TForm3 window;
     window.show();
     return app.exec();
 }

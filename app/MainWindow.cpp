@@ -1,0 +1,737 @@
+#include "app/MainWindow.h"
+
+#include "Version.h"
+#include "app/AppIcons.h"
+#include "app/PageControl.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+TForm3* Form3 = nullptr;
+
+void AddLogLine(const QString& text, int level)
+{
+    if (Form3)
+        Form3->AddLogLine(text, level);
+}
+
+namespace {
+
+const char* const kInfoTitles[] = {
+    "<FONT face=\"Tahoma\" size = 12>Package information</FONT>",
+    "<FONT face=\"Tahoma\" size = 12>Definition files</FONT>",
+    "<FONT face=\"Tahoma\" size = 12>Libraries</FONT>",
+    "<FONT face=\"Tahoma\" size = 12>Help files</FONT>",
+    "<FONT face=\"Tahoma\" size = 12>Examples</FONT>",
+};
+
+const char* const kInfoTexts[] = {
+    "<FONT face=\"Tahoma\" size = 8>Basic package info: select compiler and enter name, author, email address, web "
+    "page and description for package.</FONT>",
+    "<FONT face=\"Tahoma\" size = 8>Add or remove your custom definition files to package. </FONT>",
+    "<FONT face=\"Tahoma\" size = 8>Add library files and supported devices. </FONT>",
+    "<FONT face=\"Tahoma\" size = 8>Add help files to your package.</FONT>",
+    "<FONT face=\"Tahoma\" size = 8>Add example files to your package.</FONT>",
+};
+
+// The info texts size their fonts the way the original panels did, in points; a label renders
+// HTML sizes as steps, so the sizes become style sheets.
+QString toRichText(const QString& html)
+{
+    static const QRegularExpression sizeAttr(QStringLiteral("\\s*size\\s*=\\s*\"?(\\d+)\"?"));
+    QString result = html;
+    QRegularExpressionMatch m = sizeAttr.match(result);
+    while (m.hasMatch()) {
+        const QString style = QStringLiteral(" style=\"font-size:%1pt\"").arg(m.captured(1));
+        result.replace(m.capturedStart(), m.capturedLength(), style);
+        m = sizeAttr.match(result, m.capturedStart() + style.size());
+    }
+    return result;
+}
+
+int infoPairOfPage(int page)
+{
+    switch (page) {
+    case TForm3::pgGeneralInfo:
+        return 0;
+    case TForm3::pgDefFiles:
+        return 1;
+    case TForm3::pgDevices:
+    case TForm3::pgLibraryFiles:
+        return 2;
+    case TForm3::pgHelpFiles:
+        return 3;
+    case TForm3::pgExamples:
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+TForm3::TForm3(QWidget* parent)
+    : QMainWindow(parent)
+{
+    Form3 = this;
+    setObjectName(QStringLiteral("Form3"));
+    setWindowIcon(AppIcons::programIcon());
+    createActions();
+    createMenus();
+    createToolBar();
+
+    AdvSplitter1 = new QSplitter(Qt::Horizontal, this);
+    AdvSplitter1->setObjectName(QStringLiteral("AdvSplitter1"));
+    AdvSplitter1->addWidget(createTreePanel());
+    AdvSplitter1->addWidget(createPagePanel());
+    AdvSplitter1->setStretchFactor(0, 0);
+    AdvSplitter1->setStretchFactor(1, 1);
+    AdvSplitter1->setSizes({ 220, 467 });
+    AdvSplitter1->setChildrenCollapsible(false);
+    setCentralWidget(AdvSplitter1);
+    createStatusBar();
+    resize(860, 560);
+
+    m_actionTimer = new QTimer(this);
+    m_actionTimer->setInterval(150);
+    connect(m_actionTimer, &QTimer::timeout, this, &TForm3::updateActions);
+    m_actionTimer->start();
+
+    FormCreate();
+}
+
+TForm3::~TForm3()
+{
+    if (Form3 == this)
+        Form3 = nullptr;
+}
+
+void TForm3::FormCreate()
+{
+    m_busy.onCursor = [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    m_busy.onChanged = [this] { updateActions(); };
+    ErrorCount = 0;
+    SetBusy(bmIdle);
+
+    ApplicationFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+
+    for (int i = 0; i < pcVisibility->count(); ++i)
+        pcVisibility->setTabVisible(i, false);
+
+    const QString examples = ApplicationFolder + QLatin1String("Examples/");
+    OpenDialog1.setFileName(QString());
+    OpenDialog1.setInitialDir(QFileInfo(examples).isDir() ? examples : ApplicationFolder);
+    SaveDialog1.setFilter(QStringLiteral("Ovrin Package Files (*.qpkg)|*.qpkg|All Files (*.*)|*.*"));
+    SaveDialog1.setDefaultSuffix(QStringLiteral("qpkg"));
+
+    for (const char* title : kInfoTitles)
+        InfoTitles.append(QString::fromUtf8(title));
+    for (const char* text : kInfoTexts)
+        InfoTexts.append(QString::fromUtf8(text));
+    updateInfoPanel();
+}
+
+void TForm3::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TForm3::FormShow()
+{
+    setWindowTitle(captionForVersion(GetFileVersionText(QCoreApplication::applicationFilePath())));
+    ShowPage(viewStartPageChecked() ? pgStart : -1);
+    updateActions();
+}
+
+QString TForm3::GetFileVersionText(const QString& fileName)
+{
+    Q_UNUSED(fileName);
+    // The program carries its version from the build; any other file has none.
+    const QStringList numbers = QStringLiteral(PM_VERSION_STRING).split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    return numbers.mid(0, 3).join(QLatin1Char('.'));
+}
+
+QString TForm3::captionForVersion(const QString& version)
+{
+    return QStringLiteral("Package Manager v.") + version;
+}
+
+void TForm3::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+bool TForm3::FormCloseQuery()
+{
+    return !m_busy.isBusy();
+}
+
+void TForm3::FormClose()
+{
+    BusyScope busy(m_busy, bmClosingProgram);
+    ShowPage(pgLog);
+    clearLog();
+}
+
+void TForm3::Exit1Click()
+{
+    close();
+}
+
+void TForm3::About1Click()
+{
+    QDialog about(this);
+    about.setWindowTitle(QStringLiteral("About Package Manager"));
+    auto* layout = new QVBoxLayout(&about);
+    auto* image = new QLabel(&about);
+    image->setPixmap(AppIcons::programIcon().pixmap(33, 33));
+    image->setAlignment(Qt::AlignCenter);
+    layout->addWidget(image);
+    const QStringList lines {
+        QString(),
+        QString(),
+        QStringLiteral("Package Manager"),
+        QString(),
+        QStringLiteral("v.") + GetFileVersionText(QCoreApplication::applicationFilePath()),
+        QString(),
+        QStringLiteral("Copyright \u00a9 %1 Tessmark. All rights reserved.").arg(QDate::currentDate().year()),
+        QStringLiteral("www.tessmark.example"),
+    };
+    auto* memo = new QLabel(lines.join(QLatin1Char('\n')), &about);
+    memo->setAlignment(Qt::AlignCenter);
+    layout->addWidget(memo);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &about);
+    connect(buttons, &QDialogButtonBox::rejected, &about, &QDialog::reject);
+    layout->addWidget(buttons);
+    about.exec();
+}
+
+void TForm3::createActions()
+{
+    for (int i = 0; i < ActionCount; ++i) {
+        const ActionDefinition& def = actionDefinition(ActionId(i));
+        auto* a = new QAction(QString::fromUtf8(def.caption), this);
+        a->setObjectName(QString::fromUtf8(def.name));
+        a->setToolTip(QString::fromUtf8(def.caption));
+        a->setStatusTip(QString::fromUtf8(def.caption));
+        if (def.shortcut[0] != '\0') {
+            a->setShortcut(QKeySequence(QString::fromUtf8(def.shortcut)));
+            a->setShortcutContext(Qt::WindowShortcut);
+        }
+        a->setIcon(AppIcons::forAction(i));
+        // The error counter of the status bar starts afresh with every command.
+        connect(a, &QAction::triggered, this, [this] { ErrorCount = 0; });
+        addAction(a);
+        m_actions[size_t(i)] = a;
+    }
+    action(ActionId::ViewLog)->setCheckable(true);
+    action(ActionId::ViewLog)->setChecked(false);
+    action(ActionId::ViewStartPage)->setCheckable(true);
+    action(ActionId::ViewStartPage)->setChecked(true);
+    connect(action(ActionId::ViewStartPage), &QAction::triggered, this,
+        [this] { toggleSpecialPage(pgStart, pgLog, action(ActionId::ViewStartPage)); });
+    connect(action(ActionId::ViewLog), &QAction::triggered, this,
+        [this] { toggleSpecialPage(pgLog, pgStart, action(ActionId::ViewLog)); });
+    for (int i = 0; i < ActionCount; ++i)
+        m_actions[size_t(i)]->setEnabled(actionEnabled(ActionId(i), UiState {}));
+}
+
+void TForm3::createMenus()
+{
+    auto add = [this](QMenu* menu, std::initializer_list<int> ids) {
+        for (int id : ids) {
+            if (id < 0)
+                menu->addSeparator();
+            else
+                menu->addAction(action(ActionId(id)));
+        }
+    };
+    const int sep = -1;
+
+    MainMenuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    add(MainMenuFile,
+        { int(ActionId::NewPackage), int(ActionId::NewPackageWizard), int(ActionId::OpenPackage),
+            int(ActionId::ClosePackage), int(ActionId::SavePackage), int(ActionId::SaveAs), sep,
+            int(ActionId::InstallPackage), int(ActionId::UninstallPackage), int(ActionId::ExtractPackage), sep,
+            int(ActionId::BackupPackages), int(ActionId::RestoreBackup), sep });
+    RecentPackages1 = MainMenuFile->addMenu(QStringLiteral("Recent Packages"));
+    RecentPackages1->setObjectName(QStringLiteral("RecentPackages1"));
+    RecentPackages1->menuAction()->setEnabled(false);
+    MainMenuFile->addSeparator();
+    QAction* exit = MainMenuFile->addAction(QStringLiteral("Exit"));
+    exit->setObjectName(QStringLiteral("Exit1"));
+    connect(exit, &QAction::triggered, this, &TForm3::Exit1Click);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    add(edit,
+        { int(ActionId::NewLibrary), int(ActionId::NewFolder), sep, int(ActionId::AddFolder), int(ActionId::AddFiles),
+            int(ActionId::AddLibDependency), sep, int(ActionId::OpenItem), int(ActionId::Rename),
+            int(ActionId::Remove) });
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    QAction* viewLog = view->addAction(action(ActionId::ViewLog)->text());
+    viewLog->setObjectName(QStringLiteral("ViewLog1"));
+    viewLog->setCheckable(true);
+    // The menu item reads "Log" while its action is "View Log"; the item mirrors the action.
+    viewLog->setText(QStringLiteral("Log"));
+    connect(viewLog, &QAction::triggered, action(ActionId::ViewLog),
+        [this](bool) { action(ActionId::ViewLog)->trigger(); });
+    connect(action(ActionId::ViewLog), &QAction::toggled, viewLog, &QAction::setChecked);
+    view->addAction(action(ActionId::ViewStartPage));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    add(help, { int(ActionId::Help), int(ActionId::ShowTipsAndTricks), sep });
+    QAction* about = help->addAction(QStringLiteral("About"));
+    about->setObjectName(QStringLiteral("About1"));
+    connect(about, &QAction::triggered, this, &TForm3::About1Click);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    add(PopupMenu1,
+        { int(ActionId::NewPackage), sep, int(ActionId::InstallPackage), int(ActionId::SavePackage),
+            int(ActionId::ClosePackage), sep, int(ActionId::NewLibrary), int(ActionId::NewFolder),
+            int(ActionId::AddFolder), int(ActionId::AddFiles), int(ActionId::AddLibDependency), sep,
+            int(ActionId::OpenItem), int(ActionId::Rename), int(ActionId::Remove) });
+}
+
+void TForm3::createToolBar()
+{
+    ToolbarHelp = addToolBar(QStringLiteral("Package"));
+    ToolbarHelp->setObjectName(QStringLiteral("ToolbarHelp"));
+    ToolbarHelp->setMovable(false);
+    ToolbarHelp->setFloatable(false);
+    ToolbarHelp->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolbarHelp->setIconSize(QSize(24, 24));
+    const int sep = -1;
+    for (int id : { int(ActionId::NewPackage), int(ActionId::OpenPackage), int(ActionId::ClosePackage),
+             int(ActionId::SavePackage), sep, int(ActionId::NewLibrary), int(ActionId::NewFolder),
+             int(ActionId::AddFolder), int(ActionId::AddFiles), int(ActionId::AddLibDependency), int(ActionId::Remove),
+             sep, int(ActionId::InstallPackage), int(ActionId::UninstallPackage), int(ActionId::BackupPackages),
+             int(ActionId::RestoreBackup), sep, int(ActionId::Help) }) {
+        if (id < 0) {
+            ToolbarHelp->addSeparator();
+            continue;
+        }
+        ToolbarHelp->addAction(action(ActionId(id)));
+        if (auto* button = qobject_cast<QToolButton*>(ToolbarHelp->widgetForAction(action(ActionId(id)))))
+            button->setFixedSize(42, 38);
+    }
+}
+
+QWidget* TForm3::createTreePanel()
+{
+    Panel8 = new QWidget(this);
+    Panel8->setObjectName(QStringLiteral("Panel8"));
+    Panel8->setMinimumWidth(120);
+    auto* layout = new QVBoxLayout(Panel8);
+    layout->setContentsMargins(4, 4, 0, 4);
+    vt2 = new QTreeView(Panel8);
+    vt2->setObjectName(QStringLiteral("vt2"));
+    vt2->setHeaderHidden(true);
+    vt2->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(vt2, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        updateActions();
+        PopupMenu1->popup(vt2->viewport()->mapToGlobal(pos));
+    });
+    layout->addWidget(vt2);
+    return Panel8;
+}
+
+QWidget* TForm3::createPagePanel()
+{
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel10"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 4, 4, 4);
+    layout->setSpacing(4);
+
+    pcVisibility = new PageControl(panel);
+    pcVisibility->setObjectName(QStringLiteral("pcVisibility"));
+    auto page = [this](QWidget* w, const char* name, const char* caption) {
+        w->setObjectName(QString::fromUtf8(name));
+        pcVisibility->addPage(w, QString::fromUtf8(caption));
+    };
+    page(createStartPage(), "TabSheet15", "Start Page");
+    page(createLogPage(), "TabSheet1", "Log");
+    page(createGeneralInfoPage(), "TabSheet10", "General Info");
+    page(createDevicesPage(), "TabSheet13", "Devices");
+    page(createListPage(lbExamples, "lbExamples"), "TabSheet11", "Examples");
+    page(createListPage(lbLibraryFiles, "lbLibraryFiles"), "TabSheet12", "Library Files");
+    page(createListPage(lbHelpFiles, "lbHelpFiles"), "TabSheet14", "Help Files");
+    page(createListPage(lbDefFiles, "lbDefFiles"), "Ac", "DefFiles");
+    page(new QWidget(this), "Filter", "Filter");
+    connect(pcVisibility, &PageControl::currentChanged, this, [this] { updateInfoPanel(); });
+    layout->addWidget(pcVisibility, 1);
+
+    AdvPanel2 = new QWidget(panel);
+    AdvPanel2->setObjectName(QStringLiteral("AdvPanel2"));
+    AdvPanel2->setFixedHeight(41);
+    AdvPanel2->setAutoFillBackground(true);
+    QPalette pal = AdvPanel2->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::AlternateBase));
+    AdvPanel2->setPalette(pal);
+    auto* info = new QHBoxLayout(AdvPanel2);
+    info->setContentsMargins(6, 2, 6, 2);
+    m_infoImage = new QLabel(AdvPanel2);
+    m_infoImage->setFixedSize(32, 32);
+    m_infoTitle = new QLabel(AdvPanel2);
+    m_infoTitle->setObjectName(QStringLiteral("HTMLabel12"));
+    m_infoTitle->setTextFormat(Qt::RichText);
+    m_infoText = new QLabel(AdvPanel2);
+    m_infoText->setObjectName(QStringLiteral("AdvPanel4"));
+    m_infoText->setTextFormat(Qt::RichText);
+    m_infoText->setWordWrap(true);
+    info->addWidget(m_infoImage);
+    info->addWidget(m_infoTitle);
+    info->addSpacing(12);
+    info->addWidget(m_infoText, 1);
+    layout->addWidget(AdvPanel2);
+    return panel;
+}
+
+QWidget* TForm3::createStartPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(24, 24, 24, 24);
+    auto* heading = new QLabel(QStringLiteral("Package Manager"), page);
+    QFont f = heading->font();
+    f.setPointSize(f.pointSize() + 8);
+    f.setBold(true);
+    heading->setFont(f);
+    layout->addWidget(heading);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* TForm3::createLogPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    mResultsLog = new QPlainTextEdit(page);
+    mResultsLog->setObjectName(QStringLiteral("mResultsLog"));
+    mResultsLog->setReadOnly(true);
+    mResultsLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mResultsLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mResultsLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(13);
+    mResultsLog->setFont(font);
+    QPalette pal = mResultsLog->palette();
+    pal.setColor(QPalette::Base, QColor(0xff, 0xfb, 0xf0));
+    pal.setColor(QPalette::Text, Qt::black);
+    mResultsLog->setPalette(pal);
+    layout->addWidget(mResultsLog);
+    return page;
+}
+
+QWidget* TForm3::createGeneralInfoPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(16);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(4);
+    auto field = [&](const char* label, QWidget* w, const char* name) {
+        w->setObjectName(QString::fromUtf8(name));
+        w->setMaximumWidth(204);
+        left->addWidget(new QLabel(QString::fromUtf8(label), page));
+        left->addWidget(w);
+        left->addSpacing(6);
+    };
+    cbCompilerList = new QComboBox(page);
+    field("Target compiler:", cbCompilerList, "cbCompilerList");
+    edPackageName = new QLineEdit(page);
+    field("Package name:", edPackageName, "edPackageName");
+    edAuthor = new QLineEdit(page);
+    field("Author:", edAuthor, "edAuthor");
+    edEmailAddress = new QLineEdit(page);
+    field("Contact email address:", edEmailAddress, "edEmailAddress");
+    edWebPage = new QLineEdit(page);
+    field("Web page:", edWebPage, "edWebPage");
+    left->addStretch(1);
+    layout->addLayout(left, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(new QLabel(QStringLiteral("Package description:"), page));
+    mPackageDescription = new QPlainTextEdit(page);
+    mPackageDescription->setObjectName(QStringLiteral("mPackageDescription"));
+    mPackageDescription->setMaximumWidth(450);
+    right->addWidget(mPackageDescription, 1);
+    layout->addLayout(right, 2);
+    connect(cbCompilerList, &QComboBox::currentIndexChanged, this, [this] { updateActions(); });
+    return page;
+}
+
+QWidget* TForm3::createDevicesPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 4, 4, 4);
+    lbDevices = new QListWidget(page);
+    lbDevices->setObjectName(QStringLiteral("lbDevices"));
+    lbDevices->setFlow(QListView::TopToBottom);
+    lbDevices->setWrapping(true);
+    layout->addWidget(lbDevices, 1);
+
+    auto* panel = new QWidget(page);
+    panel->setObjectName(QStringLiteral("Panel3"));
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    auto* filter = new QGroupBox(QStringLiteral("Filter:     "), panel);
+    filter->setObjectName(QStringLiteral("GroupBox1"));
+    auto* filterLayout = new QVBoxLayout(filter);
+    for (ActionId id : { ActionId::SelectByName, ActionId::SelectByRegisters, ActionId::SelectByMemory,
+             ActionId::SelectByLibrary, ActionId::SelectAll }) {
+        auto* b = new QToolButton(filter);
+        b->setDefaultAction(action(id));
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        filterLayout->addWidget(b);
+    }
+    row->addWidget(filter);
+
+    GroupBox7 = new QGroupBox(QStringLiteral("Device List "), panel);
+    GroupBox7->setObjectName(QStringLiteral("GroupBox7"));
+    auto* listLayout = new QVBoxLayout(GroupBox7);
+    auto* invert = new QToolButton(GroupBox7);
+    invert->setDefaultAction(action(ActionId::InvertSelection));
+    invert->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    invert->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    listLayout->addWidget(invert);
+    ChbSelected = new QCheckBox(QStringLiteral("Show Only Selected"), GroupBox7);
+    ChbSelected->setObjectName(QStringLiteral("ChbSelected"));
+    listLayout->addWidget(ChbSelected);
+    listLayout->addStretch(1);
+    row->addWidget(GroupBox7);
+
+    auto* defs = new QGroupBox(QStringLiteral("Device Definition Files "), panel);
+    defs->setObjectName(QStringLiteral("GroupBox8"));
+    auto* defsLayout = new QVBoxLayout(defs);
+    for (ActionId id : { ActionId::RebuildQcls, ActionId::RebuildMissingQCLs }) {
+        auto* b = new QToolButton(defs);
+        b->setDefaultAction(action(id));
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        defsLayout->addWidget(b);
+    }
+    defsLayout->addStretch(1);
+    row->addWidget(defs);
+    layout->addWidget(panel);
+    return page;
+}
+
+QWidget* TForm3::createListPage(QListWidget*& list, const char* name)
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 4, 4, 4);
+    list = new QListWidget(page);
+    list->setObjectName(QString::fromUtf8(name));
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    layout->addWidget(list);
+    return page;
+}
+
+void TForm3::createStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    const int widths[4] = { 300, 500, 100, 150 };
+    for (int i = 0; i < 4; ++i) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        label->setFixedWidth(widths[i]);
+        bar->addWidget(label, i == 1 ? 1 : 0);
+        m_statusPanels[size_t(i)] = label;
+    }
+}
+
+UiState TForm3::uiState() const
+{
+    UiState s;
+    s.busy = m_busy.isBusy();
+    s.compilerChosen = cbCompilerList->currentIndex() != -1;
+    return s;
+}
+
+void TForm3::updateActions()
+{
+    const UiState state = uiState();
+    for (int i = 0; i < ActionCount; ++i)
+        m_actions[size_t(i)]->setEnabled(actionEnabled(ActionId(i), state));
+    RecentPackages1->menuAction()->setEnabled(
+        actionEnabled(ActionId::UpdateRecentPackages, state) && !RecentPackages1->actions().isEmpty());
+    updateStatusBar();
+}
+
+void TForm3::updateStatusBar()
+{
+    m_statusPanels[3]->setText(ErrorCount > 0 ? QStringLiteral("Error(s) occured") : QString());
+}
+
+QString TForm3::FormatLogLine(const QString& text, int level)
+{
+    return QString(qMax(0, level) * 2, QLatin1Char(' ')) + text;
+}
+
+void TForm3::AddLogLine(const QString& text, int level)
+{
+    mResultsLog->appendPlainText(FormatLogLine(text, level));
+}
+
+QString TForm3::logText() const
+{
+    return mResultsLog->toPlainText();
+}
+
+void TForm3::clearLog()
+{
+    mResultsLog->clear();
+}
+
+bool TForm3::viewStartPageChecked() const
+{
+    return action(ActionId::ViewStartPage)->isChecked();
+}
+
+bool TForm3::viewLogChecked() const
+{
+    return action(ActionId::ViewLog)->isChecked();
+}
+
+void TForm3::ShowPage(int index)
+{
+    const bool start = viewStartPageChecked();
+    const bool log = viewLogChecked();
+    if ((index == pgStart && !start) || (index == pgLog && !log))
+        return;
+    int current = -1;
+    for (int i = pcVisibility->count() - 1; i >= pgGeneralInfo; --i) {
+        if (pcVisibility->isTabVisible(i)) {
+            current = i;
+            break;
+        }
+    }
+    const bool packageCurrent = false;
+    auto swapContentTab = [&] {
+        if (current == index)
+            return;
+        if (current != -1 && (index >= pgGeneralInfo || index == -1 || !packageCurrent))
+            pcVisibility->setTabVisible(current, false);
+        if (index != -1)
+            pcVisibility->setTabVisible(index, true);
+    };
+    if (start && log) {
+        swapContentTab();
+        pcVisibility->setTabVisible(pgStart, true);
+        pcVisibility->setTabVisible(pgLog, true);
+    } else if (start || log) {
+        if ((index == pgStart || index == pgLog) && current == -1) {
+            pcVisibility->setTabVisible(pgStart, false);
+            pcVisibility->setTabVisible(pgLog, false);
+        } else {
+            swapContentTab();
+            pcVisibility->setTabVisible(pgStart, start);
+            pcVisibility->setTabVisible(pgLog, log);
+        }
+    } else {
+        pcVisibility->setTabVisible(pgStart, false);
+        pcVisibility->setTabVisible(pgLog, false);
+        if (current != -1)
+            pcVisibility->setTabVisible(current, false);
+        if (index != -1)
+            pcVisibility->setTabVisible(index, false);
+    }
+    pcVisibility->setCurrentIndex(index);
+    updateInfoPanel();
+}
+
+void TForm3::toggleSpecialPage(int page, int otherPage, QAction* item)
+{
+    // The action has already flipped its check mark; the rule looks at the state before the click.
+    const bool wasChecked = !item->isChecked();
+    if (wasChecked) {
+        pcVisibility->setTabVisible(page, false);
+        int noted = -1;
+        for (int i = pcVisibility->count() - 1; i >= pgGeneralInfo; --i) {
+            if (pcVisibility->isTabVisible(i)) {
+                noted = i;
+                break;
+            }
+        }
+        const bool otherChecked
+            = action(otherPage == pgStart ? ActionId::ViewStartPage : ActionId::ViewLog)->isChecked();
+        if (noted == -1 && otherChecked)
+            noted = otherPage;
+        if (pcVisibility->visibleTabCount() == 1)
+            pcVisibility->setTabVisible(pcVisibility->currentIndex(), false);
+        pcVisibility->setCurrentIndex(noted);
+    } else {
+        if (pcVisibility->currentIndex() != -1)
+            pcVisibility->setTabVisible(pcVisibility->currentIndex(), true);
+        const bool anyVisible = pcVisibility->visibleTabCount() > 0;
+        pcVisibility->setCurrentIndex(page);
+        if (anyVisible)
+            pcVisibility->setTabVisible(page, true);
+    }
+    updateInfoPanel();
+}
+
+void TForm3::updateInfoPanel()
+{
+    const int page = pcVisibility->currentIndex();
+    const int pair = infoPairOfPage(page);
+    const bool visible = pair >= 0;
+    AdvPanel2->setVisible(visible);
+    if (!visible)
+        return;
+    m_infoTitle->setText(toRichText(InfoTitles.value(pair)));
+    m_infoText->setText(toRichText(InfoTexts.value(pair)));
+    static const int kImages[] = { QStyle::SP_FileDialogInfoView, QStyle::SP_FileDialogDetailedView, QStyle::SP_DirIcon,
+        QStyle::SP_MessageBoxQuestion, QStyle::SP_DirOpenIcon };
+    m_infoImage->setPixmap(style()->standardIcon(QStyle::StandardPixmap(kImages[pair])).pixmap(32, 32));
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "app/ActionRules.h"
+#include "app/BusyState.h"
+#include "app/FileDialogs.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <array>
+
+class PageControl;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class QTreeView;
+
+// The main window: owner of every open package, of the commands and of the busy mode.
+class TForm3 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Page indexes of pcVisibility.
+    enum Page {
+        pgStart = 0,
+        pgLog,
+        pgGeneralInfo,
+        pgDevices,
+        pgExamples,
+        pgLibraryFiles,
+        pgHelpFiles,
+        pgDefFiles,
+        pgFilter
+    };
+
+    explicit TForm3(QWidget* parent = nullptr);
+    ~TForm3() override;
+
+    QAction* action(ActionId id) const { return m_actions[size_t(id)]; }
+
+    // Brings every command's enabled state up to date; runs on a short timer as well.
+    void updateActions();
+    UiState uiState() const;
+
+    quint8 BusyMode() const { return m_busy.mode(); }
+    void SetBusy(quint8 mode) { m_busy.SetBusy(mode); }
+    BusyState& busyState() { return m_busy; }
+
+    // Appends Text to the log page with Level times two blanks in front.
+    void AddLogLine(const QString& text, int level);
+    static QString FormatLogLine(const QString& text, int level);
+    QString logText() const;
+    void clearLog();
+
+    // The first three numbers of the program's version, joined by "."; empty without one.
+    static QString GetFileVersionText(const QString& fileName);
+    static QString captionForVersion(const QString& version);
+
+    void ShowPage(int index);
+    PageControl* pages() const { return pcVisibility; }
+    bool viewStartPageChecked() const;
+    bool viewLogChecked() const;
+
+    int errorCount() const { return ErrorCount; }
+
+    const QString& applicationFolder() const { return ApplicationFolder; }
+
+    FileDialog& openDialog() { return OpenDialog1; }
+    FileDialog& saveDialog() { return SaveDialog1; }
+
+    QTreeView* packageTree() const { return vt2; }
+    QComboBox* compilerList() const { return cbCompilerList; }
+    QLabel* statusPanel(int index) const { return m_statusPanels[size_t(index)]; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+    void Exit1Click();
+    void About1Click();
+
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    QWidget* createTreePanel();
+    QWidget* createPagePanel();
+    QWidget* createStartPage();
+    QWidget* createLogPage();
+    QWidget* createGeneralInfoPage();
+    QWidget* createDevicesPage();
+    QWidget* createListPage(QListWidget*& list, const char* name);
+    void createStatusBar();
+
+    void toggleSpecialPage(int page, int otherPage, QAction* item);
+    void updateInfoPanel();
+    void updateStatusBar();
+
+    // Components.
+    std::array<QAction*, ActionCount> m_actions {};
+    QToolBar* ToolbarHelp = nullptr;
+    QWidget* Panel8 = nullptr;
+    QTreeView* vt2 = nullptr;
+    QSplitter* AdvSplitter1 = nullptr;
+    PageControl* pcVisibility = nullptr;
+    QWidget* AdvPanel2 = nullptr;
+    QLabel* m_infoImage = nullptr;
+    QLabel* m_infoTitle = nullptr;
+    QLabel* m_infoText = nullptr;
+    QPlainTextEdit* mResultsLog = nullptr;
+    QComboBox* cbCompilerList = nullptr;
+    QLineEdit* edPackageName = nullptr;
+    QLineEdit* edAuthor = nullptr;
+    QLineEdit* edEmailAddress = nullptr;
+    QLineEdit* edWebPage = nullptr;
+    QPlainTextEdit* mPackageDescription = nullptr;
+    QListWidget* lbDevices = nullptr;
+    QListWidget* lbExamples = nullptr;
+    QListWidget* lbLibraryFiles = nullptr;
+    QListWidget* lbHelpFiles = nullptr;
+    QListWidget* lbDefFiles = nullptr;
+    QCheckBox* ChbSelected = nullptr;
+    QGroupBox* GroupBox7 = nullptr;
+    QMenu* MainMenuFile = nullptr;
+    QMenu* RecentPackages1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    std::array<QLabel*, 4> m_statusPanels {};
+    QTimer* m_actionTimer = nullptr;
+    FileDialog OpenDialog1 { FileDialogs::Mode::OpenFiles };
+    FileDialog SaveDialog1 { FileDialogs::Mode::SaveFile };
+
+    // State.
+    QString LibraryFileFilter;
+    bool ToolFinished = false;
+    QString BackupFileName;
+    QString ExtractFolder;
+    QString ExtractPackageFile;
+    qint32 ErrorCount = 0;
+    QStringList InfoTitles;
+    QStringList InfoTexts;
+    QStringList InstalledPackages;
+    BusyState m_busy;
+    QString ApplicationFolder;
+    bool m_shown = false;
+};
+
+// The main window, for the log procedure that every package writes to.
+extern TForm3* Form3;
+
+// The log procedure of every package: appends to the main window's log page.
+void AddLogLine(const QString& text, int level);

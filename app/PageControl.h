@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+
+class QStackedWidget;
+class QTabBar;
+class QVBoxLayout;
+
+// A page control whose tabs can be hidden one by one while every page, tab shown or not, can be the
+// active one; with no active page it shows nothing. The main window arranges its tabs itself.
+class PageControl : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PageControl(QWidget* parent = nullptr);
+
+    int addPage(QWidget* page, const QString& caption);
+    int count() const;
+    QWidget* page(int index) const;
+
+    bool isTabVisible(int index) const;
+    void setTabVisible(int index, bool visible);
+    QString tabText(int index) const;
+    void setTabText(int index, const QString& text);
+    int visibleTabCount() const;
+
+    // -1 for none.
+    int currentIndex() const { return m_current; }
+    void setCurrentIndex(int index);
+
+signals:
+    void currentChanged(int index);
+
+private:
+    void rebuildTabs();
+
+    struct Page
+    {
+        QWidget* widget;
+        QString caption;
+        bool tabVisible;
+    };
+    QList<Page> m_pages;
+    QTabBar* m_tabs;
+    QStackedWidget* m_stack;
+    QWidget* m_empty;
+    int m_current = -1;
+};

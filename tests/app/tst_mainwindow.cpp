@@ -1,0 +1,115 @@
+#include "ScriptedDialogs.h"
+#include "Version.h"
+#include "app/MainWindow.h"
+#include "app/PageControl.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QtTest>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void caption()
+    {
+        TForm3 window;
+        window.show();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Package Manager v.") + QStringLiteral(PM_VERSION_STRING));
+        QCOMPARE(TForm3::captionForVersion(QString()), QStringLiteral("Package Manager v."));
+        QCOMPARE(TForm3::captionForVersion(QStringLiteral("1.2.3")), QStringLiteral("Package Manager v.1.2.3"));
+    }
+
+    void startsOnTheStartPage()
+    {
+        TForm3 window;
+        window.show();
+        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgStart));
+        QVERIFY(window.viewStartPageChecked());
+        QVERIFY(!window.viewLogChecked());
+        // A single page shows no tab.
+        QCOMPARE(window.pages()->visibleTabCount(), 0);
+    }
+
+    void logLines_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("0") << 0 << "text";
+        QTest::newRow("1") << 1 << "  text";
+        QTest::newRow("2") << 2 << "    text";
+        QTest::newRow("3") << 3 << "      text";
+    }
+    void logLines()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, line);
+        TForm3 window;
+        ::AddLogLine(QStringLiteral("first"), 0);
+        ::AddLogLine(QStringLiteral("text"), level);
+        QCOMPARE(window.logText(), QStringLiteral("first\n") + line);
+    }
+
+    void actionsCarryCaptionsAndShortcuts()
+    {
+        TForm3 window;
+        QCOMPARE(window.findChildren<QAction*>(QRegularExpression(QStringLiteral("^act"))).size(), 41);
+        QCOMPARE(window.action(ActionId::OpenPackage)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QCOMPARE(window.action(ActionId::AddFolder)->shortcut(), QKeySequence(QStringLiteral("Shift+Ins")));
+        QCOMPARE(window.action(ActionId::Help)->text(), QStringLiteral("Help"));
+        QVERIFY(window.action(ActionId::SetLibraryAlias)->shortcut().isEmpty());
+        QStringList menus;
+        for (QAction* a : window.menuBar()->actions())
+            menus.append(a->text());
+        QCOMPARE(menus, (QStringList { "&File", "&Edit", "&View", "&Help" }));
+    }
+
+    void busyModeDisablesCommandsAndShowsTheHourglass()
+    {
+        TForm3 window;
+        window.updateActions();
+        QVERIFY(window.action(ActionId::NewPackage)->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+
+        window.SetBusy(bmClosingPackage);
+        QVERIFY(!window.action(ActionId::NewPackage)->isEnabled());
+        QVERIFY(window.action(ActionId::ViewLog)->isEnabled());
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+        window.SetBusy(bmBackup);
+        QCOMPARE(int(window.BusyMode()), int(bmClosingPackage));
+
+        window.SetBusy(bmIdle);
+        QVERIFY(window.action(ActionId::NewPackage)->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+        window.SetBusy(bmIdle);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void closingIsRefusedWhileBusy()
+    {
+        ScriptedDialogs script;
+        TForm3 window;
+        window.show();
+        window.SetBusy(bmInstall);
+        QVERIFY(!window.close());
+        QVERIFY(window.isVisible());
+        QVERIFY(script.boxes().isEmpty());
+        window.SetBusy(bmIdle);
+        QVERIFY(window.close());
+    }
+
+    void commandResetsTheErrorCount()
+    {
+        TForm3 window;
+        window.action(ActionId::ViewLog)->trigger();
+        QCOMPARE(window.errorCount(), 0);
+        QVERIFY(window.viewLogChecked());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
