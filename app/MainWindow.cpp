@@ -2,6 +2,8 @@
 
 #include "Version.h"
 #include "app/AppIcons.h"
+#include "app/PackageTreeModel.h"
+#include "app/PackageTreeView.h"
 #include "app/PageControl.h"
 
 #include <QAction>
@@ -365,9 +367,11 @@ QWidget* TForm3::createTreePanel()
     Panel8->setMinimumWidth(120);
     auto* layout = new QVBoxLayout(Panel8);
     layout->setContentsMargins(4, 4, 0, 4);
-    vt2 = new QTreeView(Panel8);
+    vt2 = new PackageTreeView(Panel8);
     vt2->setObjectName(QStringLiteral("vt2"));
-    vt2->setHeaderHidden(true);
+    m_treeModel = new PackageTreeModel(this);
+    vt2->setPackageModel(m_treeModel);
+    vt2->isBusy = [this] { return m_busy.isBusy(); };
     vt2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(vt2, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         updateActions();

@@ -21,7 +21,8 @@ class QPlainTextEdit;
 class QSplitter;
 class QTimer;
 class QToolBar;
-class QTreeView;
+class PackageTreeModel;
+class PackageTreeView;
 
 // The main window: owner of every open package, of the commands and of the busy mode.
 class TForm3 : public QMainWindow
@@ -77,7 +78,8 @@ public:
     FileDialog& openDialog() { return OpenDialog1; }
     FileDialog& saveDialog() { return SaveDialog1; }
 
-    QTreeView* packageTree() const { return vt2; }
+    PackageTreeView* packageTree() const { return vt2; }
+    PackageTreeModel* treeModel() const { return m_treeModel; }
     QComboBox* compilerList() const { return cbCompilerList; }
     QLabel* statusPanel(int index) const { return m_statusPanels[size_t(index)]; }
 
@@ -113,7 +115,8 @@ private:
     std::array<QAction*, ActionCount> m_actions {};
     QToolBar* ToolbarHelp = nullptr;
     QWidget* Panel8 = nullptr;
-    QTreeView* vt2 = nullptr;
+    PackageTreeView* vt2 = nullptr;
+    PackageTreeModel* m_treeModel = nullptr;
     QSplitter* AdvSplitter1 = nullptr;
     PageControl* pcVisibility = nullptr;
     QWidget* AdvPanel2 = nullptr;
