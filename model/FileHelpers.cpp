@@ -1,0 +1,361 @@
+#include "model/FileHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path toFs(const QString& path)
+{
+    return fs::path(QFile::encodeName(path).toStdString());
+}
+
+QString fromFs(const fs::path& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
+QString withoutTrailingDelimiters(QString path)
+{
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+int errorCode(const std::error_code& ec)
+{
+    if (!ec)
+        return 0;
+    return ec.value() != 0 ? ec.value() : EIO;
+}
+
+// Windows wildcards: "*" any run, "?" one character, "*.*" everything; letter case ignored.
+bool matchesMask(const QString& name, const QString& mask)
+{
+    if (mask == QLatin1String("*.*") || mask == QLatin1String("*"))
+        return true;
+    const QString n = name.toCaseFolded();
+    const QString m = mask.toCaseFolded();
+    qsizetype ni = 0, mi = 0, starMi = -1, starNi = 0;
+    while (ni < n.size()) {
+        if (mi < m.size() && (m[mi] == QLatin1Char('?') || m[mi] == n[ni])) {
+            ++ni;
+            ++mi;
+        } else if (mi < m.size() && m[mi] == QLatin1Char('*')) {
+            starMi = mi++;
+            starNi = ni;
+        } else if (starMi >= 0) {
+            mi = starMi + 1;
+            ni = ++starNi;
+        } else {
+            return false;
+        }
+    }
+    while (mi < m.size() && m[mi] == QLatin1Char('*'))
+        ++mi;
+    return mi == m.size();
+}
+
+bool lessIgnoringCase(const QString& a, const QString& b)
+{
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+bool isInside(const fs::path& inner, const fs::path& outer)
+{
+    std::error_code ec;
+    const fs::path a = fs::weakly_canonical(inner, ec);
+    if (ec)
+        return false;
+    const fs::path b = fs::weakly_canonical(outer, ec);
+    if (ec)
+        return false;
+    auto ai = a.begin();
+    for (auto bi = b.begin(); bi != b.end(); ++bi, ++ai) {
+        if (bi->empty())
+            continue;
+        if (ai == a.end() || *ai != *bi)
+            return false;
+    }
+    return true;
+}
+
+int moveOrCopy(int func, const fs::path& from, fs::path to)
+{
+    std::error_code ec;
+    if (fs::is_directory(to, ec))
+        to /= from.filename();
+    if (fs::exists(to, ec) && fs::equivalent(from, to, ec))
+        return EINVAL;
+    // A folder copied or moved into its own tree would never end.
+    if (fs::is_directory(from, ec) && isInside(to, from))
+        return EINVAL;
+    if (to.has_parent_path()) {
+        fs::create_directories(to.parent_path(), ec);
+        if (ec)
+            return errorCode(ec);
+    }
+    if (func == FO_MOVE) {
+        fs::rename(from, to, ec);
+        if (ec != std::errc::cross_device_link)
+            return errorCode(ec);
+        ec.clear();
+    }
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        return errorCode(ec);
+    if (func == FO_MOVE)
+        fs::remove_all(from, ec);
+    return errorCode(ec);
+}
+
+} // namespace
+
+bool FolderExists(const QString& Path)
+{
+    return !Path.isEmpty() && QFileInfo(Path).isDir();
+}
+
+void ForceFolder(const QString& Path)
+{
+    if (!Path.isEmpty())
+        QDir().mkpath(Path);
+}
+
+bool IsSamePath(const QString& A, const QString& B)
+{
+    std::error_code ec;
+    const fs::path a = toFs(A);
+    const fs::path b = toFs(B);
+    if (!A.isEmpty() && !B.isEmpty() && fs::exists(a, ec) && fs::exists(b, ec)) {
+        const bool same = fs::equivalent(a, b, ec);
+        if (!ec)
+            return same;
+    }
+    auto normal = [](const QString& p) {
+        return p.isEmpty() ? p : withoutTrailingDelimiters(QDir::cleanPath(QFileInfo(p).absoluteFilePath()));
+    };
+    return normal(A) == normal(B);
+}
+
+int ShellFileOperation(int Func, const QString& FromPath, const QString& ToPath, int Flags)
+{
+    Q_UNUSED(Flags);
+    try {
+        const QString fromText = withoutTrailingDelimiters(FromPath);
+        // Never the file-system root, whatever the caller built.
+        if (fromText.isEmpty())
+            return EINVAL;
+        const fs::path from = toFs(fromText);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(from, ec)))
+            return ENOENT;
+        switch (Func) {
+        case FO_DELETE:
+            fs::remove_all(from, ec);
+            return errorCode(ec);
+        case FO_MOVE:
+        case FO_COPY: {
+            const QString toText = withoutTrailingDelimiters(ToPath);
+            if (toText.isEmpty())
+                return EINVAL;
+            return moveOrCopy(Func, from, toFs(toText));
+        }
+        default:
+            return EINVAL;
+        }
+    } catch (...) {
+        return FileOpException;
+    }
+}
+
+int DeleteFolder(const QString& Path, int Flags)
+{
+    const QString path = withoutTrailingDelimiters(Path);
+    if (!FolderExists(path))
+        return FileOpMissingOrSamePath;
+    return ShellFileOperation(FO_DELETE, path, QString(), Flags);
+}
+
+int MoveFolder(const QString& FromPath, const QString& ToPath, int Flags)
+{
+    const QString from = withoutTrailingDelimiters(FromPath);
+    const QString to = withoutTrailingDelimiters(ToPath);
+    if (IsSamePath(from, to))
+        return FileOpMissingOrSamePath;
+    return ShellFileOperation(FO_MOVE, from, to, Flags);
+}
+
+int CopyFileOrFolder(const QString& FromPath, const QString& ToPath, int Flags)
+{
+    const QString from = withoutTrailingDelimiters(FromPath);
+    const QString to = withoutTrailingDelimiters(ToPath);
+    if (IsSamePath(from, to))
+        return FileOpMissingOrSamePath;
+    return ShellFileOperation(FO_COPY, from, to, Flags);
+}
+
+int ListFolderFiles(const QString& Folder, QStringList* List, const QString& Mask, int Attributes)
+{
+    if (!FolderExists(Folder))
+        return FileOpMissingOrSamePath;
+    if (!List)
+        return FileOpNoList;
+    QStringList found;
+    int result = 0;
+    try {
+        std::error_code ec;
+        fs::directory_iterator it(toFs(Folder), ec);
+        if (ec)
+            return FileOpListingError;
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            if (ec) {
+                result = FileOpListingError;
+                break;
+            }
+            const QString name = fromFs(it->path().filename());
+            if (name.startsWith(QLatin1Char('.')) && !(Attributes & faHidden))
+                continue;
+            std::error_code typeError;
+            if (it->is_directory(typeError) && !(Attributes & faDirectory))
+                continue;
+            if (matchesMask(name, Mask))
+                found.append(name);
+        }
+        if (ec)
+            result = FileOpListingError;
+    } catch (...) {
+        result = FileOpListingError;
+    }
+    std::sort(found.begin(), found.end(), lessIgnoringCase);
+    List->append(found);
+    return result < 0 ? result : int(found.size());
+}
+
+bool IsValidFileName(const QString& Text)
+{
+    if (Text.isEmpty())
+        return false;
+    for (QChar c : Text) {
+        // Control characters cannot be in a Windows file name either, and a NUL would cut the path short.
+        if (c.unicode() < 32 || InvalidFileNameChars.contains(c))
+            return false;
+    }
+    return true;
+}
+
+bool IsValidPath(const QString& Text)
+{
+    const QString t = Text.trimmed().toUpper();
+    if (t.isEmpty())
+        return false;
+    qsizetype from;
+    QStringView refused;
+    if (t.startsWith(QLatin1Char('/'))) {
+        from = 1;
+        refused = u"\"*:<>?";
+    } else if (t.startsWith(QLatin1String("\\\\"))
+        || (t.size() >= 3 && t[0] >= QLatin1Char('A') && t[0] <= QLatin1Char('Z') && t[1] == QLatin1Char(':')
+            && t[2] == QLatin1Char('\\'))) {
+        from = 3;
+        refused = u"\"*/:<>?";
+    } else {
+        return false;
+    }
+    for (qsizetype i = from; i < t.size(); ++i) {
+        if (t[i].unicode() < 32 || refused.contains(t[i]))
+            return false;
+    }
+    return true;
+}
+
+bool IsRelativePath(const QString& Path)
+{
+    if (Path.isEmpty())
+        return false;
+    const QChar first = Path[0];
+    if (first == QLatin1Char('$') || first == QLatin1Char('\\') || first == QLatin1Char('~')
+        || first == QLatin1Char('/'))
+        return false;
+    if (Path.size() > 2 && Path[1] == QLatin1Char(':') && Path[2] == QLatin1Char('\\'))
+        return false;
+    return true;
+}
+
+QString GetSpecialFolder(int Csidl)
+{
+    if (Csidl != CSIDL_COMMON_APPDATA)
+        throw std::runtime_error("The special folder " + std::to_string(Csidl) + " is not available");
+    // Per user: the whole root of the working folders is deleted at program end.
+    QString base = qEnvironmentVariable("XDG_CACHE_HOME").trimmed();
+    if (!QDir::isAbsolutePath(base)) {
+        const QString home = qEnvironmentVariable("HOME").trimmed();
+        if (!QDir::isAbsolutePath(home))
+            throw std::runtime_error("Neither XDG_CACHE_HOME nor HOME names a folder");
+        base = home + QStringLiteral("/.cache");
+    }
+    base = QDir::cleanPath(base);
+    return base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+}
+
+QString GetTempRootFolder()
+{
+    QString folder;
+    try {
+        folder = GetSpecialFolder(CSIDL_COMMON_APPDATA);
+    } catch (const std::exception&) {
+        return QString();
+    }
+    QDir().mkpath(folder);
+    for (const char* part : { "Qv/", "Temp/", "PM/" }) {
+        folder += QLatin1String(part);
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+            return QString();
+    }
+    struct stat info;
+    const QByteArray native = QFile::encodeName(folder);
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return QString();
+    if ((info.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+        return QString();
+    return folder;
+}
+
+QString ResolvePathIgnoringCase(const QString& Path)
+{
+    if (Path.isEmpty() || QFileInfo::exists(Path))
+        return Path;
+    const bool absolute = Path.startsWith(QLatin1Char('/'));
+    const bool trailing = Path.endsWith(QLatin1Char('/'));
+    const QStringList parts = Path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = absolute ? QStringLiteral("/") : QString();
+    for (const QString& part : parts) {
+        const QString candidate = current + part;
+        if (part == QLatin1String(".") || part == QLatin1String("..") || QFileInfo::exists(candidate)) {
+            current = candidate + QLatin1Char('/');
+            continue;
+        }
+        QStringList names;
+        const QString folder = current.isEmpty() ? QStringLiteral(".") : current;
+        ListFolderFiles(folder, &names, QStringLiteral("*"), faAnyFile);
+        const auto match = std::find_if(names.cbegin(), names.cend(),
+            [&part](const QString& name) { return name.compare(part, Qt::CaseInsensitive) == 0; });
+        if (match == names.cend())
+            return Path;
+        current += *match + QLatin1Char('/');
+    }
+    if (!trailing)
+        current.chop(1);
+    return current;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// Shell file operation codes and flag words, with the values callers pass around.
+constexpr int FO_MOVE = 1;
+constexpr int FO_COPY = 2;
+constexpr int FO_DELETE = 3;
+constexpr int FOF_SILENT = 0x0004;
+constexpr int FOF_NOCONFIRMATION = 0x0010;
+constexpr int FOF_NOCONFIRMMKDIR = 0x0200;
+
+// Results of the folder helpers; 0 is success, a positive value is the system's own error number.
+constexpr int FileOpException = -1;
+constexpr int FileOpMissingOrSamePath = -2;
+constexpr int FileOpNoList = -3;
+constexpr int FileOpListingError = -4;
+
+// Attribute bits of ListFolderFiles.
+constexpr int faReadOnly = 0x01;
+constexpr int faHidden = 0x02;
+constexpr int faSysFile = 0x04;
+constexpr int faVolumeID = 0x08;
+constexpr int faDirectory = 0x10;
+constexpr int faArchive = 0x20;
+constexpr int faAnyFile = 0x3F;
+
+// The special-folder identifier of the common application-data folder.
+constexpr int CSIDL_COMMON_APPDATA = 35;
+
+// Characters a file name may not hold, so that a package made here still unpacks on Windows.
+inline constexpr QStringView InvalidFileNameChars = u"\"*/:<>?\\|";
+
+bool FolderExists(const QString& Path);
+void ForceFolder(const QString& Path);
+
+// Flags only chose dialogs on Windows; here every operation is silent and creates missing target folders.
+int ShellFileOperation(int Func, const QString& FromPath, const QString& ToPath, int Flags);
+int DeleteFolder(const QString& Path, int Flags);
+int MoveFolder(const QString& FromPath, const QString& ToPath, int Flags);
+int CopyFileOrFolder(const QString& FromPath, const QString& ToPath, int Flags);
+
+// Appends the names matching Mask (letter case ignored) sorted without regard to case.
+int ListFolderFiles(const QString& Folder, QStringList* List, const QString& Mask, int Attributes);
+
+bool IsValidFileName(const QString& Text);
+bool IsValidPath(const QString& Text);
+bool IsRelativePath(const QString& Path);
+
+// Throws std::runtime_error when the folder cannot be given.
+QString GetSpecialFolder(int Csidl);
+QString GetTempRootFolder();
+
+// Compiler folders copied from Windows may spell names in any case: the path itself when it
+// exists, else the same path with each missing component matched without regard to letter case
+// (the path unchanged when nothing matches).
+QString ResolvePathIgnoringCase(const QString& Path);
+
+// True when both paths name the same file or folder on this system.
+bool IsSamePath(const QString& A, const QString& B);
