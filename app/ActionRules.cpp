@@ -1,6 +1,7 @@
 #include "app/ActionRules.h"
 
 #include "app/NodeKind.h"
+#include "app/TreeRules.h"
 
 #include <initializer_list>
 
@@ -121,12 +122,9 @@ bool actionEnabled(ActionId id, const UiState& s)
             && idle;
     case ActionId::OpenItem:
         return one && kindIn(s.firstKind, { nkExampleFile, nkHelpFile, nkSourceFile, nkNew }) && s.compilerChosen;
-    case ActionId::Rename: {
-        const bool renamable = kindIn(s.firstKind, { nkPackage, nkLibrary, nkExampleFile, nkHelpFile, nkExampleFolder })
-            || (s.firstKind == nkSourceFile && s.firstParentKind == nkOtherFilesGroup)
-            || (s.firstKind == nkSourceFile && s.firstParentKind == nkMainFileGroup && s.firstParentChildCount == 1);
-        return one && s.compilerChosen && idle && renamable;
-    }
+    case ActionId::Rename:
+        return one && s.compilerChosen && idle
+            && TreeRules::editingAllowedFor(s.firstKind, s.firstParentKind, s.firstParentChildCount);
     case ActionId::SetLibraryAlias:
         return s.firstKind == nkLibrary;
     case ActionId::Remove:
