@@ -5,6 +5,8 @@
 #include "app/PackageTreeModel.h"
 #include "app/PackageTreeView.h"
 #include "app/PageControl.h"
+#include "model/CompilerInfo.h"
+#include "model/FileHelpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -130,6 +133,8 @@ TForm3::TForm3(QWidget* parent)
 
 TForm3::~TForm3()
 {
+    InstalledCompilers.clear();
+    m_compilerInfos.clear();
     if (Form3 == this)
         Form3 = nullptr;
 }
@@ -147,6 +152,10 @@ void TForm3::FormCreate()
     SetBusy(bmIdle);
 
     ApplicationFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    ::ApplicationFolder = ApplicationFolder;
+    TempRootFolder = GetTempRootFolder();
+    if (TempRootFolder.isEmpty())
+        TempRootFolder = ApplicationFolder + QLatin1String("Temp/");
 
     for (int i = 0; i < pcVisibility->count(); ++i)
         pcVisibility->setTabVisible(i, false);
@@ -177,7 +186,46 @@ void TForm3::FormShow()
 {
     setWindowTitle(captionForVersion(GetFileVersionText(QCoreApplication::applicationFilePath())));
     ShowPage(viewStartPageChecked() ? pgStart : -1);
+    DetectInstalledCompilers(&InstalledCompilers, m_compilerInfos);
+    {
+        const QSignalBlocker blocker(cbCompilerList);
+        cbCompilerList->clear();
+        for (const auto& entry : InstalledCompilers.entries())
+            cbCompilerList->addItem(entry.string, QVariant::fromValue(static_cast<void*>(entry.object)));
+        cbCompilerList->setCurrentIndex(-1);
+    }
     updateActions();
+}
+
+void TForm3::DetectInstalledCompilers(
+    StringObjectList<TCompilerInfo*>* List, std::vector<std::unique_ptr<TCompilerInfo>>& owner)
+{
+    if (!List)
+        return;
+    for (const char* product : CompilerProductNames) {
+        const QString name = QString::fromUtf8(product);
+        QString folder;
+        if (!FindCompilerInstallFolder(name, folder))
+            continue;
+        auto info = std::make_unique<TCompilerInfo>();
+        info->SetProductName(name);
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        info->InstallFolder = folder;
+        List->addObject(name, info.get());
+        owner.push_back(std::move(info));
+    }
+}
+
+bool TForm3::FindCompilerInfo(const QString& ProductName, TCompilerInfo*& Info) const
+{
+    for (int i = 0; i < cbCompilerList->count(); ++i) {
+        if (cbCompilerList->itemText(i).compare(ProductName, Qt::CaseInsensitive) == 0) {
+            Info = static_cast<TCompilerInfo*>(cbCompilerList->itemData(i).value<void*>());
+            return true;
+        }
+    }
+    return false;
 }
 
 QString TForm3::GetFileVersionText(const QString& fileName)
@@ -213,6 +261,10 @@ void TForm3::FormClose()
     BusyScope busy(m_busy, bmClosingProgram);
     ShowPage(pgLog);
     clearLog();
+    AddLogLine(QStringLiteral("Deleting temp files:"), 0);
+    AddLogLine(TempRootFolder, 1);
+    // The root is per user, so only this user's working folders go with it.
+    DeleteFolder(TempRootFolder, FOF_SILENT | FOF_NOCONFIRMATION);
 }
 
 void TForm3::Exit1Click()

@@ -3,12 +3,16 @@
 #include "app/ActionRules.h"
 #include "app/BusyState.h"
 #include "app/FileDialogs.h"
+#include "model/StringObjectList.h"
 
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
+#include <memory>
+#include <vector>
 
 class PageControl;
+class TCompilerInfo;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -72,6 +76,14 @@ public:
     bool viewLogChecked() const;
 
     int errorCount() const { return ErrorCount; }
+
+    // Fills List with the installed compilers, in the order of CompilerProductNames; List owns
+    // nothing, the infos belong to owner.
+    static void DetectInstalledCompilers(
+        StringObjectList<TCompilerInfo*>* List, std::vector<std::unique_ptr<TCompilerInfo>>& owner);
+    const StringObjectList<TCompilerInfo*>& installedCompilers() const { return InstalledCompilers; }
+    // The compiler box's entry for ProductName (letter case ignored).
+    bool FindCompilerInfo(const QString& ProductName, TCompilerInfo*& Info) const;
 
     const QString& applicationFolder() const { return ApplicationFolder; }
 
@@ -155,6 +167,8 @@ private:
     QStringList InfoTitles;
     QStringList InfoTexts;
     QStringList InstalledPackages;
+    StringObjectList<TCompilerInfo*> InstalledCompilers;
+    std::vector<std::unique_ptr<TCompilerInfo>> m_compilerInfos;
     BusyState m_busy;
     QString ApplicationFolder;
     bool m_shown = false;

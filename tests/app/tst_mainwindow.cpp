@@ -1,10 +1,15 @@
+#include "AppTestEnvironment.h"
 #include "ScriptedDialogs.h"
 #include "Version.h"
 #include "app/MainWindow.h"
 #include "app/PageControl.h"
+#include "model/CompilerInfo.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QtTest>
 
@@ -12,7 +17,52 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 
+    AppTestEnvironment m_env;
+
 private slots:
+    void discoversInstalledCompilersInTableOrder()
+    {
+        const QString arm = QStringLiteral("vantoC ULTRA for ARM");
+        const QString pic = QStringLiteral("vantoPascal ULTRA for PIC");
+        m_env.registerCompilers({ arm, pic });
+        TForm3 window;
+        window.show();
+        QStringList expected;
+        for (const char* product : CompilerProductNames) {
+            const QString name = QString::fromUtf8(product);
+            if (name == arm || name == pic)
+                expected.append(name);
+        }
+        QCOMPARE(window.installedCompilers().strings(), expected);
+        QComboBox* box = window.compilerList();
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(box->currentIndex(), -1);
+        TCompilerInfo* info = nullptr;
+        QVERIFY(window.FindCompilerInfo(arm.toUpper(), info));
+        QVERIFY(info);
+        QCOMPARE(info->Architecture, ArchitectureARM);
+        QVERIFY(info->InstallFolder.endsWith(QLatin1Char('/')));
+        QVERIFY(!window.FindCompilerInfo(QStringLiteral("vantoBasic ULTRA for AVR"), info));
+
+        StringObjectList<TCompilerInfo*>* none = nullptr;
+        std::vector<std::unique_ptr<TCompilerInfo>> owner;
+        TForm3::DetectInstalledCompilers(none, owner);
+        QVERIFY(owner.empty());
+        m_env.registerCompilers({});
+    }
+
+    void closingDeletesTheWorkingFolderRoot()
+    {
+        TForm3 window;
+        window.show();
+        const QString root = m_env.tempRoot();
+        QVERIFY(QDir().mkpath(root + QStringLiteral("foreign/sub")));
+        QVERIFY(window.close());
+        QVERIFY(!QFileInfo::exists(root));
+        QVERIFY(QFileInfo::exists(m_env.path(QStringLiteral("cache"))));
+        QCOMPARE(window.logText(), QStringLiteral("Deleting temp files:\n  ") + root);
+    }
+
     void caption()
     {
         TForm3 window;
