@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+// Our own bounds-checked reading of a help file's header and directory. The file is handed to chmlib
+// only after this walk has shown that every chunk, name and index link the library follows lies
+// inside the file, so a corrupt or hostile directory is refused here instead of misleading it.
+
+struct ChmObject
+{
+    QString path;
+    quint64 section = 0;
+    quint64 start = 0;
+    quint64 length = 0;
+};
+
+struct ChmHeader
+{
+    qint64 directoryOffset = 0;
+    qint64 directoryLength = 0;
+    qint64 dataOffset = 0;
+};
+
+struct ChmLayout
+{
+    ChmHeader header;
+    QList<ChmObject> objects;
+
+    const ChmObject* find(const QString& path) const;
+};
+
+namespace ChmDirectory {
+
+// bytes: the first bytes of the file (at least the version 3 header size when the file is that long).
+bool readHeader(QByteArrayView bytes, qint64 fileSize, ChmHeader& header, QString& error);
+// directory: the header's directory bytes.
+bool readDirectory(QByteArrayView directory, qint64 fileSize, ChmLayout& layout, QString& error);
+// Checks the compression tables (the reset table and the control data, as stored) against the layout,
+// so that every compressed block the library would decode has a bounded size inside the file.
+bool checkCompression(const ChmLayout& layout, QByteArrayView resetTable, QByteArrayView controlData, QString& error);
+
+} // namespace ChmDirectory
