@@ -86,6 +86,32 @@ void patch64(QByteArray& bytes, qint64 at, quint64 value)
     qToLittleEndian(value, bytes.data() + at);
 }
 
+// A stored "compressed" section: tables that describe one block of compressedLength bytes in a
+// window of windowUnits * 32 KiB, and one compressed object of 100 bytes.
+ChmBuilder compressedBuilder(quint32 windowUnits, quint64 compressedLength)
+{
+    QByteArray resetTable(0x28 + 8, '\0');
+    patch32(resetTable, 0, 2);
+    patch32(resetTable, 4, 1);
+    patch32(resetTable, 12, 0x28);
+    patch64(resetTable, 16, 100);
+    patch64(resetTable, 24, compressedLength);
+    patch64(resetTable, 32, 0x8000);
+    QByteArray control(0x1C, '\0');
+    patch32(control, 0, 6);
+    control.replace(4, 4, "LZXC");
+    patch32(control, 8, 2);
+    patch32(control, 12, 2);
+    patch32(control, 16, windowUnits);
+    patch32(control, 20, 1);
+    ChmBuilder builder = helpBuilder();
+    builder.addFile(ChmFormat::ResetTableObject, resetTable);
+    builder.addFile(ChmFormat::ControlDataObject, control);
+    builder.addFile(ChmFormat::ContentObject, "abcd");
+    builder.addEntry("/packed.htm", 1, 0, 100);
+    return builder;
+}
+
 } // namespace
 
 class TestHelpFile : public QObject
@@ -202,35 +228,9 @@ private slots:
         compressed.addEntry("/packed.htm", 1, 0, 100);
         QTest::newRow("compressed without tables") << compressed.build();
 
-        QByteArray resetTable;
-        resetTable.resize(0x28 + 8, '\0');
-        patch32(resetTable, 0, 2);
-        patch32(resetTable, 4, 1);
-        patch32(resetTable, 12, 0x28);
-        patch64(resetTable, 16, 100);
-        patch64(resetTable, 24, 4);
-        patch64(resetTable, 32, 0x8000);
-        QByteArray control(0x1C, '\0');
-        patch32(control, 0, 6);
-        control.replace(4, 4, "LZXC");
-        patch32(control, 8, 2);
-        patch32(control, 12, 2);
-        patch32(control, 16, 3); // not a power of two
-        patch32(control, 20, 1);
-        ChmBuilder window = helpBuilder();
-        window.addFile(ChmFormat::ResetTableObject, resetTable);
-        window.addFile(ChmFormat::ControlDataObject, control);
-        window.addFile(ChmFormat::ContentObject, "abcd");
-        window.addEntry("/packed.htm", 1, 0, 100);
-        QTest::newRow("unknown window size") << window.build();
-        patch64(resetTable, 24, 1u << 20);
-        patch32(control, 16, 2);
-        ChmBuilder block = helpBuilder();
-        block.addFile(ChmFormat::ResetTableObject, resetTable);
-        block.addFile(ChmFormat::ControlDataObject, control);
-        block.addFile(ChmFormat::ContentObject, "abcd");
-        block.addEntry("/packed.htm", 1, 0, 100);
-        QTest::newRow("compressed block larger than the content") << block.build();
+        QTest::newRow("window size not a power of two") << compressedBuilder(3, 4).build();
+        QTest::newRow("window size too large") << compressedBuilder(128, 4).build();
+        QTest::newRow("compressed block larger than the content") << compressedBuilder(2, 1u << 20).build();
     }
     void corruptFilesAreRefusedWithAMessage()
     {
@@ -240,6 +240,16 @@ private slots:
         QVERIFY(!help.isOpen());
         QVERIFY(help.errorString().startsWith("Cannot "));
         QVERIFY(!help.readObject("/index.htm").has_value());
+    }
+
+    void soundCompressionTablesAreAccepted()
+    {
+        HelpFile help;
+        QVERIFY2(help.open(writeFile(compressedBuilder(2, 4).build())), qPrintable(help.errorString()));
+        QVERIFY(help.hasObject("/packed.htm"));
+        // Not LZX data: decoding fails or yields bytes, but stays inside its buffers.
+        const auto packed = help.readObject("/packed.htm");
+        QVERIFY(!packed || packed->size() == 100);
     }
 
     void missingFileIsAnError()

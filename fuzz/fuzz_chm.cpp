@@ -1,0 +1,41 @@
+#include "platform/ChmDirectory.h"
+#include "platform/ChmFormat.h"
+#include "platform/HelpFile.h"
+#include "platform/HelpSitemap.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Everything of the help file that our own code reads from outside bytes: the header and directory
+// walk that guards chmlib, the compression tables, the system record, the context tables and the
+// sitemaps.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+
+    const QList<HelpSitemapEntry> tree = HelpSitemap::parse(HelpSitemap::decodeText(bytes));
+    Q_UNUSED(tree);
+    const HelpSystemInfo system = HelpFileParts::readSystem(bytes);
+    Q_UNUSED(system);
+    const qsizetype half = bytes.size() / 2;
+    const QHash<quint32, QString> contexts = HelpFileParts::readContexts(bytes.first(half), bytes.sliced(half));
+    Q_UNUSED(contexts);
+
+    ChmLayout layout;
+    QString error;
+    if (!ChmDirectory::readHeader(bytes, bytes.size(), layout.header, error))
+        return 0;
+    const QByteArrayView directory = bytes.sliced(layout.header.directoryOffset, layout.header.directoryLength);
+    if (!ChmDirectory::readDirectory(directory, bytes.size(), layout, error))
+        return 0;
+    const auto stored = [&](const char* path) {
+        const ChmObject* object = layout.find(QLatin1String(path));
+        const quint64 room = quint64(bytes.size() - layout.header.dataOffset);
+        if (!object || object->section != 0 || object->start > room || object->length > room - object->start)
+            return QByteArrayView();
+        return bytes.sliced(layout.header.dataOffset + qsizetype(object->start), qsizetype(object->length));
+    };
+    ChmDirectory::checkCompression(
+        layout, stored(ChmFormat::ResetTableObject), stored(ChmFormat::ControlDataObject), error);
+    return 0;
+}
