@@ -57,8 +57,8 @@ const char* const kInfoTitles[] = {
 };
 
 const char* const kInfoTexts[] = {
-    "<FONT face=\"Tahoma\" size = 8>Basic package info: select compiler and enter name, author, email address, web "
-    "page and description for package.</FONT>",
+    ("<FONT face=\"Tahoma\" size = 8>Basic package info: select compiler and enter name, author, email address, web "
+     "page and description for package.</FONT>"),
     "<FONT face=\"Tahoma\" size = 8>Add or remove your custom definition files to package. </FONT>",
     "<FONT face=\"Tahoma\" size = 8>Add library files and supported devices. </FONT>",
     "<FONT face=\"Tahoma\" size = 8>Add help files to your package.</FONT>",
