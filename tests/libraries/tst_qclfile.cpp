@@ -1,5 +1,7 @@
 #include "fixtures/QclWriter.h"
+#include "readers/libraries/AnsiText.h"
 #include "readers/libraries/QclFile.h"
+#include "readers/libraries/QclFormat.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,12 +16,11 @@ struct Loaded
     std::unique_ptr<TQCLFile> file;
 };
 
-Loaded load(const QByteArray& bytes, std::uint8_t mode = qcl::ModeLibrary)
+Loaded load(const QByteArray& bytes, std::uint8_t mode = qcl::ModeSymbols)
 {
     Loaded loaded;
     loaded.file = std::make_unique<TQCLFile>(5);
-    loaded.result = loaded.file->LoadFromBytes(
-        reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()), mode);
+    loaded.result = loaded.file->LoadFromData(bytes, mode);
     return loaded;
 }
 
@@ -37,6 +38,11 @@ QclWriter smallLibrary()
     w.code = QByteArray(19, '\x01');
     w.stringTable = { "one", "two" };
     return w;
+}
+
+QString text(std::string_view bytes)
+{
+    return ansiToQString(bytes);
 }
 
 } // namespace
@@ -81,8 +87,8 @@ private slots:
         QCOMPARE(s.Size, std::uint16_t(6));
         QCOMPARE(s.Address, -16);
         QCOMPARE(s.Owner, -5);
-        QCOMPARE(s.Name, QStringLiteral("PORTA"));
-        QCOMPARE(s.Text2, QStringLiteral("x"));
+        QCOMPARE(text(s.Name), QStringLiteral("PORTA"));
+        QCOMPARE(text(s.Text2), QStringLiteral("x"));
     }
 
     void magicAndMode_data()
@@ -137,7 +143,7 @@ private slots:
         QCOMPARE(loaded.result, 0);
         const TQCLFile& f = *loaded.file;
         QCOMPARE(f.GeneralInfo.size(), std::size_t(1));
-        QCOMPARE(f.GeneralInfo[0].Text, QStringLiteral("lib"));
+        QCOMPARE(text(f.GeneralInfo[0].Text), QStringLiteral("lib"));
         QCOMPARE(f.GeneralInfo[0].Value, 7u);
         QTEST(int(f.Symbols.size()), "symbols");
         QTEST(int(f.Externs.size()), "externs");
@@ -145,9 +151,9 @@ private slots:
         QTEST(int(f.Code.size()), "code");
         QTEST(int(f.StringTable.size()), "strings");
         if (mode == 0) {
-            QCOMPARE(f.Externs[0].Name, QStringLiteral("EXT"));
+            QCOMPARE(text(f.Externs[0].Name), QStringLiteral("EXT"));
             QCOMPARE(f.Externs[0].Size, std::uint16_t(2));
-            QCOMPARE(f.ConstValues[0].DataValue(), -2);
+            QCOMPARE(f.ConstValues[0].dataU32(), 0xFFFFFFFEu);
             QCOMPARE(f.StringTable, QStringList({ "one", "two" }));
             QCOMPARE(std::get<qcl::TCodeStruct>(f.Code[0]).Values[1], 0x01010101u);
         }
@@ -248,7 +254,7 @@ private slots:
         const Loaded loaded = load(bytes);
         QCOMPARE(loaded.result, 0);
         QCOMPARE(loaded.file->Symbols.size(), std::size_t(1));
-        QVERIFY(loaded.file->Symbols[0].Name.isEmpty());
+        QVERIFY(loaded.file->Symbols[0].Name.empty());
         QCOMPARE(loaded.file->Externs.size(), std::size_t(1));
     }
 
@@ -258,7 +264,7 @@ private slots:
         w.add(QclWriter::variable("A\x80\x9f\xe9", 0, 2));
         const Loaded loaded = load(w.bytes());
         QCOMPARE(loaded.result, 0);
-        QCOMPARE(loaded.file->Symbols[0].Name, QString::fromUtf8("A\u20AC\u0178\u00E9"));
+        QCOMPARE(text(loaded.file->Symbols[0].Name), QString::fromUtf8("A\u20AC\u0178\u00E9"));
     }
 
     void recordStraddlingItsSectionEnd()
@@ -274,9 +280,9 @@ private slots:
         const Loaded loaded = load(w.bytes());
         QCOMPARE(loaded.result, 0);
         QCOMPARE(loaded.file->Symbols.size(), std::size_t(2));
-        QCOMPARE(loaded.file->Symbols[1].Name, QStringLiteral("LAST"));
+        QCOMPARE(text(loaded.file->Symbols[1].Name), QStringLiteral("LAST"));
         QCOMPARE(loaded.file->Externs.size(), std::size_t(1));
-        QCOMPARE(loaded.file->Externs[0].Name, QStringLiteral("E"));
+        QCOMPARE(text(loaded.file->Externs[0].Name), QStringLiteral("E"));
     }
 
     void endOfFileInsideATextKeepsEarlierRecords()
@@ -291,7 +297,7 @@ private slots:
         const Loaded loaded = load(bytes);
         QCOMPARE(loaded.result, 1);
         QCOMPARE(loaded.file->Symbols.size(), std::size_t(2));
-        QCOMPARE(loaded.file->Symbols[0].Name, QStringLiteral("a.c"));
+        QCOMPARE(text(loaded.file->Symbols[0].Name), QStringLiteral("a.c"));
     }
 
     void constantCutByTheEndReadsZeros()
@@ -304,7 +310,7 @@ private slots:
         const Loaded loaded = load(bytes);
         QCOMPARE(loaded.result, 0);
         QCOMPARE(loaded.file->ConstValues.size(), std::size_t(1));
-        QCOMPARE(loaded.file->ConstValues[0].DataValue(), 0x00030201);
+        QCOMPARE(loaded.file->ConstValues[0].dataU32(), 0x00030201u);
     }
 
     void fromFiles()
@@ -312,13 +318,13 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         TQCLFile file(5);
-        QCOMPARE(file.LoadFromFile(dir.filePath("missing.qcl"), qcl::ModeLibrary), 1);
+        QCOMPARE(file.LoadFromFile(dir.filePath("missing.qcl"), qcl::ModeSymbols), 1);
         QVERIFY(!file.errorString().isEmpty());
-        QCOMPARE(file.LoadFromFile(dir.path(), qcl::ModeLibrary), 1);
+        QCOMPARE(file.LoadFromFile(dir.path(), qcl::ModeSymbols), 1);
         const QString path = dir.filePath("P16.qcl");
         QVERIFY(smallLibrary().save(path));
-        QCOMPARE(file.LoadFromFile(path, qcl::ModeLibrary), 0);
-        QCOMPARE(file.LoadFromFile(path, qcl::ModeLibrary), 0);
+        QCOMPARE(file.LoadFromFile(path, qcl::ModeSymbols), 0);
+        QCOMPARE(file.LoadFromFile(path, qcl::ModeSymbols), 0);
         QCOMPARE(file.Symbols.size(), std::size_t(4));
         file.Clear();
         QVERIFY(file.Symbols.empty());

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+// Layout constants of the classic compiled-library file (.qcl). Record kinds and flag bits shared with
+// the enhanced format are in LibraryRecordCodes.h.
+namespace qcl {
+constexpr char MagicLibrary[3] = { 'Q', 'C', 'L' };
+constexpr char MagicDebug[3] = { 'Q', 'D', 'G' };
+constexpr uint32_t HeaderSize = 27;
+constexpr uint32_t SymbolFixedSize = 24;
+constexpr uint32_t ExternFixedSize = 6;
+constexpr uint32_t Terminator = 0xFFFFFFFF;
+constexpr uint8_t NoAlignment = 0xFF;
+
+// Versions from which the reader honours the bit descriptor of an sbit variable and the pointer flag.
+constexpr int32_t SbitDescriptorVersion = 1;
+constexpr int32_t PointerFlagVersion = 2;
+
+// Load modes: which sections TQCLFile::LoadFromFile reads.
+constexpr uint8_t ModeAll = 0;
+constexpr uint8_t ModeSymbolsOnly = 1;
+constexpr uint8_t ModeCode = 2;
+constexpr uint8_t ModeConstValues = 3;
+// General information, symbols, externs and constant values: the mode the readers use.
+constexpr uint8_t ModeSymbols = 4;
+constexpr uint8_t ModeDebug = 5;
+constexpr uint8_t ModeGeneralInfo = 6;
+constexpr uint8_t ModeFileNames = 7;
+} // namespace qcl
