@@ -23,8 +23,8 @@ bool magicMatches(const uint8_t magic[3], uint8_t mode)
 
 bool readsSymbols(uint8_t mode)
 {
-    return mode == qcl::ModeAll || mode == qcl::ModeSymbolsOnly || mode == qcl::ModeSymbols
-        || mode == qcl::ModeDebug || mode == qcl::ModeFileNames;
+    return mode == qcl::ModeAll || mode == qcl::ModeSymbolsOnly || mode == qcl::ModeSymbols || mode == qcl::ModeDebug
+        || mode == qcl::ModeFileNames;
 }
 
 bool readsConstValues(uint8_t mode)
@@ -36,8 +36,7 @@ bool readsConstValues(uint8_t mode)
 
 TQCLFile::TQCLFile(int32_t generation)
     : Generation(generation)
-{
-}
+{ }
 
 void TQCLFile::Clear()
 {
@@ -121,8 +120,7 @@ int TQCLFile::LoadFromData(const QByteArray& data, uint8_t mode)
                 r.Owner = in.s32();
                 if (!text(r.Name) || !text(r.Text2))
                     return Fail(truncatedText);
-                if (mode == qcl::ModeFileNames && r.Kind != RecordKind::SourceFile
-                    && r.Kind != RecordKind::IncludeFile)
+                if (mode == qcl::ModeFileNames && r.Kind != RecordKind::SourceFile && r.Kind != RecordKind::IncludeFile)
                     return 0;
             }
             while (in.pos() < externsEnd) {
