@@ -259,10 +259,17 @@ private slots:
         Symbol third = QclWriter::typeRecord(StoredSignedInt, 2, 12, 4);
         third.index = 33;
         w.add(third);
+        Symbol local = QclWriter::variable("i", StoredChar, 0x100, 1, 5);
+        local.owner = 0;
+        w.add(local);
+        Symbol parameter = QclWriter::variable("arg", StoredChar, 0x080, 1, 6);
+        parameter.owner = 0;
+        w.add(parameter);
         w.add(QclWriter::variable("NEXT", StoredChar, PublicGlobal));
 
         Run run;
         QCOMPARE(run.load(w), 0);
+        QCOMPARE(run.reader.ErrorCount, 0);
         QCOMPARE(names(run.functions), QStringList({ "main" }));
         QCOMPARE(names(run.variables), QStringList({ "NEXT" }));
         const TSymbol* f = run.functions.object(0);
@@ -281,7 +288,12 @@ private slots:
         QCOMPARE(f->Aux, 4);
         QVERIFY(f->Target);
         QCOMPARE(f->Target->TypeCode, TypeCode::SignedInt);
-        QCOMPARE(run.reader.SymbolIndex.size(), std::size_t(2));
+        QCOMPARE(fc.Locals.size(), std::size_t(1));
+        QCOMPARE(fc.Locals[0]->StorageClass, std::uint8_t(1));
+        QCOMPARE(fc.Locals[0]->Scope, std::uint8_t(2));
+        QCOMPARE(fc.Params.size(), std::size_t(1));
+        QCOMPARE(fc.Params[0]->Name, QStringLiteral("arg"));
+        QCOMPARE(run.reader.SymbolIndex.size(), std::size_t(4));
     }
 
     void functionHeadOwnerExtremes()
@@ -366,9 +378,20 @@ private slots:
             QCOMPARE(p->Target->Name, QStringLiteral("V"));
     }
 
+    void bitVariableInARegister_data()
+    {
+        QTest::addColumn<quint32>("version");
+        QTest::addColumn<int>("bitWidth");
+        QTest::newRow("version 1") << 1u << 1;
+        QTest::newRow("negative version: no descriptor") << 0x80000000u << 0;
+    }
+
     void bitVariableInARegister()
     {
+        QFETCH(quint32, version);
+        QFETCH(int, bitWidth);
         QclWriter w = library();
+        w.version = version;
         w.add(QclWriter::variable("STATUS", StoredChar, PublicGlobal, 1, 3));
         Symbol bit = QclWriter::variable("Z", StoredSbit, PublicGlobal, 1, 3);
         bit.owner = 0;
@@ -381,8 +404,8 @@ private slots:
         QCOMPARE(names(run.variables), QStringList({ "STATUS", "Z", "NEXT" }));
         const TSymbol* z = run.variable("Z");
         QCOMPARE(z->Owner, run.variable("STATUS"));
-        QCOMPARE(z->BitPos, 2u);
-        QCOMPARE(z->BitWidth, 1);
+        QCOMPARE(z->BitPos, bitWidth ? 2u : 0u);
+        QCOMPARE(z->BitWidth, bitWidth);
     }
 
     void ownerIndexEqualToTheCountIsACountedError()
