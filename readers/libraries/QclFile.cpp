@@ -141,7 +141,7 @@ int TQCLFile::LoadFromData(const QByteArray& data, uint8_t mode)
                 qcl::TConstValQCLStruct& r = ConstValues.emplace_back();
                 r.Kind = in.u8();
                 in.read(r.Data.data(), r.Data.size());
-                r.Unused = in.u8();
+                r.Reserved = in.u8();
             }
         }
 
