@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Package files are named by Windows-form paths relative to the package's working folder
+// (".\Uses\a.c", ".\Help\", ".\Examples\Sub\e.c"), as the package file stores them.
+
+// The file-system path a package-relative path names under WorkFolder ("\" and "/" both
+// separate). Empty when the path would leave the working folder: ".." climbing out, an absolute
+// path, a drive letter, a UNC name, a NUL character, or an empty or relative WorkFolder.
+// A path ending in a separator gives a folder path ending in "/".
+QString ResolvePackagePath(const QString& WorkFolder, const QString& RelativePath);
+
+// The last component of a package-relative path: ".\Examples\Sub\e.c" gives "e.c".
+QString PackagePathFileName(const QString& RelativePath);
+
+// The extension of a package-relative path with its dot, "" when the file name has none.
+QString PackagePathExtension(const QString& RelativePath);
