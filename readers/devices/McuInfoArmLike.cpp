@@ -1,0 +1,100 @@
+#include "readers/devices/McuInfoArmLike.h"
+
+TMcuInfoArmLike::TMcuInfoArmLike()
+{
+    for (size_t i = 0; i < SpaceRanges.size(); ++i)
+        Spaces[i] = &SpaceRanges[i];
+}
+
+bool TMcuInfoArmLike::LoadFromFile(const QString& fileName)
+{
+    MinValidAddress = 0x7FFFFFFF;
+    // Each load describes one file, the map included.
+    ValidMap.clear();
+    return RunLoad(fileName);
+}
+
+void TMcuInfoArmLike::Clear()
+{
+    IcdReserved.clear();
+    HasIcd = false;
+    TMcuInfoAbstract::Clear();
+}
+
+void TMcuInfoArmLike::SelectSpace(uint8_t index)
+{
+    SelectedSpace = index;
+    SetCurrentSpace(index & 0x7F);
+}
+
+void TMcuInfoArmLike::ApplyIcdReservations()
+{
+    if (!IcdMode)
+        return;
+    for (const TRange& range : IcdReserved)
+        ValidMap.fill(uint32_t(range.GetMin()) & 0x0FFFFFFF, uint32_t(range.GetMax()) & 0x0FFFFFFF, 0);
+}
+
+void TMcuInfoArmLike::ParseDocument(const XmlNode& root)
+{
+    try {
+        const QString deviceName = root.child("DEVICE_NAME").text();
+        ReadCore(root, deviceName);
+        ReadRomRange(root.child("ROM"), true);
+        const XmlNode ram = root.child("RAM");
+        SelectSpace(2);
+        AddArmRamRange(ram);
+        ReadAfterRam(root);
+        const XmlNode sfr = root.child("SFR");
+        SelectSpace(1);
+        ReadSfr(sfr);
+        try {
+            ReadIcd(root);
+        } catch (const std::exception&) {
+        }
+        const XmlNode rx = root.child("RX");
+        SelectSpace(0);
+        AddArmRamRange(rx);
+        if (const XmlNode ivt = root.childOptional("IVT"); !ivt.isNull())
+            ReadInterrupts(ivt, "VECTOR", "NAME");
+        ReadLibraries(root.child("LIBRARIES"));
+    } catch (const std::exception&) {
+        IncErrorCount();
+        return;
+    }
+    ApplyIcdReservations();
+}
+
+void TMcuInfoArmLike::AddArmRamRange(const XmlNode& node)
+{
+    int64_t min = 0;
+    int64_t max = 0;
+    if (AddRamRange(node, true, &min, &max, true) && SelectedSpace == MapSpace())
+        MarkValidAddresses(int32_t(uint32_t(min)), int32_t(uint32_t(max)));
+}
+
+void TMcuInfoArmLike::ReadSfr(const XmlNode& node)
+{
+    try {
+        ForEachElement(node, [this](const XmlNode& child) { AddArmRamRange(child); });
+    } catch (const std::exception&) {
+        IncErrorCount();
+    }
+}
+
+void TMcuInfoArmLike::ReadIcd(const XmlNode& root)
+{
+    const XmlNode icd = root.childOptional("ICD");
+    if (icd.isNull())
+        return;
+    const bool present = ReadIcdNumbers(icd);
+    if (const XmlNode bad = icd.childOptional("BADRAM"); !bad.isNull()) {
+        ForEachInRun(bad, [this](const XmlNode& element) {
+            int64_t min = 0;
+            int64_t max = 0;
+            ReadRange(element, min, max, true);
+            IcdReserved.emplace_back(min, max);
+        });
+    }
+    HasIcd = present;
+}
