@@ -1,8 +1,15 @@
 #include "readers/devices/DeviceSizes.h"
 
 #include "readers/devices/McuInfo8051.h"
+#include "readers/devices/McuInfoARM.h"
+#include "readers/devices/McuInfoFT900.h"
+#include "readers/devices/McuInfoPIC16.h"
+#include "readers/devices/McuInfoPIC18.h"
+#include "readers/devices/McuInfoPIC32.h"
+#include "readers/devices/QlkText.h"
 
 #include <QFileInfo>
+#include <memory>
 
 namespace {
 
@@ -16,6 +23,29 @@ DeviceSizes read8051(const QString& path)
     TMcuInfo8051 info;
     info.LoadFromFile(path);
     info.SelectSpace(1);
+    return sizesOf(info, info.GetSpaceSize());
+}
+
+// PIC devices whose name begins with P18 are PIC18 devices, all others PIC10/12/16.
+DeviceSizes readPic(const QString& deviceName, const QString& path)
+{
+    std::unique_ptr<TMcuInfoPIC> info;
+    if (asciiUpper(deviceName).startsWith(QLatin1String("P18")))
+        info = std::make_unique<TMcuInfoPIC18>();
+    else
+        info = std::make_unique<TMcuInfoPIC16>();
+    info->LoadFromFile(path);
+    info->SelectSpace(0);
+    return sizesOf(*info, info->GetDataMemorySize());
+}
+
+// The families whose data memory is the space size of space 2 (RAM).
+template <typename Info>
+DeviceSizes readRamSpace(const QString& path)
+{
+    Info info;
+    info.LoadFromFile(path);
+    info.SelectSpace(2);
     return sizesOf(info, info.GetSpaceSize());
 }
 
@@ -36,16 +66,22 @@ int32_t EepromSize(const TMcuInfoAbstract& info)
 
 std::optional<DeviceSizes> ReadDeviceSizes(int architecture, const QString& deviceName, const QString& qlkPath)
 {
-    Q_UNUSED(deviceName);
     if (!QFileInfo(qlkPath).isFile())
         return std::nullopt;
     // One reader per architecture; each family's class, preparation and data-size call.
     switch (architecture) {
     case DeviceArchitecture::I8051:
         return read8051(qlkPath);
+    case DeviceArchitecture::Pic:
+        return readPic(deviceName, qlkPath);
+    case DeviceArchitecture::Pic32:
+        return readRamSpace<TMcuInfoPIC32>(qlkPath);
+    case DeviceArchitecture::Arm:
+        return readRamSpace<TMcuInfoARM>(qlkPath);
+    case DeviceArchitecture::Ft90x:
+        return readRamSpace<TMcuInfoFT900>(qlkPath);
     default:
-        // None and ORBIT have no description class. PIC (by the device name: PIC18 for names
-        // starting "P18", else PIC16), PIC32, ARM and FT90x join here with their classes.
+        // None and ORBIT have no description class.
         return DeviceSizes {};
     }
 }

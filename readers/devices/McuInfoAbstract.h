@@ -111,9 +111,10 @@ protected:
     static void ForEachElement(const XmlNode& node, const std::function<void(const XmlNode&)>& visit);
     // The file's name without folder and extension, upper-cased (ASCII letters only).
     static QString UpperBaseName(const QString& fileName);
+    // Sorts Interrupts by vector number (ReadInterrupts does it for the readers that use it).
+    void SortInterrupts();
 
 private:
-    void SortInterrupts();
 
     int64_t m_piecesLeft = MaxPiecesPerLoad;
 };
