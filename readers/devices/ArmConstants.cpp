@@ -3,7 +3,23 @@
 namespace arm {
 
 const std::array<std::string_view, 17> ConditionNames {
-    "EQ", "NE", "CS", "CC", "MI", "PL", "VS", "VC", "HI", "LS", "GE", "LT", "GT", "LE", "AL", "HS", "LO",
+    "EQ",
+    "NE",
+    "CS",
+    "CC",
+    "MI",
+    "PL",
+    "VS",
+    "VC",
+    "HI",
+    "LS",
+    "GE",
+    "LT",
+    "GT",
+    "LE",
+    "AL",
+    "HS",
+    "LO",
 };
 
 // Encodings are filled for the rows whose core-dependent flags matter to the descriptions (the
@@ -332,7 +348,7 @@ constexpr std::array<MnemRecord, 243> buildMnemonicIndex()
     return index;
 }
 
-}
+} // namespace
 
 constexpr std::array<MnemRecord, 243> MnemonicIndex = buildMnemonicIndex();
 static_assert(MnemonicIndex.back().mnemonic == "VSUB" && MnemonicIndex.back().lastRow == kInstructionRowCount - 1);

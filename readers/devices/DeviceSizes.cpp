@@ -40,8 +40,7 @@ DeviceSizes readPic(const QString& deviceName, const QString& path)
 }
 
 // The families whose data memory is the space size of space 2 (RAM).
-template <typename Info>
-DeviceSizes readRamSpace(const QString& path)
+template <typename Info> DeviceSizes readRamSpace(const QString& path)
 {
     Info info;
     info.LoadFromFile(path);

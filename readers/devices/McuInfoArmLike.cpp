@@ -50,8 +50,7 @@ void TMcuInfoArmLike::ParseDocument(const XmlNode& root)
         ReadSfr(sfr);
         try {
             ReadIcd(root);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) { }
         const XmlNode rx = root.child("RX");
         SelectSpace(0);
         AddArmRamRange(rx);

@@ -17,7 +17,7 @@ int32_t length32(int64_t min, int64_t max)
     return int32_t(uint32_t(max) - uint32_t(min) + 1u);
 }
 
-}
+} // namespace
 
 TMcuInfoPIC::TMcuInfoPIC()
 {
@@ -31,7 +31,8 @@ bool TMcuInfoPIC::LoadFromFile(const QString& fileName)
 {
     IsPic18 = false;
     CoreKind = 0;
-    QString base = fileName.mid(std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\'))) + 1);
+    QString base
+        = fileName.mid(std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\'))) + 1);
     const qsizetype dot = base.indexOf(QLatin1Char('.'));
     if (dot >= 0)
         base.truncate(dot);

@@ -32,7 +32,8 @@ uint32_t sizeLessContained(const TArrRamRanges& pieces, const TArrRamRanges& res
     // Sum of the values whose Min is below min.
     auto below = [&](int64_t min) {
         uint32_t sum = 0;
-        for (size_t i = size_t(std::lower_bound(mins.begin(), mins.end(), min) - mins.begin()); i > 0; i -= i & (~i + 1))
+        for (size_t i = size_t(std::lower_bound(mins.begin(), mins.end(), min) - mins.begin()); i > 0;
+             i -= i & (~i + 1))
             sum += tree[i];
         return sum;
     };
@@ -60,7 +61,7 @@ uint32_t sizeLessContained(const TArrRamRanges& pieces, const TArrRamRanges& res
     return total;
 }
 
-}
+} // namespace
 
 void TMcuInfoPIC16::ClearPic()
 {
@@ -105,8 +106,7 @@ void TMcuInfoPIC16::ParseDocument(const XmlNode& root)
     auto guarded = [](auto&& step) {
         try {
             step();
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) { }
     };
     guarded([&] { ReadIcd(root, true); });
     guarded([&] {

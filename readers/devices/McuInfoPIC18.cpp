@@ -64,8 +64,7 @@ void TMcuInfoPIC18::ParseDocument(const XmlNode& root)
     auto guarded = [](auto&& step) {
         try {
             step();
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) { }
     };
     guarded([&] { ReadIcd(root, false); });
     guarded([&] {

@@ -23,8 +23,12 @@ bool TMcuInfoPIC32::LoadFromFile(const QString& fileName)
             const int64_t low = CurrentSpace->front().GetMin();
             const int64_t high = CurrentSpace->back().GetMax();
             int32_t bitPos = 0;
+            // Only addresses inside the data memory can be taken, and a hostile range must not make
+            // this a loop over gigabytes.
+            int64_t budget = MaxPiecesPerLoad;
             for (const TRange& range : IcdReserved) {
-                for (int64_t a = std::max(range.GetMin(), low); a <= std::min(range.GetMax(), high); ++a) {
+                for (int64_t a = std::max({ range.GetMin(), low, int64_t(0) });
+                     a <= std::min(range.GetMax(), high) && budget > 0; ++a, --budget) {
                     int64_t addr = a;
                     AllocateRam(addr, 1, 1, bitPos);
                 }
@@ -72,8 +76,7 @@ void TMcuInfoPIC32::ParseDocument(const XmlNode& root)
         ReadSfr(sfr);
         try {
             ReadIcd(root);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) { }
         const XmlNode rx = root.child("RX");
         SelectSpace(0);
         AddPic32RamRange(rx);

@@ -21,7 +21,8 @@ struct Parts
     QString sfr = "<SFR>" + W::range("S", 0x40000000, 0x400003FF) + "</SFR>";
     QString icd;
     QString rx = W::range("RX", 0x20000000, 0x2000001F);
-    QString ivt = "<IVT>" + W::vector("17", "IRQ1", "VECTOR", "NAME") + W::vector("16", "IRQ0", "VECTOR", "NAME") + "</IVT>";
+    QString ivt
+        = "<IVT>" + W::vector("17", "IRQ1", "VECTOR", "NAME") + W::vector("16", "IRQ0", "VECTOR", "NAME") + "</IVT>";
     QString libraries = "<LIBRARIES>" + W::library("SYSTEM", "__Lib_System", "System") + "</LIBRARIES>";
 
     QString body() const { return name + core + rom + ram + ccm + sfr + icd + rx + ivt + libraries; }
@@ -131,8 +132,10 @@ private slots:
         QTest::addColumn<qint64>("mapSize");
         QTest::addColumn<int>("data");
         QTest::newRow("1 KB") << W::range("RAM", 0x20000000, 0x200003FF) << 4 << qint64(0x400) << 1024;
-        QTest::newRow("above 4 GB") << W::rangeText("RAM", "0x100000000", "0x10000FFFF") << 256 << qint64(0x10000) << 65536;
-        QTest::newRow("top bits masked") << W::range("RAM", 0x1FFF0000, 0x1FFFFFFF) << 256 << qint64(0x10000000) << 65536;
+        QTest::newRow("above 4 GB") << W::rangeText("RAM", "0x100000000", "0x10000FFFF") << 256 << qint64(0x10000)
+                                    << 65536;
+        QTest::newRow("top bits masked") << W::range("RAM", 0x1FFF0000, 0x1FFFFFFF) << 256 << qint64(0x10000000)
+                                         << 65536;
         // 2^40 bytes: the pieces are capped and the map holds runs, so this costs neither time nor memory.
         QTest::newRow("2^40 bytes") << W::rangeText("RAM", "0", "0xFFFFFFFFFF") << (1 << 20) << qint64(0x10000000) << 0;
         QTest::newRow("invalid MIN_ADDR") << W::rangeText("RAM", "0x", "0x3FF") << 0 << qint64(0) << 0;
@@ -246,8 +249,9 @@ private slots:
 
     void ft900MinimalFile()
     {
-        const QString body = W::element("DEVICE_NAME", "FT900") + W::range("ROM", 0, 0x3FFFF) + W::range("RAM", 0x800000, 0x80FFFF)
-            + "<SFR>" + W::range("S", 0x10000, 0x1FFFF) + "</SFR>" + W::range("RX", 0x800000, 0x80001F) + "<LIBRARIES/>";
+        const QString body = W::element("DEVICE_NAME", "FT900") + W::range("ROM", 0, 0x3FFFF)
+            + W::range("RAM", 0x800000, 0x80FFFF) + "<SFR>" + W::range("S", 0x10000, 0x1FFFF) + "</SFR>"
+            + W::range("RX", 0x800000, 0x80001F) + "<LIBRARIES/>";
         const QString path = W::write(m_dir.path(), "FT900.qlk", body);
         TMcuInfoFT900 info;
         QVERIFY(info.LoadFromFile(path));
@@ -262,7 +266,8 @@ private slots:
         QCOMPARE(ReadDeviceSizes(DeviceArchitecture::Ft90x, "FT900", path), (DeviceSizes { 0x40000, 0x10000, 0 }));
 
         // CORE and CCM are not FT90x elements.
-        const QString withArmParts = W::write(m_dir.path(), "b.qlk", body + W::element("CORE", "M0") + W::range("CCM", 0, 0xFF));
+        const QString withArmParts
+            = W::write(m_dir.path(), "b.qlk", body + W::element("CORE", "M0") + W::range("CCM", 0, 0xFF));
         QVERIFY(info.LoadFromFile(withArmParts));
         QVERIFY(info.SpaceRanges[3].empty());
         QCOMPARE(int(info.CoreKind), 0);
@@ -270,9 +275,9 @@ private slots:
 
     void ft900MissingRx()
     {
-        const QString body = W::element("DEVICE_NAME", "FT900") + W::range("ROM", 0, 0x3FFFF) + W::range("RAM", 0x800000, 0x80FFFF)
-            + "<SFR/>" + "<IVT>" + W::vector("1", "A", "VECTOR", "NAME") + "</IVT>" + "<LIBRARIES>"
-            + W::library("SYSTEM", "__Lib_System", "System") + "</LIBRARIES>";
+        const QString body = W::element("DEVICE_NAME", "FT900") + W::range("ROM", 0, 0x3FFFF)
+            + W::range("RAM", 0x800000, 0x80FFFF) + "<SFR/>" + "<IVT>" + W::vector("1", "A", "VECTOR", "NAME")
+            + "</IVT>" + "<LIBRARIES>" + W::library("SYSTEM", "__Lib_System", "System") + "</LIBRARIES>";
         const QString path = W::write(m_dir.path(), "FT900.qlk", body);
         TMcuInfoFT900 info;
         QVERIFY(!info.LoadFromFile(path));
@@ -284,10 +289,11 @@ private slots:
 
     void ft900SecondLoadKeepsNothing()
     {
-        const QString first = W::element("DEVICE_NAME", "FT900") + W::range("ROM", 0, 0x3FFFF) + W::range("RAM", 0x800000, 0x80FFFF)
-            + "<SFR>" + W::range("S", 0x10000, 0x1FFFF) + "</SFR>" + "<ICD><HWBRKPNO>2</HWBRKPNO><START_ADDR>0</START_ADDR>"
-            + W::range("BADRAM", 0x800000, 0x80000F) + "</ICD>" + W::range("RX", 0x800000, 0x80001F) + "<IVT>"
-            + W::vector("1", "A", "VECTOR", "NAME") + "</IVT><LIBRARIES>" + W::library("X", "__Lib_X", "X") + "</LIBRARIES>";
+        const QString first = W::element("DEVICE_NAME", "FT900") + W::range("ROM", 0, 0x3FFFF)
+            + W::range("RAM", 0x800000, 0x80FFFF) + "<SFR>" + W::range("S", 0x10000, 0x1FFFF) + "</SFR>"
+            + "<ICD><HWBRKPNO>2</HWBRKPNO><START_ADDR>0</START_ADDR>" + W::range("BADRAM", 0x800000, 0x80000F)
+            + "</ICD>" + W::range("RX", 0x800000, 0x80001F) + "<IVT>" + W::vector("1", "A", "VECTOR", "NAME")
+            + "</IVT><LIBRARIES>" + W::library("X", "__Lib_X", "X") + "</LIBRARIES>";
         TMcuInfoFT900 info;
         QVERIFY(info.LoadFromFile(W::write(m_dir.path(), "a.qlk", first)));
         QVERIFY(info.HasIcd);

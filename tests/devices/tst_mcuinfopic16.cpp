@@ -90,8 +90,8 @@ private slots:
         QTest::newRow("one word over is dropped") << W::range("ROM", 0, 2048) << Bounds { { 0, 2047 } } << 2048;
         QTest::newRow("single word") << W::range("ROM", 0, 0) << Bounds {} << 0;
         // Pages are laid from 0 whatever MIN_ADDR says.
-        QTest::newRow("MIN_ADDR ignored") << W::range("ROM", 0x100, 4095) << Bounds { { 0, 2047 }, { 2048, 4095 } }
-                                          << 4096;
+        QTest::newRow("MIN_ADDR ignored")
+            << W::range("ROM", 0x100, 4095) << Bounds { { 0, 2047 }, { 2048, 4095 } } << 4096;
         QTest::newRow("no MIN_ADDR") << "<ROM><MAX_ADDR>4095</MAX_ADDR></ROM>" << Bounds { { 0, 2047 }, { 2048, 4095 } }
                                      << 4096;
         QTest::newRow("negative MAX_ADDR") << W::range("ROM", 0, -5000) << Bounds {} << 0;
@@ -118,7 +118,8 @@ private slots:
         QTest::newRow("BADRAM inside a piece") << three + W::range("BADRAM", 0x70, 0x7F) << 240;
         QTest::newRow("BADRAM run") << three + W::range("BADRAM", 0x70, 0x7F) + W::range("BADRAM", 0xA0, 0xA0) << 239;
         QTest::newRow("BADRAM across two pieces") << three + W::range("BADRAM", 0x7E, 0xA1) << 256;
-        QTest::newRow("BADRAM across a split") << ramList({ { 0x20, 0x16F } }) + W::range("BADRAM", 0x100, 0x12F) << 336;
+        QTest::newRow("BADRAM across a split")
+            << ramList({ { 0x20, 0x16F } }) + W::range("BADRAM", 0x100, 0x12F) << 336;
         QTest::newRow("BADRAM inside two overlapping pieces")
             << ramList({ { 0x20, 0x7F }, { 0x20, 0x7F } }) + W::range("BADRAM", 0x70, 0x7F) << 160;
         QTest::newRow("BADRAM run ends at a comment")
@@ -136,10 +137,11 @@ private slots:
     void commentsAndIndentation()
     {
         // Indentation adds no range; a comment inside RAM is one more range [0, 0] of one byte.
-        const QString body = "\n  <ROM>\n    <MIN_ADDR>0</MIN_ADDR>\n    <MAX_ADDR>0x7FF</MAX_ADDR>\n  </ROM>\n"
-                             "  <RAM>\n    <R>\n      <MIN_ADDR>0x20</MIN_ADDR>\n      <MAX_ADDR>0x7F</MAX_ADDR>\n    </R>\n"
-                             "    <!-- bank 1 -->\n"
-                             "    <R>\n      <MIN_ADDR>0xA0</MIN_ADDR>\n      <MAX_ADDR>0xEF</MAX_ADDR>\n    </R>\n  </RAM>\n";
+        const QString body
+            = "\n  <ROM>\n    <MIN_ADDR>0</MIN_ADDR>\n    <MAX_ADDR>0x7FF</MAX_ADDR>\n  </ROM>\n"
+              "  <RAM>\n    <R>\n      <MIN_ADDR>0x20</MIN_ADDR>\n      <MAX_ADDR>0x7F</MAX_ADDR>\n    </R>\n"
+              "    <!-- bank 1 -->\n"
+              "    <R>\n      <MIN_ADDR>0xA0</MIN_ADDR>\n      <MAX_ADDR>0xEF</MAX_ADDR>\n    </R>\n  </RAM>\n";
         const QString path = W::write(m_dir.path(), "P16F628.qlk", body);
         TMcuInfoPIC16 info;
         QVERIFY(info.LoadFromFile(path));
@@ -157,7 +159,8 @@ private slots:
             << W::range("R", 0x20, 0x27F) << Bounds { { 0x20, 0x11F }, { 0x120, 0x21F }, { 0x220, 0x27F } };
         QTest::newRow("no MAX_ADDR") << "<R><MIN_ADDR>0x20</MIN_ADDR></R>" << Bounds { { 0x20, 0 } };
         QTest::newRow("no bounds") << "<R/>" << Bounds { { 0, 0 } };
-        QTest::newRow("malformed MIN_ADDR still reads MAX_ADDR") << W::rangeText("R", "0x", "0x1F") << Bounds { { 0, 0x1F } };
+        QTest::newRow("malformed MIN_ADDR still reads MAX_ADDR")
+            << W::rangeText("R", "0x", "0x1F") << Bounds { { 0, 0x1F } };
     }
 
     void splitter()
@@ -165,7 +168,8 @@ private slots:
         QFETCH(QString, child);
         QFETCH(Bounds, pieces);
         TMcuInfoPIC16 info;
-        QVERIFY(info.LoadFromFile(W::write(m_dir.path(), "P16F877A.qlk", W::range("ROM", 0, 0x7FF) + "<RAM>" + child + "</RAM>")));
+        QVERIFY(info.LoadFromFile(
+            W::write(m_dir.path(), "P16F877A.qlk", W::range("ROM", 0, 0x7FF) + "<RAM>" + child + "</RAM>")));
         QCOMPARE(bounds(info.RamRanges), pieces);
         QCOMPARE(bounds(info.SfrRanges), (Bounds { { 0, 511 } }));
     }
@@ -182,12 +186,12 @@ private slots:
         // An empty entry shows as [-1, -1] here.
         QTest::newRow("gap") << bank("0", 0, 127) + bank("2", 256, 383) << 0
                              << Bounds { { 0, 127 }, { -1, -1 }, { 256, 383 } };
-        QTest::newRow("malformed NUMBER") << bank("0", 0, 127) + bank("x", 128, 255) + bank("1", 128, 255) << 1
-                                          << Bounds { { 0, 127 } };
-        QTest::newRow("comment ends the run") << bank("0", 0, 127) + "<!-- c -->" + bank("1", 128, 255) << 0
-                                              << Bounds { { 0, 127 } };
-        QTest::newRow("missing NUMBER ends silently") << bank("0", 0, 127) + "<BANK/>" + bank("1", 128, 255) << 0
-                                                      << Bounds { { 0, 127 } };
+        QTest::newRow("malformed NUMBER")
+            << bank("0", 0, 127) + bank("x", 128, 255) + bank("1", 128, 255) << 1 << Bounds { { 0, 127 } };
+        QTest::newRow("comment ends the run")
+            << bank("0", 0, 127) + "<!-- c -->" + bank("1", 128, 255) << 0 << Bounds { { 0, 127 } };
+        QTest::newRow("missing NUMBER ends silently")
+            << bank("0", 0, 127) + "<BANK/>" + bank("1", 128, 255) << 0 << Bounds { { 0, 127 } };
         QTest::newRow("negative NUMBER") << bank("-1", 0, 127) << 1 << Bounds {};
         QTest::newRow("huge NUMBER") << bank("99999999", 0, 127) << 1 << Bounds {};
         QTest::newRow("large last bank is split") << bank("0", 0, 127) + bank("1", 128, 767) << 0
@@ -259,11 +263,11 @@ private slots:
         QTest::newRow("same address") << W::vector("4", "A", "ADDRESS", "NAME") + W::vector("4", "B", "ADDRESS", "NAME")
                                       << 1 << QStringList { "A", "B" } << 0;
         QTest::newRow("missing NAME ends the entries")
-            << W::vector("8", "B", "ADDRESS", "NAME") + W::vector("4", "A", "ADDRESS", "NAME") + "<V><ADDRESS>1</ADDRESS></V>"
-                + W::vector("0", "C", "ADDRESS", "NAME")
+            << W::vector("8", "B", "ADDRESS", "NAME") + W::vector("4", "A", "ADDRESS", "NAME")
+                + "<V><ADDRESS>1</ADDRESS></V>" + W::vector("0", "C", "ADDRESS", "NAME")
             << 1 << QStringList { "A", "B" } << 4;
-        QTest::newRow("ADDRESS is optional") << "<V><NAME>X</NAME></V>" + W::vector("4", "A", "ADDRESS", "NAME") << 0
-                                             << QStringList { "A" } << 0;
+        QTest::newRow("ADDRESS is optional")
+            << "<V><NAME>X</NAME></V>" + W::vector("4", "A", "ADDRESS", "NAME") << 0 << QStringList { "A" } << 0;
     }
 
     void interrupts()
@@ -288,7 +292,8 @@ private slots:
         QCOMPARE(info.CallStackMax, 3);
         QVERIFY(info.LoadFromFile(W::write(m_dir.path(), "a.qlk", minimal() + "<CALLSTACK><max>8</max></CALLSTACK>")));
         QCOMPARE(info.CallStackMax, 8);
-        QVERIFY(!info.LoadFromFile(W::write(m_dir.path(), "a.qlk", minimal() + "<CALLSTACK><max>8 </max></CALLSTACK>")));
+        QVERIFY(
+            !info.LoadFromFile(W::write(m_dir.path(), "a.qlk", minimal() + "<CALLSTACK><max>8 </max></CALLSTACK>")));
         QCOMPARE(info.CallStackMax, 8);
         QCOMPARE(info.ErrorCount, 1);
     }
@@ -372,7 +377,8 @@ private slots:
     void allocator()
     {
         TMcuInfoPIC16 info;
-        QVERIFY(info.LoadFromFile(W::write(m_dir.path(), "a.qlk", W::range("ROM", 0, 0x7FF) + ramList({ { 0x20, 0x2F } }))));
+        QVERIFY(info.LoadFromFile(
+            W::write(m_dir.path(), "a.qlk", W::range("ROM", 0, 0x7FF) + ramList({ { 0x20, 0x2F } }))));
         info.SelectSpace(0);
         int32_t addr = -1;
         int32_t bitPos = 0;
@@ -381,8 +387,8 @@ private slots:
         addr = -1;
         QCOMPARE(info.AllocateRam(addr, 16, 0, bitPos), 3);
 
-        QVERIFY(info.LoadFromFile(W::write(
-            m_dir.path(), "b.qlk", W::range("ROM", 0, 0x7FF) + ramList({ { 0x20, 0x2F } }) + W::range("BADRAM", 0x26, 0x26))));
+        QVERIFY(info.LoadFromFile(W::write(m_dir.path(), "b.qlk",
+            W::range("ROM", 0, 0x7FF) + ramList({ { 0x20, 0x2F } }) + W::range("BADRAM", 0x26, 0x26))));
         info.SelectSpace(0);
         addr = 0x25;
         QCOMPARE(info.AllocateRam(addr, 4, 0, bitPos), 1);
@@ -397,7 +403,8 @@ private slots:
     void bitAllocation()
     {
         TMcuInfoPIC16 info;
-        QVERIFY(info.LoadFromFile(W::write(m_dir.path(), "a.qlk", W::range("ROM", 0, 0x7FF) + ramList({ { 0x20, 0x21 } }))));
+        QVERIFY(info.LoadFromFile(
+            W::write(m_dir.path(), "a.qlk", W::range("ROM", 0, 0x7FF) + ramList({ { 0x20, 0x21 } }))));
         info.SelectSpace(0);
         QList<QPair<int, int>> got;
         for (int i = 0; i < 9; ++i) {

@@ -41,28 +41,27 @@ private slots:
         QTest::newRow("GPREND not a number")
             << rom + kRam + W::element("GPREND", "abc") + kCallStack + W::range("EEPROM", 0, 255) << false
             << DeviceSizes { 32768, 3840, 0 };
-        QTest::newRow("BADRAM in nine pieces") << rom + kRam + gpr + kCallStack + W::range("BADRAM", 0x600, 0xEFF) << true
-                                               << DeviceSizes { 32768, 1632, 0 };
+        QTest::newRow("BADRAM in nine pieces") << rom + kRam + gpr + kCallStack + W::range("BADRAM", 0x600, 0xEFF)
+                                               << true << DeviceSizes { 32768, 1632, 0 };
         QTest::newRow("BADRAM twice is taken once")
-            << rom + kRam + gpr + kCallStack + W::range("BADRAM", 0x200, 0x2FF) + W::range("BADRAM", 0x200, 0x2FF) << true
-            << DeviceSizes { 32768, 3680, 0 };
+            << rom + kRam + gpr + kCallStack + W::range("BADRAM", 0x200, 0x2FF) + W::range("BADRAM", 0x200, 0x2FF)
+            << true << DeviceSizes { 32768, 3680, 0 };
         QTest::newRow("BADRAM above GPREND") << rom + kRam + gpr + kCallStack + W::range("BADRAM", 0xF00, 0xF7F) << true
                                              << DeviceSizes { 32768, 3936, 0 };
         QTest::newRow("no GPREND") << rom + kRam + kCallStack << true << DeviceSizes { 32768, 0, 0 };
         QTest::newRow("no RAM") << rom + kCallStack << true << DeviceSizes { 32768, -4096, 0 };
         QTest::newRow("EEPROM") << rom + kRam + gpr + kCallStack + W::range("EEPROM", 0, 0x3FF) << true
                                 << DeviceSizes { 32768, 3936, 1024 };
-        QTest::newRow("ROM wins over EXT_ROM") << W::range("ROM", 0, 65535) + W::range("EXT_ROM", 0, 0x1FFFFF) + kCallStack
-                                               << true << DeviceSizes { 65536, -4096, 0 };
-        QTest::newRow("EXT_ROM without ROM") << W::range("EXT_ROM", 0, 0x1FFFFF) + kCallStack << true
-                                             << DeviceSizes { 0x200000, -4096, 0 };
+        QTest::newRow("ROM wins over EXT_ROM") << W::range("ROM", 0, 65535) + W::range("EXT_ROM", 0, 0x1FFFFF)
+                + kCallStack << true << DeviceSizes { 65536, -4096, 0 };
+        QTest::newRow("EXT_ROM without ROM")
+            << W::range("EXT_ROM", 0, 0x1FFFFF) + kCallStack << true << DeviceSizes { 0x200000, -4096, 0 };
         // A single vector is a counted fault, so the tail (BADRAM, EEPROM) is not read.
-        QTest::newRow("one vector drops the tail")
-            << rom + kRam + gpr + kCallStack + ivt({ "8" }) + W::range("BADRAM", 0x200, 0x2FF) + W::range("EEPROM", 0, 255)
-            << false << DeviceSizes { 32768, 3936, 0 };
-        QTest::newRow("missing CALLSTACK drops the tail")
-            << rom + kRam + gpr + W::range("BADRAM", 0x200, 0x2FF) + W::range("EEPROM", 0, 255) << false
-            << DeviceSizes { 32768, 3936, 0 };
+        QTest::newRow("one vector drops the tail") << rom + kRam + gpr + kCallStack + ivt({ "8" })
+                + W::range("BADRAM", 0x200, 0x2FF) + W::range("EEPROM", 0, 255)
+                                                   << false << DeviceSizes { 32768, 3936, 0 };
+        QTest::newRow("missing CALLSTACK drops the tail") << rom + kRam + gpr + W::range("BADRAM", 0x200, 0x2FF)
+                + W::range("EEPROM", 0, 255) << false << DeviceSizes { 32768, 3936, 0 };
     }
 
     void sizes()
@@ -80,8 +79,8 @@ private slots:
     void gprEndNotANumber()
     {
         TMcuInfoPIC18 info;
-        QVERIFY(!info.LoadFromFile(
-            W::write(m_dir.path(), "P18F452.qlk", kRam + W::element("GPREND", "abc") + kCallStack + W::range("EEPROM", 0, 255))));
+        QVERIFY(!info.LoadFromFile(W::write(m_dir.path(), "P18F452.qlk",
+            kRam + W::element("GPREND", "abc") + kCallStack + W::range("EEPROM", 0, 255))));
         // One error for the text, one for a first part with errors.
         QCOMPARE(info.ErrorCount, 2);
         QCOMPARE(info.GprEnd, 0xF00);
@@ -99,7 +98,8 @@ private slots:
         QTest::newRow("two vectors") << ivt({ "24", "8" }) << 0 << 16;
         QTest::newRow("one vector") << ivt({ "8" }) << 2 << 0;
         QTest::newRow("same vector twice") << ivt({ "8", "8" }) << 2 << 0;
-        QTest::newRow("missing NAME") << "<IVT>" + W::vector("8", "HI", "ADDRESS", "NAME") + "<V><ADDRESS>0x18</ADDRESS></V></IVT>"
+        QTest::newRow("missing NAME") << "<IVT>" + W::vector("8", "HI", "ADDRESS", "NAME")
+                + "<V><ADDRESS>0x18</ADDRESS></V></IVT>"
                                       << 3 << 0;
         QTest::newRow("no IVT") << QString() << 0 << 5;
     }
@@ -111,8 +111,10 @@ private slots:
         QFETCH(int, spacing);
         TMcuInfoPIC18 info;
         info.VectorSpacing = 5;
-        const QString tail = "<ICD><HWBRKPNO>2</HWBRKPNO><START_ADDR>0x7000</START_ADDR></ICD>" + W::range("EEPROM", 0, 255);
-        QCOMPARE(info.LoadFromFile(W::write(m_dir.path(), "P18F452.qlk", kRam + kCallStack + vectors + tail)), errors == 0);
+        const QString tail
+            = "<ICD><HWBRKPNO>2</HWBRKPNO><START_ADDR>0x7000</START_ADDR></ICD>" + W::range("EEPROM", 0, 255);
+        QCOMPARE(
+            info.LoadFromFile(W::write(m_dir.path(), "P18F452.qlk", kRam + kCallStack + vectors + tail)), errors == 0);
         QCOMPARE(info.ErrorCount, errors);
         QCOMPARE(info.VectorSpacing, spacing);
         QCOMPARE(info.HasEeprom, errors == 0);
@@ -156,8 +158,8 @@ private slots:
     void allocatorStaysBelowGprEnd()
     {
         TMcuInfoPIC18 info;
-        QVERIFY(info.LoadFromFile(
-            W::write(m_dir.path(), "P18X.qlk", W::range("RAM", 0xF5E, 0xFFF) + W::element("GPREND", "0xF60") + kCallStack)));
+        QVERIFY(info.LoadFromFile(W::write(
+            m_dir.path(), "P18X.qlk", W::range("RAM", 0xF5E, 0xFFF) + W::element("GPREND", "0xF60") + kCallStack)));
         info.SelectSpace(0);
         int32_t addr = -1;
         int32_t bitPos = 0;
@@ -173,7 +175,8 @@ private slots:
     {
         TMcuInfoPIC18 info;
         QVERIFY(info.LoadFromFile(W::write(m_dir.path(), "P18X.qlk",
-            W::range("RAM", 0x5C, 0x6F) + W::element("GPREND", "0xF60") + W::element("ACCESSBANK", "0x60") + kCallStack)));
+            W::range("RAM", 0x5C, 0x6F) + W::element("GPREND", "0xF60") + W::element("ACCESSBANK", "0x60")
+                + kCallStack)));
         info.SelectSpace(0);
         int32_t addr = -1;
         int32_t bitPos = 0;

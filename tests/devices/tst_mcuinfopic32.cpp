@@ -52,7 +52,8 @@ private slots:
         QCOMPARE(info.MinValidAddress, 0);
         QCOMPARE(info.SfrRanges.size(), size_t(1));
         QVERIFY(!info.HasEeprom);
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::Pic32, "P32MX795F512L", path), (DeviceSizes { 0x80000, 32768, 0 }));
+        QCOMPARE(
+            ReadDeviceSizes(DeviceArchitecture::Pic32, "P32MX795F512L", path), (DeviceSizes { 0x80000, 32768, 0 }));
     }
 
     void missingElements_data()
@@ -159,8 +160,8 @@ private slots:
     void bootRomsAcrossAComment()
     {
         Parts p;
-        p.bootRom = W::range("BOOTROM", 0x1FC00000, 0x1FC00BEF) + "<!-- second -->" + W::range("BOOTROM", 0x1FC01000, 0x1FC02FEF)
-            + W::range("OTHER", 0, 0) + W::range("BOOTROM", 0, 0);
+        p.bootRom = W::range("BOOTROM", 0x1FC00000, 0x1FC00BEF) + "<!-- second -->"
+            + W::range("BOOTROM", 0x1FC01000, 0x1FC02FEF) + W::range("OTHER", 0, 0) + W::range("BOOTROM", 0, 0);
         TMcuInfoPIC32 info;
         QVERIFY(info.LoadFromFile(W::write(m_dir.path(), "P32.qlk", p.body())));
         QCOMPARE(info.BootRoms.size(), size_t(2));
