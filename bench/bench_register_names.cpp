@@ -17,36 +17,13 @@ namespace {
 using fixtures::QclWriter;
 
 constexpr int Devices = 1000;
-constexpr int Registers = 400;
-constexpr int BitsPerRegister = 8;
-
-// A device definition of realistic size: registers in the sfr space, each with named bits that name
-// their register as owner and carry their bit position in a descriptor record.
-QByteArray deviceQcl(int device)
-{
-    QclWriter w;
-    w.add(QclWriter::sourceFile("P" + QByteArray::number(device) + ".c"));
-    int index = 0;
-    for (int r = 0; r < Registers; ++r) {
-        const QByteArray name = "REG" + QByteArray::number(r + device % 7);
-        QclWriter::Symbol reg = QclWriter::variable(name, 0, 0x042, 1, 0xF00 + r);
-        reg.space = 2;
-        w.add(reg);
-        const int owner = index++;
-        for (int b = 0; b < BitsPerRegister; ++b) {
-            QclWriter::Symbol bit = QclWriter::variable(name + "_BIT" + QByteArray::number(b), 20, 0x042, 1, 0xF00 + r);
-            bit.owner = owner;
-            w.add(bit);
-            w.add(QclWriter::typeRecord(std::uint8_t(b)));
-            ++index;
-        }
-    }
-    return w.bytes();
-}
+constexpr int Registers = 1500;
+constexpr int BitsPerRegister = 3;
 
 const QStringList& typedNames()
 {
-    static const QStringList names { "REG0", "reg17", "REG399", "REG300_BIT7", "NOSUCHREG", "REG42", "REG43" };
+    static const QStringList names { "REG0_1", "reg17_2", "REG1499_3", "REG300_4_B2", "NOSUCHREG", "REG42_5",
+        "REG43_6" };
     return names;
 }
 
@@ -60,7 +37,8 @@ struct DeviceFiles
         for (int d = 0; d < Devices; ++d) {
             qcl.append(dir.filePath(QStringLiteral("P%1.qcl").arg(d)));
             QFile file(qcl.back());
-            if (!file.open(QIODevice::WriteOnly) || file.write(deviceQcl(d)) < 0)
+            if (!file.open(QIODevice::WriteOnly)
+                || file.write(QclWriter::deviceDefinition(Registers, BitsPerRegister, std::uint32_t(d))) < 0)
                 qFatal("cannot write the benchmark's device files");
         }
     }

@@ -631,6 +631,29 @@ private slots:
         QVERIFY(run.variables.count() >= 1);
     }
 
+    void generatedDeviceDefinitionGivesExactlyItsPublicNames()
+    {
+        const QByteArray bytes = QclWriter::deviceDefinition(70, 3, 5);
+        QStringList expected;
+        for (int r = 0; r < 70; ++r) {
+            const QString name = QStringLiteral("REG%1_5").arg(r);
+            expected << name;
+            for (int b = 0; b < 3; ++b)
+                expected << name + QStringLiteral("_B%1").arg(b);
+        }
+        expected << "DEVICE_ID";
+
+        Run run;
+        QCOMPARE(run.reader.LoadFromData(bytes, false), 0);
+        QCOMPARE(run.reader.ErrorCount, 0);
+        QCOMPARE(names(run.variables), expected);
+        QCOMPARE(names(run.types), QStringList({ "uint8_t" }));
+        QCOMPARE(names(run.functions), QStringList({ "Device_Init" }));
+        QCOMPARE(run.variable("REG69_5_B2")->Owner, run.variable("REG69_5"));
+        QCOMPARE(run.variable("REG69_5_B2")->BitPos, 2u);
+        QCOMPARE(run.variable("DEVICE_ID")->GetValue(), 5);
+    }
+
     void loadingAgainStartsAfresh()
     {
         QclWriter w = library();
