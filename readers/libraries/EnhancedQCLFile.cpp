@@ -44,13 +44,20 @@ int TEnhancedQCLFile::Fail(const QString& message)
 int TEnhancedQCLFile::LoadFromFile(const QString& fileName, uint8_t mode)
 {
     m_errorString.clear();
-    if (mode == 0 || mode == 2 || mode == 5)
-        return Fail(QStringLiteral("load mode %1 is not supported").arg(mode));
-
     QByteArray data;
     QString error;
     if (!ReadLibraryFileData(fileName, data, error))
         return Fail(error);
+    return LoadFromData(data, mode, fileName);
+}
+
+int TEnhancedQCLFile::LoadFromData(const QByteArray& data, uint8_t mode, const QString& fileName)
+{
+    m_errorString.clear();
+    if (mode == 0 || mode == 2 || mode == 5)
+        return Fail(QStringLiteral("load mode %1 is not supported").arg(mode));
+    if (data.size() > MaxLibraryFileSize)
+        return Fail(QStringLiteral("file too large"));
     m_data.push_back(data);
     ByteCursor in(m_data.back().constData(), uint64_t(m_data.back().size()));
 

@@ -64,6 +64,9 @@ public:
     // 0 = loaded, 1 = error (errorString() says why). Appends to the lists; records read before a
     // failure stay.
     int LoadFromFile(const QString& fileName, uint8_t mode);
+    // The same over a file's bytes already in memory (the fuzz target and the benchmark use it); fileName
+    // only names the file in FileName.
+    int LoadFromData(const QByteArray& data, uint8_t mode, const QString& fileName = QString());
     void AddGeneralInfo(const eqcl::TGeneralInfoQcl& record) { GeneralInfo.push_back(record); }
 
     const QString& errorString() const { return m_errorString; }

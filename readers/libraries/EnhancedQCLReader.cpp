@@ -60,6 +60,29 @@ int TEnhancedQCLReader::LoadFromFile(const QString& fileName, bool clearVarAddre
         const int result = LoadQclFile(fileName, eqcl::ModeSymbols);
         if (result != 0)
             return result;
+    } catch (const std::bad_alloc&) {
+        return Failed(QStringLiteral("out of memory"));
+    }
+    return ReadLoadedFile(clearVarAddresses);
+}
+
+int TEnhancedQCLReader::LoadFromData(const QByteArray& data, bool clearVarAddresses)
+{
+    Clear();
+    if (!Variables || !Types || !Functions)
+        return Failed(QStringLiteral("output lists not set"));
+    try {
+        if (File.LoadFromData(data, eqcl::ModeSymbols) != 0)
+            return Failed(File.errorString());
+    } catch (const std::bad_alloc&) {
+        return Failed(QStringLiteral("out of memory"));
+    }
+    return ReadLoadedFile(clearVarAddresses);
+}
+
+int TEnhancedQCLReader::ReadLoadedFile(bool clearVarAddresses)
+{
+    try {
         StartBudget(File.Symbols.size(), File.Externs.size(), File.ConstValues.size());
         ReadFileNames();
         ReadExterns();

@@ -18,6 +18,8 @@ public:
     // 0 when the file was loaded and read (whatever ErrorCount is); 1 when an output list is unset, the file
     // cannot be loaded, or its records are too inconsistent to read on (what was listed until then stays).
     int LoadFromFile(const QString& fileName, bool clearVarAddresses);
+    // The same over a file's bytes already in memory.
+    int LoadFromData(const QByteArray& data, bool clearVarAddresses);
     void Clear();
     int LoadQclFile(const QString& fileName, uint8_t mode);
 
@@ -27,6 +29,8 @@ public:
 private:
     using Record = eqcl::TSymbolQCLStruct;
 
+    // Builds the symbols from the records of the loaded file; 0, or 1 when the records are too corrupt.
+    int ReadLoadedFile(bool clearVarAddresses);
     Record& RecordAt(int64_t i);
     void ReadFileNames();
     void ReadExterns();
