@@ -96,6 +96,9 @@ int TEnhancedQCLFile::LoadFromData(const QByteArray& data, uint8_t mode, const Q
 
     if (mode == 1 || mode == 4 || mode == 7) {
         in.seek(generalInfoEnd);
+        // Records take at least their fixed part and two terminators, so this stays within the file's size.
+        if (in.pos() < symbolsEnd)
+            Symbols.reserve(Symbols.size() + (symbolsEnd - in.pos()) / (eqcl::SymbolFixedSize + 2) + 1);
         while (in.pos() < symbolsEnd) {
             Symbols.emplace_back();
             eqcl::TSymbolQCLStruct& r = Symbols.back();

@@ -149,24 +149,28 @@ void TSymbolTextBuilder::BuildSymbolDisplayText(TSymbol* s)
             BuildSymbolDisplayText(m);
     }
 
-    if (s->TypeCode == TypeCode::Array)
-        s->DisplayText += SymbolTypeText(s);
-    else
-        s->DisplayText += SymbolTypeText(s) % QLatin1Char(' ') % BoldOn % s->Name % BoldOff;
-
+    // Gathered first and joined once: this runs for every listed symbol of every library loaded.
+    const QString typeText = SymbolTypeText(s);
+    QString bitWidth;
     if (s->BaseClass == BaseClass::BitField)
-        s->DisplayText += QStringLiteral(": ") % QString::number(s->BitWidth);
-
+        bitWidth = QStringLiteral(": ") % QString::number(s->BitWidth);
+    QString location;
     if (s->TypeCode == TypeCode::Sbit) {
         const TSymbol* reg = s->Owner;
         if (!reg && LastCharVariable && LastCharVariable->Address == s->Address)
             reg = LastCharVariable;
         if (reg)
-            s->DisplayText += QStringLiteral(" at ") % reg->Name % QStringLiteral(".B") % QString::number(s->BitPos);
+            location = QStringLiteral(" at ") % reg->Name % QStringLiteral(".B") % QString::number(s->BitPos);
     }
-
+    QString value;
     if (s->SymbolClass != SymbolClass::Variable && s->TypeCode <= 7)
-        s->DisplayText += QStringLiteral(" = ") % QString::number(s->GetValue());
+        value = QStringLiteral(" = ") % QString::number(s->GetValue());
+
+    if (s->TypeCode == TypeCode::Array)
+        s->DisplayText = s->DisplayText % typeText % bitWidth % location % value;
+    else
+        s->DisplayText
+            = s->DisplayText % typeText % QLatin1Char(' ') % BoldOn % s->Name % BoldOff % bitWidth % location % value;
 
     s->InsertText = s->Name;
 }
@@ -265,16 +269,16 @@ QString TSymbolTextBuilder::CTypeSpecifierText(const TSymbol* s)
 {
     if (!s || s->TypeCode == TypeCode::None)
         return QString();
-    QString text;
+    QStringView tag;
     switch (s->MemorySpace) {
     case 2:
-        text = SfrTag;
+        tag = SfrTag;
         break;
     case 3:
-        text = QStringLiteral(" data");
+        tag = u" data";
         break;
     case 4:
-        text = QStringLiteral(" code");
+        tag = u" code";
         break;
     default:
         break;
@@ -283,14 +287,16 @@ QString TSymbolTextBuilder::CTypeSpecifierText(const TSymbol* s)
     const bool qualified
         = TypeCode::isScalar(code) || code == TypeCode::Void || code == TypeCode::Sbit || code == TypeCode::Bit;
     if (!qualified)
-        return text;
+        return tag.toString();
+    QStringView qualifier;
     if (s->Qualifier == 1)
-        text += QStringLiteral(" const");
+        qualifier = u" const";
     else if (s->Qualifier == 2)
-        text += QStringLiteral(" volatile");
+        qualifier = u" volatile";
+    QStringView sign;
     if (TypeCode::isInteger(code))
-        text += IsSignedType(s) ? QStringLiteral(" signed") : QStringLiteral(" unsigned");
-    return text % QLatin1Char(' ') % typeWord(code);
+        sign = IsSignedType(s) ? u" signed" : u" unsigned";
+    return tag % qualifier % sign % QLatin1Char(' ') % typeWord(code);
 }
 
 QString TSymbolTextBuilder::BuildParamText(TSymbol* f)
