@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+class QFile;
+class QIODevice;
+
+// What went wrong while reading or writing a package file; caught where the load or save
+// turns it into a result code.
+class PackageFileError : public std::exception
+{
+public:
+    explicit PackageFileError(const QString& message)
+        : m_message(message)
+        , m_what(message.toUtf8())
+    { }
+    const QString& message() const { return m_message; }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_what;
+};
+
+// Reads the primitive items of a package file. Every length and size is checked against the
+// bytes that remain before anything is read or allocated, and embedded files are copied in
+// chunks, so a short or hostile file costs no more memory than a well-formed one.
+class PackageInput
+{
+public:
+    explicit PackageInput(QIODevice& device);
+
+    qint64 remaining() const { return m_end - m_position; }
+
+    quint8 readByte();
+    qint32 readInt32();
+    qint64 readInt64();
+    // An Int32 count of entries; one below zero means none.
+    qint32 readCount();
+    QString readString();
+    void rewind();
+
+    // An Int64 size and that many bytes, copied into target.
+    void copyStoredFile(QFile& target);
+
+private:
+    void readExactly(char* data, qint64 size, const char* what);
+
+    QIODevice& m_device;
+    qint64 m_start = 0;
+    qint64 m_position = 0;
+    qint64 m_end = 0;
+    QByteArray m_buffer;
+};
+
+// Writes the primitive items of a package file; a failed write throws.
+class PackageOutput
+{
+public:
+    explicit PackageOutput(QIODevice& device);
+
+    qint64 bytesWritten() const { return m_written; }
+
+    void writeBytes(const char* data, qint64 size);
+    void writeInt32(qint32 value);
+    void writeInt64(qint64 value);
+    // Returns false when the text held characters the code page cannot store; they are
+    // written as "?".
+    bool writeString(const QString& text);
+
+    // The file's size as Int64, then its content, copied in chunks.
+    void writeStoredFile(const QString& path);
+
+private:
+    QIODevice& m_device;
+    qint64 m_written = 0;
+    QByteArray m_buffer;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// Texts inside package files are Windows-1252. Every byte decodes to one character and back,
+// so a stored text survives a load and a save unchanged.
+namespace Windows1252 {
+
+QString decode(QByteArrayView bytes);
+
+// Characters the code page cannot hold become "?"; lossless, when given, tells whether all fitted.
+QByteArray encode(QStringView text, bool* lossless = nullptr);
+
+} // namespace Windows1252

@@ -1,0 +1,125 @@
+#include "fixtures/QpkgBuilder.h"
+#include "model/PackageStream.h"
+#include "model/Windows1252.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestPackageStream : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyByteSurvivesDecodeAndEncode()
+    {
+        QByteArray all;
+        for (int i = 0; i < 256; ++i)
+            all.append(char(i));
+        const QString text = Windows1252::decode(all);
+        QCOMPARE(text.size(), 256);
+        QCOMPARE(text.at(0x80), QChar(0x20AC));
+        QCOMPARE(text.at(0x81), QChar(0x81));
+        QCOMPARE(text.at(0x9F), QChar(0x178));
+        bool lossless = false;
+        QCOMPARE(Windows1252::encode(text, &lossless), all);
+        QVERIFY(lossless);
+    }
+
+    void unmappableCharactersBecomeOneQuestionMarkEach_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("lossless");
+        QTest::newRow("ascii") << QStringLiteral("abc") << QByteArray("abc") << true;
+        QTest::newRow("latin and euro") << QStringLiteral("Müller €") << QByteArray("M\xFCller \x80") << true;
+        QTest::newRow("cyrillic") << QStringLiteral("aж€") << QByteArray("a?\x80") << false;
+        QTest::newRow("outside the BMP") << QString::fromUtf8("x\xF0\x9F\x98\x80y") << QByteArray("x?y") << false;
+    }
+
+    void unmappableCharactersBecomeOneQuestionMarkEach()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, lossless);
+        bool fitted = !lossless;
+        QCOMPARE(Windows1252::encode(text, &fitted), bytes);
+        QCOMPARE(fitted, lossless);
+    }
+
+    void readsItemsAndTreatsNegativeCountsAsNone()
+    {
+        QByteArray bytes = QpkgBuilder().int32(-5).int32(-1).rawString("M\xFCller").int64(0x0102030405060708LL).bytes();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        PackageInput in(buffer);
+        QCOMPARE(in.readCount(), 0);
+        QCOMPARE(in.readString(), QString()); // a negative length is an empty text
+        QCOMPARE(in.readString(), QStringLiteral("Müller"));
+        QCOMPARE(in.readInt64(), 0x0102030405060708LL);
+        QCOMPARE(in.remaining(), 0);
+        QVERIFY_THROWS_EXCEPTION(PackageFileError, in.readByte());
+    }
+
+    void refusesLengthsBeyondTheEnd_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("huge text") << QpkgBuilder().int32(0x7FFFFFFF).raw("abc").bytes();
+        QTest::newRow("text one byte short") << QpkgBuilder().int32(4).raw("abc").bytes();
+        QTest::newRow("half a length") << QByteArray("\x01\x00", 2);
+    }
+
+    void refusesLengthsBeyondTheEnd()
+    {
+        QFETCH(QByteArray, bytes);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        PackageInput in(buffer);
+        QVERIFY_THROWS_EXCEPTION(PackageFileError, in.readString());
+    }
+
+    void copiesStoredFilesInChunksAndRefusesShortOnes()
+    {
+        QTemporaryDir dir;
+        QByteArray content(700 * 1024 + 13, Qt::Uninitialized);
+        for (qsizetype i = 0; i < content.size(); ++i)
+            content[i] = char(i * 7);
+        QByteArray bytes = QpkgBuilder().storedFile(content).int64(1LL << 40).raw("xy").bytes();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        PackageInput in(buffer);
+
+        QFile target(dir.filePath("a"));
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        in.copyStoredFile(target);
+        target.close();
+        QVERIFY(target.open(QIODevice::ReadOnly));
+        QCOMPARE(target.readAll(), content);
+        target.close();
+
+        QFile second(dir.filePath("b"));
+        QVERIFY(second.open(QIODevice::WriteOnly));
+        QVERIFY_THROWS_EXCEPTION(PackageFileError, in.copyStoredFile(second));
+        QCOMPARE(second.size(), 0);
+    }
+
+    void writesLittleEndianItemsAndStoredFiles()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QpkgBuilder::writeFile(dir.filePath("f"), "hello"));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        PackageOutput out(buffer);
+        out.writeInt32(-2);
+        QVERIFY(out.writeString(QStringLiteral("€")));
+        QVERIFY(!out.writeString(QStringLiteral("ж")));
+        out.writeStoredFile(dir.filePath("f"));
+        QVERIFY_THROWS_EXCEPTION(PackageFileError, out.writeStoredFile(dir.filePath("missing")));
+        QCOMPARE(bytes, QpkgBuilder().int32(-2).rawString("\x80").rawString("?").storedFile("hello").bytes());
+        QCOMPARE(out.bytesWritten(), bytes.size());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPackageStream)
+#include "tst_packagestream.moc"
