@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // The layout of a .qpkg package file. All integers are little-endian; texts are an Int32 byte
@@ -18,6 +19,19 @@ constexpr qint32 FirstVersionWithDependencies = 1;
 constexpr qint32 FirstVersionWithGroupFolders = 3;
 
 inline constexpr char Extension[] = ".qpkg";
+
+inline bool hasPackageExtension(const QString& fileName)
+{
+    return fileName.endsWith(QLatin1String(Extension), Qt::CaseInsensitive);
+}
+
+// Results of TLibraryPackage::LoadFromFile and SaveToFile.
+constexpr int LoadOk = 0;
+constexpr int LoadFileNotFound = 1;
+constexpr int LoadWrongExtension = 2;
+constexpr int LoadReadError = 3;
+constexpr int SaveOk = 0;
+constexpr int SaveFailed = 1;
 
 // Package-relative paths keep the Windows form of the file.
 inline constexpr char CurrentFolderPrefix[] = ".\\";

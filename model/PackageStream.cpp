@@ -74,13 +74,18 @@ void PackageInput::rewind()
     m_position = m_start;
 }
 
-void PackageInput::copyStoredFile(QFile& target)
+qint64 PackageInput::readStoredFileSize()
 {
-    qint64 size = readInt64();
+    const qint64 size = readInt64();
     if (size <= 0)
-        return;
+        return 0;
     if (size > remaining())
         throw PackageFileError(QStringLiteral("The package file ends inside an embedded file."));
+    return size;
+}
+
+void PackageInput::copyBytes(QFile& target, qint64 size)
+{
     if (m_buffer.isEmpty())
         m_buffer.resize(PackageFileFormat::CopyChunkSize);
     while (size > 0) {

@@ -42,8 +42,10 @@ public:
     QString readString();
     void rewind();
 
-    // An Int64 size and that many bytes, copied into target.
-    void copyStoredFile(QFile& target);
+    // The Int64 size of an embedded file, checked against what remains; 0 for a size below zero.
+    qint64 readStoredFileSize();
+    // The next size bytes, copied into target in chunks.
+    void copyBytes(QFile& target, qint64 size);
 
 private:
     void readExactly(char* data, qint64 size, const char* what);

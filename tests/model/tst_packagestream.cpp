@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using fixtures::QpkgBuilder;
+
 class TestPackageStream : public QObject
 {
     Q_OBJECT
@@ -78,7 +80,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(PackageFileError, in.readString());
     }
 
-    void copiesStoredFilesInChunksAndRefusesShortOnes()
+    void copiesStoredFilesInChunksAndRefusesSizesBeyondTheEnd()
     {
         QTemporaryDir dir;
         QByteArray content(700 * 1024 + 13, Qt::Uninitialized);
@@ -91,16 +93,13 @@ private slots:
 
         QFile target(dir.filePath("a"));
         QVERIFY(target.open(QIODevice::WriteOnly));
-        in.copyStoredFile(target);
+        in.copyBytes(target, in.readStoredFileSize());
         target.close();
         QVERIFY(target.open(QIODevice::ReadOnly));
         QCOMPARE(target.readAll(), content);
         target.close();
 
-        QFile second(dir.filePath("b"));
-        QVERIFY(second.open(QIODevice::WriteOnly));
-        QVERIFY_THROWS_EXCEPTION(PackageFileError, in.copyStoredFile(second));
-        QCOMPARE(second.size(), 0);
+        QVERIFY_THROWS_EXCEPTION(PackageFileError, in.readStoredFileSize());
     }
 
     void writesLittleEndianItemsAndStoredFiles()

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+class PackageInput;
+class TLibrary;
+class TLibraryPackage;
+
+// Reads a package file of any version into a fresh package and unpacks its embedded files into
+// the package's working folder; TLibraryPackage::LoadFromFile is its one user.
+class PackageFileReader
+{
+public:
+    explicit PackageFileReader(TLibraryPackage& package);
+
+    // 0 read, 1 no such file, 2 not a ".qpkg" file, 3 read error.
+    int load(const QString& fileName);
+    const QString& errorString() const { return m_error; }
+
+private:
+    void read(const QString& fileName);
+    void readDefinitions(PackageInput& in);
+    void readLibrary(PackageInput& in);
+    template <typename List>
+    void readSection(PackageInput& in, const char* folder, const char* groupPrefix, List& list);
+    // A stored path in the form of the current version.
+    QString readPath(PackageInput& in, const char* groupPrefix);
+    QString resolve(const QString& relativePath) const;
+    void extract(PackageInput& in, const QString& target);
+    // Appends text unless the list holds it in any letter case; the entry as listed either way.
+    template <typename List>
+    QString addOnce(List& list, const QString& text);
+
+    TLibraryPackage& m_package;
+    qint32 m_version = 0;
+    QString m_error;
+    // Case-folded keys of what the lists already hold, so that a file with very many entries
+    // costs linear time rather than a scan of the list per entry.
+    QHash<QString, TLibrary*> m_libraries;
+    QHash<const void*, QHash<QString, QString>> m_seen;
+};
