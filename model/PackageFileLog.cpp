@@ -2,9 +2,23 @@
 
 #include "model/LibraryPackage.h"
 
+#include <QDateTime>
+#include <QLocale>
+
 namespace {
 
 constexpr int BannerWidth = 52;
+
+// The system's short date and long time, without the time zone a long time format may name.
+QString currentDateTimeText()
+{
+    const QLocale locale = QLocale::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t'));
+    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + now.time().toString(timeFormat.trimmed());
+}
 
 } // namespace
 
@@ -22,5 +36,6 @@ void PackageFileLog::closing(bool succeeded)
     m_package.Log(QString(), 0);
     m_package.Log(succeeded ? QStringLiteral("Finished successfully.") : QStringLiteral("Finished with errors."), 1);
     m_package.Log(QString(), 0);
-    m_package.Log(QStringLiteral("Date/Time: ") + m_package.NowText(), 0);
+    m_package.Log(
+        QStringLiteral("Date/Time: ") + (m_package.NowText ? m_package.NowText() : currentDateTimeText()), 0);
 }

@@ -4,7 +4,6 @@
 #include "model/LibraryPackage.h"
 #include "model/PackageFileFormat.h"
 #include "model/PackageFileLog.h"
-#include "model/PackagePath.h"
 #include "model/PackageStream.h"
 
 #include <QFile>
@@ -15,7 +14,7 @@ namespace {
 template <typename List>
 qsizetype entryCount(const List& list)
 {
-    return list.size();
+    return list.count();
 }
 
 template <typename List>
@@ -84,7 +83,7 @@ int PackageFileReader::load(const QString& fileName)
     }
 
     // Also shown for a file that was never read: the package then has no compiler at all.
-    if (m_package.Compiler->InstallFolder.isEmpty()) {
+    if (m_package.Compiler.InstallFolder.isEmpty()) {
         m_package.Log(QString(), 0);
         m_package.Log(QStringLiteral("Warning: Compiler registry entry not found."), 1);
     }
@@ -123,8 +122,8 @@ void PackageFileReader::read(const QString& fileName)
     if (m_package.WorkFolder.isEmpty())
         throw PackageFileError(QStringLiteral("The package has no working folder."));
 
-    for (TLibrary* library : m_package.Libraries)
-        m_libraries.insert(library->Name.toCaseFolded(), library);
+    for (const auto& library : m_package.Libraries)
+        m_libraries.insert(library->Name.toCaseFolded(), library.get());
 
     readDefinitions(in);
     const qint32 libraries = in.readCount();
@@ -208,7 +207,7 @@ QString PackageFileReader::readPath(PackageInput& in, const char* groupPrefix)
 
 QString PackageFileReader::resolve(const QString& relativePath) const
 {
-    const QString target = ResolvePackagePath(m_package.WorkFolder, relativePath);
+    const QString target = m_package.FullPath(relativePath);
     if (target.isEmpty())
         throw PackageFileError(QStringLiteral("The stored path %1 lies outside the working folder.").arg(relativePath));
     return target;

@@ -19,13 +19,6 @@ QString entryAt(const List& list, qsizetype index)
         return list.at(index);
 }
 
-// Stored paths use "\"; a definition file's entry is a path of this system.
-QString fileNameOf(const QString& path)
-{
-    const qsizetype slash = qMax(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
-    return path.mid(slash + 1);
-}
-
 } // namespace
 
 int TLibraryPackage::SaveToFile(const QString& FileName)
@@ -101,7 +94,7 @@ void PackageFileWriter::write(const QString& fileName)
     out.writeInt32(qint32(p.DefinitionFiles.size()));
     for (qsizetype i = 0; i < p.DefinitionFiles.size(); ++i) {
         const QString entry = entryAt(p.DefinitionFiles, i);
-        const QString name = fileNameOf(entry);
+        const QString name = PackagePathFileName(entry);
         p.Log(QStringLiteral("> ") + name, 1);
         writeText(out, name, QStringLiteral("Definition file"));
         out.writeStoredFile(entry);
@@ -109,7 +102,7 @@ void PackageFileWriter::write(const QString& fileName)
 
     p.Log(QStringLiteral("Processing libraries..."), 0);
     out.writeInt32(qint32(p.Libraries.size()));
-    for (qsizetype i = 0; i < p.Libraries.size(); ++i) {
+    for (qsizetype i = 0; i < qsizetype(p.Libraries.size()); ++i) {
         const TLibrary& library = *p.Libraries.at(i);
         const QString lib = QStringLiteral("Lib #%1").arg(i);
         p.Log(QString(), 0);
@@ -131,14 +124,14 @@ void PackageFileWriter::write(const QString& fileName)
         out.writeInt32(qint32(library.Files.size()));
         for (qsizetype f = 0; f < library.Files.size(); ++f) {
             const QString path = entryAt(library.Files, f);
-            p.Log(QStringLiteral("> ") + fileNameOf(path), 3);
+            p.Log(QStringLiteral("> ") + PackagePathFileName(path), 3);
             writeText(out, path, lib + QStringLiteral(" library file"));
             out.writeStoredFile(resolve(path));
         }
 
         p.Log(QStringLiteral("> Supported devices:"), 2);
-        out.writeInt32(qint32(library.Devices.size()));
-        for (qsizetype d = 0; d < library.Devices.size(); ++d) {
+        out.writeInt32(qint32(library.Devices.count()));
+        for (qsizetype d = 0; d < library.Devices.count(); ++d) {
             const QString device = entryAt(library.Devices, d);
             p.Log(QStringLiteral("> ") + device, 3);
             writeText(out, device, lib + QStringLiteral(" device"));
@@ -177,7 +170,7 @@ void PackageFileWriter::writeFiles(PackageOutput& out, const List& files, const 
     out.writeInt32(qint32(files.size()));
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString path = entryAt(files, i);
-        m_package.Log(QStringLiteral("> ") + fileNameOf(path), 1);
+        m_package.Log(QStringLiteral("> ") + PackagePathFileName(path), 1);
         writeText(out, path, field);
         out.writeStoredFile(resolve(path));
     }
@@ -196,7 +189,7 @@ void PackageFileWriter::writeText(PackageOutput& out, const QString& text, const
 
 QString PackageFileWriter::resolve(const QString& relativePath) const
 {
-    const QString path = ResolvePackagePath(m_package.WorkFolder, relativePath);
+    const QString path = m_package.FullPath(relativePath);
     if (path.isEmpty())
         throw PackageFileError(QStringLiteral("The path %1 lies outside the working folder.").arg(relativePath));
     return path;

@@ -233,10 +233,10 @@ private slots:
         QCOMPARE(loaded->Version, 3);
         QVERIFY(!loaded->Modified);
         QCOMPARE(loaded->FileName, packagePath("round.qpkg"));
-        QCOMPARE(loaded->Libraries.size(), 2);
+        QCOMPARE(loaded->Libraries.size(), size_t(2));
         for (int i = 0; i < 2; ++i) {
-            const TLibrary* a = saved->Libraries.at(i);
-            const TLibrary* b = loaded->Libraries.at(i);
+            const TLibrary* a = saved->Libraries.at(i).get();
+            const TLibrary* b = loaded->Libraries.at(i).get();
             QCOMPARE(b->Name, a->Name);
             QCOMPARE(b->MainFile, a->MainFile);
             QCOMPARE(strings(b->Files), strings(a->Files));
@@ -271,9 +271,9 @@ private slots:
         old.name = QStringLiteral("Old");
         old.compiler = PicC;
         old.libraries.append({ "L", "L", { "Dep" }, { { ".\\L.c", "lib" }, { "M.h", "hdr" } }, { "P16F84" } });
-        old.help.append({ "h.pdf", "help" });
-        old.examples.append({ "Sub\\e.c", "ex" });
-        old.definitions.append({ ".\\d.qlk", "def" });
+        old.help.append(QpkgContent::File { "h.pdf", "help" });
+        old.examples.append(QpkgContent::File { "Sub\\e.c", "ex" });
+        old.definitions.append(QpkgContent::File { ".\\d.qlk", "def" });
 
         QTest::newRow("v0 without header") << 0u << old.build(0) << 0 << QStringList();
         QTest::newRow("v1") << 1u << old.build(1) << 1 << QStringList { "Dep" };
@@ -292,8 +292,8 @@ private slots:
         QCOMPARE(loadBytes(bytes, &package), 0);
         QCOMPARE(package->Version, version);
         QCOMPARE(package->Name, QStringLiteral("Old"));
-        QCOMPARE(package->Libraries.size(), 1);
-        const TLibrary* library = package->Libraries.first();
+        QCOMPARE(package->Libraries.size(), size_t(1));
+        const TLibrary* library = package->Libraries.front().get();
         QCOMPARE(strings(library->Files), QStringList({ ".\\Uses\\L.c", ".\\Uses\\M.h" }));
         QCOMPARE(strings(library->Dependencies), dependencies);
         QCOMPARE(strings(library->Devices), QStringList { "P16F84" });
@@ -311,11 +311,11 @@ private slots:
         QpkgContent content;
         content.name = QStringLiteral("New");
         content.libraries.append({ "L", "", {}, { { ".\\Uses\\L.c", "x" } }, {} });
-        content.definitions.append({ "d.qlk", "def" });
+        content.definitions.append(QpkgContent::File { "d.qlk", "def" });
         TLibraryPackage* package = nullptr;
         QCOMPARE(loadBytes(content.build(5), &package), 0);
         QCOMPARE(package->Version, 5);
-        QCOMPARE(strings(package->Libraries.first()->Files), QStringList { ".\\Uses\\L.c" });
+        QCOMPARE(strings(package->Libraries.front()->Files), QStringList { ".\\Uses\\L.c" });
         // Version 3 stores definition files under their bare names, at the working folder's root.
         QCOMPARE(workFile(package, "d.qlk"), QByteArray("def"));
         QCOMPARE(strings(package->DefinitionFiles), QStringList { package->WorkFolder + "d.qlk" });
@@ -325,7 +325,7 @@ private slots:
     {
         QpkgContent content;
         content.name = QStringLiteral("Defs");
-        content.definitions.append({ "custom.qlk", "<DEVICE/>" });
+        content.definitions.append(QpkgContent::File { "custom.qlk", "<DEVICE/>" });
         TLibraryPackage* package = nullptr;
         QCOMPARE(loadBytes(content.build(3), &package), 0);
         QCOMPARE(package->SaveToFile(packagePath("defs-again.qpkg")), 0);
@@ -410,15 +410,15 @@ private slots:
 
         QpkgContent definition;
         definition.name = QStringLiteral("Evil");
-        definition.definitions.append({ "..\\x", "evil" });
+        definition.definitions.append(QpkgContent::File { "..\\x", "evil" });
         QTest::newRow("definition name") << definition.build(3) << 3;
         QpkgContent help;
         help.name = QStringLiteral("Evil");
-        help.help.append({ ".\\Help\\..\\..\\..\\x", "evil" });
+        help.help.append(QpkgContent::File { ".\\Help\\..\\..\\..\\x", "evil" });
         QTest::newRow("help path") << help.build(3) << 3;
         QpkgContent example;
         example.name = QStringLiteral("Evil");
-        example.examples.append({ "..\\..\\x", "evil" });
+        example.examples.append(QpkgContent::File { "..\\..\\x", "evil" });
         QTest::newRow("example path of version 2") << example.build(2) << 0;
     }
 
@@ -443,12 +443,12 @@ private slots:
         c.libraries.append({ "Lib", "first", { "A" }, { { ".\\Uses\\a.c", "1" } }, { "P1" } });
         c.libraries.append({ "LIB", "second", { "a", "B" }, { { ".\\Uses\\A.C", "2" }, { ".\\Uses\\b.c", "3" } },
             { "p1", "P2" } });
-        c.help.append({ ".\\Help\\h.txt", "old" });
-        c.help.append({ ".\\Help\\h.txt", "new" });
+        c.help.append(QpkgContent::File { ".\\Help\\h.txt", "old" });
+        c.help.append(QpkgContent::File { ".\\Help\\h.txt", "new" });
         TLibraryPackage* package = nullptr;
         QCOMPARE(loadBytes(c.build(3), &package), 0);
-        QCOMPARE(package->Libraries.size(), 1);
-        const TLibrary* library = package->Libraries.first();
+        QCOMPARE(package->Libraries.size(), size_t(1));
+        const TLibrary* library = package->Libraries.front().get();
         QCOMPARE(library->Name, QStringLiteral("Lib"));
         QCOMPARE(library->MainFile, QStringLiteral("first"));
         QCOMPARE(strings(library->Dependencies), QStringList({ "A", "B" }));
@@ -513,7 +513,7 @@ private slots:
         QCOMPARE(package->SaveToFile(path), 0);
         const QByteArray before = readAll(path);
 
-        package->Libraries.first()->Files.append(QStringLiteral(".\\Uses\\gone.c"));
+        package->Libraries.front()->Files.append(QStringLiteral(".\\Uses\\gone.c"));
         package->SetModified(true);
         package->FileName.clear();
         package->Version = 2;
@@ -547,7 +547,7 @@ private slots:
     {
         TLibraryPackage* package = oneLibraryPackage();
         package->SetAuthor(QStringLiteral("A"));
-        package->Libraries.first()->Dependencies.append(QStringLiteral("Core"));
+        package->Libraries.front()->Dependencies.append(QStringLiteral("Core"));
         package->HelpFiles.append(QStringLiteral(".\\Help\\h.pdf"));
         package->ExampleFiles.append(QStringLiteral(".\\Examples\\Sub\\e.c"));
         writeWorkFile(package, ".\\Help\\h.pdf", "h");
