@@ -3,15 +3,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <sys/resource.h>
 
-#include <memory>
-
 // Saves and loads a package of 200 files, 64 MiB in all, beside a plain chunked copy of the
-// package file on the same disk: the floor both should stay near.
+// package file on the same disk: the floor both should stay near. A save replaces the old file
+// only once the new one is safely on disk, so it is also set beside a copy made the same way.
 //   cmake -S . -B build -DPM_BUILD_BENCH=ON && cmake --build build && build/bin/bench_qpkg
 namespace {
 
@@ -29,8 +29,8 @@ struct BenchPackage
         TempRootFolder = dir.filePath(QStringLiteral("root")) + QLatin1Char('/');
         package = std::make_unique<TLibraryPackage>();
         package->SetName(QStringLiteral("Bench"));
-        TLibrary* libraries[] = { package->AddLibrary(QStringLiteral("First")),
-            package->AddLibrary(QStringLiteral("Second")) };
+        TLibrary* libraries[]
+            = { package->AddLibrary(QStringLiteral("First")), package->AddLibrary(QStringLiteral("Second")) };
         QByteArray content(TotalBytes / FileCount, Qt::Uninitialized);
         for (qsizetype i = 0; i < content.size(); ++i)
             content[i] = char((i * 31) ^ (i >> 9));
@@ -97,20 +97,36 @@ void BM_LoadQpkg(benchmark::State& state)
     reportMemory(state);
 }
 
+template <typename Target> void copyPackageFile(benchmark::State& state, Target& out)
+{
+    static QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    QFile in(benchPackage().savedFile);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        state.SkipWithError("cannot open");
+    qint64 got = 0;
+    while ((got = in.read(buffer.data(), buffer.size())) > 0)
+        out.write(buffer.constData(), got);
+}
+
 void BM_PlainCopy(benchmark::State& state)
 {
-    BenchPackage& bench = benchPackage();
-    const QString target = bench.dir.filePath(QStringLiteral("copy.qpkg"));
-    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    const QString target = benchPackage().dir.filePath(QStringLiteral("copy.qpkg"));
     for (auto _ : state) {
-        QFile in(bench.savedFile);
         QFile out(target);
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            state.SkipWithError("cannot open");
-        qint64 got = 0;
-        while ((got = in.read(buffer.data(), buffer.size())) > 0)
-            out.write(buffer.constData(), got);
+        copyPackageFile(state, out);
         out.close();
+    }
+    reportMemory(state);
+}
+
+void BM_SafeCopy(benchmark::State& state)
+{
+    const QString target = benchPackage().dir.filePath(QStringLiteral("safe-copy.qpkg"));
+    for (auto _ : state) {
+        QSaveFile out(target);
+        copyPackageFile(state, out);
+        if (!out.commit())
+            state.SkipWithError("cannot commit");
     }
     reportMemory(state);
 }
@@ -118,5 +134,6 @@ void BM_PlainCopy(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SafeCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveQpkg)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadQpkg)->Unit(benchmark::kMillisecond)->UseRealTime();

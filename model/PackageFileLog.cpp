@@ -36,6 +36,5 @@ void PackageFileLog::closing(bool succeeded)
     m_package.Log(QString(), 0);
     m_package.Log(succeeded ? QStringLiteral("Finished successfully.") : QStringLiteral("Finished with errors."), 1);
     m_package.Log(QString(), 0);
-    m_package.Log(
-        QStringLiteral("Date/Time: ") + (m_package.NowText ? m_package.NowText() : currentDateTimeText()), 0);
+    m_package.Log(QStringLiteral("Date/Time: ") + (m_package.NowText ? m_package.NowText() : currentDateTimeText()), 0);
 }

@@ -13,8 +13,7 @@ class PackageFileLog
 public:
     explicit PackageFileLog(TLibraryPackage& package)
         : m_package(package)
-    {
-    }
+    { }
 
     void banner(const QString& title);
     void closing(bool succeeded);

@@ -9,16 +9,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <memory>
+
 namespace {
 
-template <typename List>
-qsizetype entryCount(const List& list)
+template <typename List> qsizetype entryCount(const List& list)
 {
     return list.count();
 }
 
-template <typename List>
-QString entryAt(const List& list, qsizetype index)
+template <typename List> QString entryAt(const List& list, qsizetype index)
 {
     if constexpr (requires { list.string(int(index)); })
         return list.string(int(index));
@@ -26,8 +26,7 @@ QString entryAt(const List& list, qsizetype index)
         return list.at(index);
 }
 
-template <typename List>
-void appendEntry(List& list, const QString& text)
+template <typename List> void appendEntry(List& list, const QString& text)
 {
     if constexpr (requires { list.add(text); })
         list.add(text);
@@ -53,8 +52,7 @@ int TLibraryPackage::LoadFromFile(const QString& FileName)
 
 PackageFileReader::PackageFileReader(TLibraryPackage& package)
     : m_package(package)
-{
-}
+{ }
 
 int PackageFileReader::load(const QString& fileName)
 {
@@ -158,9 +156,10 @@ void PackageFileReader::readLibrary(PackageInput& in)
     const QString key = name.toCaseFolded();
     TLibrary* library = m_libraries.value(key);
     if (!library) {
-        library = m_package.AddLibrary(name);
-        if (!library)
-            throw PackageFileError(QStringLiteral("Cannot add the library %1.").arg(name));
+        // What AddLibrary does, with the lookup above in place of its scan of every library.
+        m_package.Libraries.push_back(std::make_unique<TLibrary>());
+        library = m_package.Libraries.back().get();
+        library->Name = name;
         library->MainFile = mainFile;
         m_libraries.insert(key, library);
     }
@@ -230,15 +229,16 @@ void PackageFileReader::extract(PackageInput& in, const QString& target)
         throw PackageFileError(QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()));
 }
 
-template <typename List>
-QString PackageFileReader::addOnce(List& list, const QString& text)
+template <typename List> QString PackageFileReader::addOnce(List& list, const QString& text)
 {
     auto seen = m_seen.find(&list);
     if (seen == m_seen.end()) {
         QHash<QString, QString> listed;
         for (qsizetype i = 0; i < entryCount(list); ++i) {
             const QString entry = entryAt(list, i);
-            listed.insert(entry.toCaseFolded(), entry);
+            const QString key = entry.toCaseFolded();
+            if (!listed.contains(key))
+                listed.insert(key, entry);
         }
         seen = m_seen.insert(&list, listed);
     }

@@ -29,8 +29,7 @@ private:
     QString resolve(const QString& relativePath) const;
     void extract(PackageInput& in, const QString& target);
     // Appends text unless the list holds it in any letter case; the entry as listed either way.
-    template <typename List>
-    QString addOnce(List& list, const QString& text);
+    template <typename List> QString addOnce(List& list, const QString& text);
 
     TLibraryPackage& m_package;
     qint32 m_version = 0;

@@ -10,8 +10,7 @@
 
 namespace {
 
-template <typename List>
-QString entryAt(const List& list, qsizetype index)
+template <typename List> QString entryAt(const List& list, qsizetype index)
 {
     if constexpr (requires { list.string(int(index)); })
         return list.string(int(index));
@@ -28,8 +27,7 @@ int TLibraryPackage::SaveToFile(const QString& FileName)
 
 PackageFileWriter::PackageFileWriter(TLibraryPackage& package)
     : m_package(package)
-{
-}
+{ }
 
 int PackageFileWriter::save(const QString& fileName)
 {
@@ -72,7 +70,8 @@ void PackageFileWriter::write(const QString& fileName)
         char((WrittenVersion >> 16) & 0xFF) };
     out.writeBytes(header, HeaderSize);
 
-    const struct {
+    const struct
+    {
         const char* label;
         QString value;
     } texts[] = {
@@ -164,8 +163,7 @@ void PackageFileWriter::write(const QString& fileName)
     p.SetModified(false);
 }
 
-template <typename List>
-void PackageFileWriter::writeFiles(PackageOutput& out, const List& files, const QString& field)
+template <typename List> void PackageFileWriter::writeFiles(PackageOutput& out, const List& files, const QString& field)
 {
     out.writeInt32(qint32(files.size()));
     for (qsizetype i = 0; i < files.size(); ++i) {
@@ -180,9 +178,9 @@ void PackageFileWriter::writeFiles(PackageOutput& out, const List& files, const 
 void PackageFileWriter::writeText(PackageOutput& out, const QString& text, const QString& field)
 {
     if (!out.writeString(text)) {
-        m_package.Log(
-            QStringLiteral("Warning: %1 \"%2\" holds characters a package file cannot store; they are written as \"?\".")
-                .arg(field, text),
+        m_package.Log(QStringLiteral(
+                          "Warning: %1 \"%2\" holds characters a package file cannot store; they are written as \"?\".")
+                          .arg(field, text),
             1);
     }
 }

@@ -21,8 +21,7 @@ private:
     void write(const QString& fileName);
     // Writes text; a text the code page cannot hold is written with "?" and a warning naming field.
     void writeText(PackageOutput& out, const QString& text, const QString& field);
-    template <typename List>
-    void writeFiles(PackageOutput& out, const List& files, const QString& field);
+    template <typename List> void writeFiles(PackageOutput& out, const List& files, const QString& field);
     QString resolve(const QString& relativePath) const;
 
     TLibraryPackage& m_package;

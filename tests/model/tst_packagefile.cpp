@@ -6,7 +6,6 @@
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <memory>
 
 using fixtures::QpkgBuilder;
@@ -37,8 +36,7 @@ QStringList strings(const QStringList& list)
     return list;
 }
 
-template <typename T>
-QStringList strings(const StringObjectList<T>& list)
+template <typename T> QStringList strings(const StringObjectList<T>& list)
 {
     return list.strings();
 }
@@ -367,14 +365,8 @@ private slots:
                                                .string("d.qlk")
                                                .int64(0x7FFFFFFFFFFFFFFFLL)
                                                .bytes();
-        QTest::newRow("negative counts are no entries, then the end") << QpkgBuilder()
-                                                                            .header(3)
-                                                                            .string("N")
-                                                                            .raw(QByteArray(20, '\0'))
-                                                                            .int32(-1)
-                                                                            .int32(-7)
-                                                                            .int32(INT_MIN)
-                                                                            .bytes();
+        QTest::newRow("negative counts are no entries, then the end")
+            << QpkgBuilder().header(3).string("N").raw(QByteArray(20, '\0')).int32(-1).int32(-7).int32(INT_MIN).bytes();
     }
 
     void refusesCutFiles()
@@ -441,8 +433,8 @@ private slots:
         QpkgContent c;
         c.name = QStringLiteral("Merge");
         c.libraries.append({ "Lib", "first", { "A" }, { { ".\\Uses\\a.c", "1" } }, { "P1" } });
-        c.libraries.append({ "LIB", "second", { "a", "B" }, { { ".\\Uses\\A.C", "2" }, { ".\\Uses\\b.c", "3" } },
-            { "p1", "P2" } });
+        c.libraries.append(
+            { "LIB", "second", { "a", "B" }, { { ".\\Uses\\A.C", "2" }, { ".\\Uses\\b.c", "3" } }, { "p1", "P2" } });
         c.help.append(QpkgContent::File { ".\\Help\\h.txt", "old" });
         c.help.append(QpkgContent::File { ".\\Help\\h.txt", "new" });
         TLibraryPackage* package = nullptr;
@@ -469,8 +461,7 @@ private slots:
         QTest::newRow("missing") << "missing.qpkg" << false << 1 << "File not found.";
         QTest::newRow("missing with another extension") << "missing.txt" << false << 1 << "File not found.";
         QTest::newRow("another extension")
-            << "x.txt" << true << 2
-            << "Invalid package file extension. Package files must have '.qpkg' extension.";
+            << "x.txt" << true << 2 << "Invalid package file extension. Package files must have '.qpkg' extension.";
         QTest::newRow("extension in capitals") << "X.QPKG" << true << 0 << "";
     }
 
@@ -480,8 +471,11 @@ private slots:
         QFETCH(bool, create);
         QFETCH(int, result);
         QFETCH(QString, message);
-        if (create)
-            QVERIFY(QpkgBuilder::writeFile(packagePath(name), QpkgContent { .name = "X" }.build(3)));
+        if (create) {
+            QpkgContent content;
+            content.name = QStringLiteral("X");
+            QVERIFY(QpkgBuilder::writeFile(packagePath(name), content.build(3)));
+        }
         TLibraryPackage* package = newPackage();
         QCOMPARE(package->LoadFromFile(packagePath(name)), result);
         LogLines expected = { { Stars, 0 }, { "Load package from '" + name + "'", 0 }, { Stars, 0 }, { "", 0 } };
@@ -555,25 +549,26 @@ private slots:
         const QString path = packagePath("log.qpkg");
         m_log.clear();
         QCOMPARE(package->SaveToFile(path), 0);
-        const LogLines save = { { Stars, 0 }, { "Save package to 'P'", 0 }, { Stars, 0 }, { "", 0 },
-            { "Package Name: P", 0 }, { "Author: A", 0 }, { "Contact email: ", 0 }, { "Web page: ", 0 },
-            { "Package description: ", 0 }, { "Compiler: vantoC ULTRA for PIC", 0 }, { "", 0 },
-            { "Processing definition files...", 0 }, { "Processing libraries...", 0 }, { "", 0 }, { "> Lib #0", 1 },
-            { "> Alias: L", 2 }, { "> File name: L", 2 }, { "> Dependency:", 2 }, { "> Core", 3 },
-            { "> Library files:", 2 }, { "> L.c", 3 }, { "> Supported devices:", 2 }, { "> P16F84", 3 },
-            { "Total: 1 libraries.", 0 }, { "", 0 }, { "Processing help files...", 0 }, { "> h.pdf", 1 },
-            { "Total: 1 files.", 0 }, { "", 0 }, { "Processing example files...", 0 }, { "> e.c", 1 },
-            { "Total: 1 files.", 0 }, { "", 0 }, { "Summary:", 0 }, { "Total libraries: 1", 1 },
-            { "Total help files: 1", 1 }, { "Total example files: 1", 1 }, { "", 0 },
-            { "Package file name: " + path, 1 }, { "Package file size: " + QString::number(QFileInfo(path).size()) + " bytes.", 1 },
-            { "", 0 }, { "Finished successfully.", 1 }, { "", 0 }, { "Date/Time: " + FixedNow, 0 } };
+        const LogLines save
+            = { { Stars, 0 }, { "Save package to 'P'", 0 }, { Stars, 0 }, { "", 0 }, { "Package Name: P", 0 },
+                  { "Author: A", 0 }, { "Contact email: ", 0 }, { "Web page: ", 0 }, { "Package description: ", 0 },
+                  { "Compiler: vantoC ULTRA for PIC", 0 }, { "", 0 }, { "Processing definition files...", 0 },
+                  { "Processing libraries...", 0 }, { "", 0 }, { "> Lib #0", 1 }, { "> Alias: L", 2 },
+                  { "> File name: L", 2 }, { "> Dependency:", 2 }, { "> Core", 3 }, { "> Library files:", 2 },
+                  { "> L.c", 3 }, { "> Supported devices:", 2 }, { "> P16F84", 3 }, { "Total: 1 libraries.", 0 },
+                  { "", 0 }, { "Processing help files...", 0 }, { "> h.pdf", 1 }, { "Total: 1 files.", 0 }, { "", 0 },
+                  { "Processing example files...", 0 }, { "> e.c", 1 }, { "Total: 1 files.", 0 }, { "", 0 },
+                  { "Summary:", 0 }, { "Total libraries: 1", 1 }, { "Total help files: 1", 1 },
+                  { "Total example files: 1", 1 }, { "", 0 }, { "Package file name: " + path, 1 },
+                  { "Package file size: " + QString::number(QFileInfo(path).size()) + " bytes.", 1 }, { "", 0 },
+                  { "Finished successfully.", 1 }, { "", 0 }, { "Date/Time: " + FixedNow, 0 } };
         QCOMPARE(m_log, save);
 
         TLibraryPackage* loaded = newPackage();
         m_log.clear();
         QCOMPARE(loaded->LoadFromFile(path), 0);
-        const LogLines load = { { Stars, 0 }, { "Load package from 'log.qpkg'", 0 }, { Stars, 0 }, { "", 0 },
-            { "", 0 }, { "Finished successfully.", 1 }, { "", 0 }, { "Date/Time: " + FixedNow, 0 } };
+        const LogLines load = { { Stars, 0 }, { "Load package from 'log.qpkg'", 0 }, { Stars, 0 }, { "", 0 }, { "", 0 },
+            { "Finished successfully.", 1 }, { "", 0 }, { "Date/Time: " + FixedNow, 0 } };
         QCOMPARE(m_log, load);
     }
 };
