@@ -89,6 +89,9 @@ public:
     TCompilerInfo Compiler;
     TCompilerChangedEvent OnCompilerChanged;
     TFindCompilerEvent OnFindCompiler;
+    // The date and time that end the log of a load or save; unset, the system clock in the
+    // system's formats. Tests set a fixed text.
+    std::function<QString()> NowText;
     qint32 CurrentLibrary = -1;
     QStringList DefinitionFiles;
     // Package-relative paths beginning ".\Examples\".
