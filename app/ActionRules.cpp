@@ -139,8 +139,9 @@ bool actionEnabled(ActionId id, const UiState& s)
     case ActionId::UpdateStatusBar:
         return true;
     case ActionId::RefreshDevices:
-    case ActionId::StopInstall:
         return false;
+    case ActionId::StopInstall:
+        return s.packerRunning;
     }
     return false;
 }

@@ -67,6 +67,7 @@ struct UiState
     bool currentModified = false;
     bool currentInstalled = false; // the current package's name is among the compiler's installed packages
     bool compilerChosen = false; // the General Info page's compiler box has a selection
+    bool packerRunning = false;
     int selectedCount = 0;
     int firstKind = -1; // node kind of the first selected node, -1 without a selection
     int firstParentKind = -1; // node kind of its parent, -1 for a package root

@@ -2,6 +2,7 @@
 
 #include "Version.h"
 #include "app/AppIcons.h"
+#include "app/PackerActions.h"
 #include "app/PackageTreeModel.h"
 #include "app/PackageTreeView.h"
 #include "app/PageControl.h"
@@ -122,6 +123,7 @@ TForm3::TForm3(QWidget* parent)
     setCentralWidget(AdvSplitter1);
     createStatusBar();
     resize(860, 560);
+    createPackerActions();
 
     m_actionTimer = new QTimer(this);
     m_actionTimer->setInterval(150);
@@ -328,6 +330,18 @@ void TForm3::createActions()
         [this] { toggleSpecialPage(pgLog, pgStart, action(ActionId::ViewLog)); });
     for (int i = 0; i < ActionCount; ++i)
         m_actions[size_t(i)]->setEnabled(actionEnabled(ActionId(i), UiState {}));
+}
+
+void TForm3::createPackerActions()
+{
+    m_packer = new PackerActions(*this);
+    connect(action(ActionId::BackupPackages), &QAction::triggered, m_packer, &PackerActions::actBackupPackagesExecute);
+    connect(action(ActionId::RestoreBackup), &QAction::triggered, m_packer, &PackerActions::actRestoreBackupExecute);
+    connect(action(ActionId::ExtractPackage), &QAction::triggered, m_packer, &PackerActions::actExtractPackageExecute);
+    connect(action(ActionId::InstallPackage), &QAction::triggered, m_packer,
+        [this] { m_packer->InstallPackage(m_packer->currentPackage ? m_packer->currentPackage() : nullptr); });
+    connect(action(ActionId::UninstallPackage), &QAction::triggered, m_packer, &PackerActions::UninstallPackage);
+    connect(action(ActionId::StopInstall), &QAction::triggered, m_packer, &PackerActions::actStopInstallExecute);
 }
 
 void TForm3::createMenus()
@@ -651,6 +665,7 @@ UiState TForm3::uiState() const
     UiState s;
     s.busy = m_busy.isBusy();
     s.compilerChosen = cbCompilerList->currentIndex() != -1;
+    s.packerRunning = m_packer && m_packer->isRunning();
     return s;
 }
 

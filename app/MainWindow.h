@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class PackerActions;
 class PageControl;
 class TCompilerInfo;
 class QAction;
@@ -64,6 +65,8 @@ public:
     void AddLogLine(const QString& text, int level);
     static QString FormatLogLine(const QString& text, int level);
     QString logText() const;
+    QPlainTextEdit* resultsLog() const { return mResultsLog; }
+    PackerActions* packer() const { return m_packer; }
     void clearLog();
 
     // The first three numbers of the program's version, joined by "."; empty without one.
@@ -118,6 +121,7 @@ private:
     QWidget* createDevicesPage();
     QWidget* createListPage(QListWidget*& list, const char* name);
     void createStatusBar();
+    void createPackerActions();
 
     void toggleSpecialPage(int page, int otherPage, QAction* item);
     void updateInfoPanel();
@@ -154,6 +158,7 @@ private:
     QMenu* PopupMenu1 = nullptr;
     std::array<QLabel*, 4> m_statusPanels {};
     QTimer* m_actionTimer = nullptr;
+    PackerActions* m_packer = nullptr;
     FileDialog OpenDialog1 { FileDialogs::Mode::OpenFiles };
     FileDialog SaveDialog1 { FileDialogs::Mode::SaveFile };
 

@@ -1,34 +1,15 @@
 #include "platform/Registry.h"
 
-#include <QDir>
-#include <QFile>
+#include "platform/IniFile.h"
 
-// Debian's SimpleIni keeps its member definitions behind this switch; being templates, they
-// may be compiled in every source that reads INI files.
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
+#include <QDir>
 
 namespace {
-
-// A registry file is a few lines; anything far larger is not one and is not read.
-constexpr qint64 kMaxRegistryFileSize = 4 * 1024 * 1024;
 
 std::shared_ptr<const Registry>& currentRegistry()
 {
     static std::shared_ptr<const Registry> registry;
     return registry;
-}
-
-// A file that is missing, too large or does not parse holds no keys.
-bool loadIni(const QString& fileName, CSimpleIniA& ini)
-{
-    QFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxRegistryFileSize)
-        return false;
-    const QByteArray data = file.read(kMaxRegistryFileSize + 1);
-    if (data.size() > kMaxRegistryFileSize)
-        return false;
-    return ini.LoadData(data.constData(), size_t(data.size())) >= 0;
 }
 
 } // namespace
@@ -84,12 +65,9 @@ bool IniRegistry::keyExists(RegistryRoot root, const QString& keyPath) const
 bool IniRegistry::readDefaultValue(RegistryRoot root, const QString& keyPath, QString& value) const
 {
     value.clear();
-    CSimpleIniA ini(true, false, false);
-    if (!loadIni(fileOf(root), ini))
+    IniFile ini;
+    if (!ini.load(fileOf(root)) || !ini.hasSection(keyPath))
         return false;
-    const QByteArray section = keyPath.toUtf8();
-    if (!ini.GetSection(section.constData()))
-        return false;
-    value = QString::fromUtf8(ini.GetValue(section.constData(), "@", ""));
+    value = ini.ReadString(keyPath, QStringLiteral("@"), QString());
     return true;
 }

@@ -73,6 +73,9 @@ private slots:
         two.selectedCount = 2;
         UiState busyLibrary = selecting(nkLibrary);
         busyLibrary.busy = true;
+        UiState packerRunning = idleWithPackage();
+        packerRunning.busy = true;
+        packerRunning.packerRunning = true;
         UiState installed = idleWithPackage();
         installed.currentInstalled = true;
 
@@ -113,7 +116,8 @@ private slots:
         QTest::newRow("status bar while busy") << ActionId::UpdateStatusBar << busy << true;
         QTest::newRow("recent packages while busy") << ActionId::UpdateRecentPackages << busy << false;
         QTest::newRow("refresh devices never") << ActionId::RefreshDevices << UiState {} << false;
-        QTest::newRow("stop install never") << ActionId::StopInstall << UiState {} << false;
+        QTest::newRow("stop install without a packer") << ActionId::StopInstall << UiState {} << false;
+        QTest::newRow("stop install while the packer runs") << ActionId::StopInstall << packerRunning << true;
     }
     void enabled()
     {

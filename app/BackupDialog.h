@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+// Asks for the compiler, file name and folder of a package backup.
+class TfrmBackupSave : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmBackupSave(QWidget* parent = nullptr);
+
+    // Takes the main window's compiler box items and selection (-1 for none) before showing.
+    void FormShow(const QStringList& compilers, int index);
+    // 0 when the input is valid (the folder is then created), 1 after an error box.
+    int ValidateInput();
+    // The first failing check's message, empty when the input is valid.
+    static QString validationMessage(const QString& fileName, const QString& folder);
+    static QString invalidCharactersMessage(const QString& lead);
+
+    QComboBox* AdvComboBox1 = nullptr;
+    QLineEdit* FileNameEdit = nullptr;
+    QLineEdit* FolderNameEdit = nullptr;
+    QPushButton* AdvGlowButton2 = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* AdvGlowButton1 = nullptr;
+
+    void done(int result) override;
+
+private:
+    void AdvGlowButton2Click();
+};

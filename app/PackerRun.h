@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// One run of the packer: an absolute program path and its arguments, never a shell command.
+struct PackerCommand
+{
+    QString program;
+    QStringList arguments;
+};
+
+// The packer lies in the program's folder.
+QString PackerProgram(const QString& ApplicationFolder);
+
+PackerCommand BackupCommandLine(
+    const QString& ApplicationFolder, const QString& BackupFileName, const QString& Compiler);
+PackerCommand RestoreCommandLine(const QString& ApplicationFolder, const QString& BackupFileName);
+PackerCommand InstallCommandLine(const QString& ApplicationFolder, const QString& PackageFile, const QString& Compiler);
+PackerCommand UninstallCommandLine(
+    const QString& ApplicationFolder, const QString& PackageName, const QString& Compiler);
+PackerCommand ExtractCommandLine(
+    const QString& ApplicationFolder, const QString& ExtractPackageFile, const QString& ExtractFolder);
+
+// Folder (with a delimiter added when missing) + file name, its extension replaced by ".pckgb".
+QString BackupFileNameFor(const QString& Folder, const QString& FileName);
+bool IsBackupFileName(const QString& FileName);
+
+// Cuts the packer's output into lines. A carriage return without a line feed means the next text
+// rewrites the current line (progress output); every piece of text is reported as the whole
+// current line, with whether it starts a new line or replaces the last one.
+class PackerOutputSplitter
+{
+public:
+    // A line that never ends is cut here so that a runaway packer cannot fill the memory.
+    static constexpr int kMaxLineLength = 64 * 1024;
+
+    std::function<void(const QString& text, bool startsOnNewLine)> onRead;
+    void feed(const QByteArray& chunk);
+
+private:
+    enum class Next { NewLine, Rewrite, Continue };
+    void emitLine(bool startsOnNewLine);
+
+    QByteArray m_line;
+    Next m_next = Next::NewLine;
+};
+
+// Runs the packer hidden and waits for it while the event loop keeps running, so the window
+// paints and its output fills the log.
+class PackerRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PackerRun(QObject* parent = nullptr);
+    ~PackerRun() override;
+
+    // The packer's output, line by line (see PackerOutputSplitter).
+    std::function<void(const QString& text, bool startsOnNewLine)> onRead;
+
+    // False when the packer could not be started (errorString() says why); true once it has ended,
+    // normally or not. A run that does not end normally adds a last line saying so.
+    bool run(const PackerCommand& command, const QString& workingDirectory);
+    bool isRunning() const;
+    // Ends a running packer at once.
+    void terminate();
+
+    QString errorString() const { return m_error; }
+    int exitCode() const { return m_exitCode; }
+
+private:
+    QProcess* m_process = nullptr;
+    QString m_error;
+    int m_exitCode = 0;
+};
