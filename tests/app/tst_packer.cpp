@@ -5,6 +5,7 @@
 #include "app/PackerActions.h"
 #include "app/PackerRun.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
