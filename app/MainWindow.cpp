@@ -2,6 +2,8 @@
 
 #include "Version.h"
 #include "app/AppIcons.h"
+#include "app/DevicesPage.h"
+#include "app/GeneralInfoPage.h"
 #include "app/PackerActions.h"
 #include "app/PackageTreeModel.h"
 #include "app/PackageTreeView.h"
@@ -538,99 +540,24 @@ QWidget* TForm3::createLogPage()
 
 QWidget* TForm3::createGeneralInfoPage()
 {
-    auto* page = new QWidget(this);
-    auto* layout = new QHBoxLayout(page);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(16);
-    auto* left = new QVBoxLayout;
-    left->setSpacing(4);
-    auto field = [&](const char* label, QWidget* w, const char* name) {
-        w->setObjectName(QString::fromUtf8(name));
-        w->setMaximumWidth(204);
-        left->addWidget(new QLabel(QString::fromUtf8(label), page));
-        left->addWidget(w);
-        left->addSpacing(6);
-    };
-    cbCompilerList = new QComboBox(page);
-    field("Target compiler:", cbCompilerList, "cbCompilerList");
-    edPackageName = new QLineEdit(page);
-    field("Package name:", edPackageName, "edPackageName");
-    edAuthor = new QLineEdit(page);
-    field("Author:", edAuthor, "edAuthor");
-    edEmailAddress = new QLineEdit(page);
-    field("Contact email address:", edEmailAddress, "edEmailAddress");
-    edWebPage = new QLineEdit(page);
-    field("Web page:", edWebPage, "edWebPage");
-    left->addStretch(1);
-    layout->addLayout(left, 1);
-    auto* right = new QVBoxLayout;
-    right->addWidget(new QLabel(QStringLiteral("Package description:"), page));
-    mPackageDescription = new QPlainTextEdit(page);
-    mPackageDescription->setObjectName(QStringLiteral("mPackageDescription"));
-    mPackageDescription->setMaximumWidth(450);
-    right->addWidget(mPackageDescription, 1);
-    layout->addLayout(right, 2);
+    m_generalInfoPage = new GeneralInfoPage(this);
+    cbCompilerList = m_generalInfoPage->compilerList();
+    edPackageName = m_generalInfoPage->packageNameEdit();
+    edAuthor = m_generalInfoPage->authorEdit();
+    edEmailAddress = m_generalInfoPage->emailEdit();
+    edWebPage = m_generalInfoPage->webPageEdit();
+    mPackageDescription = m_generalInfoPage->descriptionEdit();
     connect(cbCompilerList, &QComboBox::currentIndexChanged, this, [this] { updateActions(); });
-    return page;
+    return m_generalInfoPage;
 }
 
 QWidget* TForm3::createDevicesPage()
 {
-    auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(4, 4, 4, 4);
-    lbDevices = new QListWidget(page);
-    lbDevices->setObjectName(QStringLiteral("lbDevices"));
-    lbDevices->setFlow(QListView::TopToBottom);
-    lbDevices->setWrapping(true);
-    layout->addWidget(lbDevices, 1);
-
-    auto* panel = new QWidget(page);
-    panel->setObjectName(QStringLiteral("Panel3"));
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
-
-    auto* filter = new QGroupBox(QStringLiteral("Filter:     "), panel);
-    filter->setObjectName(QStringLiteral("GroupBox1"));
-    auto* filterLayout = new QVBoxLayout(filter);
-    for (ActionId id : { ActionId::SelectByName, ActionId::SelectByRegisters, ActionId::SelectByMemory,
-             ActionId::SelectByLibrary, ActionId::SelectAll }) {
-        auto* b = new QToolButton(filter);
-        b->setDefaultAction(action(id));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        filterLayout->addWidget(b);
-    }
-    row->addWidget(filter);
-
-    GroupBox7 = new QGroupBox(QStringLiteral("Device List "), panel);
-    GroupBox7->setObjectName(QStringLiteral("GroupBox7"));
-    auto* listLayout = new QVBoxLayout(GroupBox7);
-    auto* invert = new QToolButton(GroupBox7);
-    invert->setDefaultAction(action(ActionId::InvertSelection));
-    invert->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    invert->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    listLayout->addWidget(invert);
-    ChbSelected = new QCheckBox(QStringLiteral("Show Only Selected"), GroupBox7);
-    ChbSelected->setObjectName(QStringLiteral("ChbSelected"));
-    listLayout->addWidget(ChbSelected);
-    listLayout->addStretch(1);
-    row->addWidget(GroupBox7);
-
-    auto* defs = new QGroupBox(QStringLiteral("Device Definition Files "), panel);
-    defs->setObjectName(QStringLiteral("GroupBox8"));
-    auto* defsLayout = new QVBoxLayout(defs);
-    for (ActionId id : { ActionId::RebuildQcls, ActionId::RebuildMissingQCLs }) {
-        auto* b = new QToolButton(defs);
-        b->setDefaultAction(action(id));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        defsLayout->addWidget(b);
-    }
-    defsLayout->addStretch(1);
-    row->addWidget(defs);
-    layout->addWidget(panel);
-    return page;
+    m_devicesPage = new DevicesPage([this](ActionId id) { return action(id); }, this);
+    lbDevices = m_devicesPage->deviceList();
+    ChbSelected = m_devicesPage->onlySelectedBox();
+    GroupBox7 = m_devicesPage->deviceListGroup();
+    return m_devicesPage;
 }
 
 QWidget* TForm3::createListPage(QListWidget*& list, const char* name)

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class DevicesPage;
+class GeneralInfoPage;
 class PackerActions;
 class PageControl;
 class TCompilerInfo;
@@ -97,6 +99,8 @@ public:
     PackageTreeModel* treeModel() const { return m_treeModel; }
     QComboBox* compilerList() const { return cbCompilerList; }
     QLabel* statusPanel(int index) const { return m_statusPanels[size_t(index)]; }
+    GeneralInfoPage* generalInfoPage() const { return m_generalInfoPage; }
+    DevicesPage* devicesPage() const { return m_devicesPage; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -140,6 +144,8 @@ private:
     QLabel* m_infoTitle = nullptr;
     QLabel* m_infoText = nullptr;
     QPlainTextEdit* mResultsLog = nullptr;
+    GeneralInfoPage* m_generalInfoPage = nullptr;
+    DevicesPage* m_devicesPage = nullptr;
     QComboBox* cbCompilerList = nullptr;
     QLineEdit* edPackageName = nullptr;
     QLineEdit* edAuthor = nullptr;

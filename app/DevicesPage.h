@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/ActionRules.h"
+
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+class TLibraryPackage;
+
+// The Devices page: the current library's devices as a multi-column check list, the filter
+// buttons bound to the select or deselect family of device actions, and the list commands.
+class DevicesPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Actions gives the window's action of an id; the page runs the device actions itself.
+    DevicesPage(std::function<QAction*(ActionId)> Actions, QWidget* parent = nullptr);
+
+    // The package the page shows and changes; null empties the list.
+    void setPackage(TLibraryPackage* Package);
+    TLibraryPackage* package() const { return m_package; }
+
+    // Refills the check list (only the selected devices when that box is ticked) and the caption.
+    void Refill();
+    void UpdateDeviceListCaption();
+    void FitDeviceColumns();
+    int columnCount() const { return m_columns; }
+
+    // "Device List (3/120)": the library's and the compiler's device counts.
+    static QString deviceListCaption(TLibraryPackage* Package);
+
+    QListWidget* deviceList() const { return lbDevices; }
+    QCheckBox* onlySelectedBox() const { return ChbSelected; }
+    QCheckBox* selectDeselectBox() const { return SelectDeselectCB; }
+    QGroupBox* deviceListGroup() const { return GroupBox7; }
+    const QList<QToolButton*>& filterButtons() const { return m_filterButtons; }
+    QPushButton* copyButton() const { return Button19; }
+    QPushButton* pasteButton() const { return Button18; }
+    QPushButton* appendButton() const { return Button17; }
+    QPushButton* refreshButton() const { return Button3; }
+    QWidget* bottomPanel() const { return Panel3; }
+
+signals:
+    // A device list of the package was changed from this page.
+    void devicesChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void SelectDeselectCBClick();
+    void ChbSelectedClick();
+    void lbDevicesClickCheck(QListWidgetItem* item);
+    void selectAll(bool select);
+    void runSearch(int kind, bool select);
+    void afterChange();
+
+    std::function<QAction*(ActionId)> m_actions;
+    TLibraryPackage* m_package = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QListWidget* lbDevices = nullptr;
+    QWidget* Panel3 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QCheckBox* SelectDeselectCB = nullptr;
+    QList<QToolButton*> m_filterButtons;
+    QGroupBox* GroupBox7 = nullptr;
+    QCheckBox* ChbSelected = nullptr;
+    QPushButton* Button19 = nullptr;
+    QPushButton* Button18 = nullptr;
+    QPushButton* Button17 = nullptr;
+    QPushButton* Button3 = nullptr;
+    int m_columns = 1;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class TLibraryPackage;
+
+// The General Info page: target compiler box and the package's descriptive fields. Filling the
+// page never changes the package; only the user's edits reach its setters.
+class GeneralInfoPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit GeneralInfoPage(QWidget* parent = nullptr);
+
+    // Fills the fields from Package, or empties them for null. The compiler box is set to the
+    // package's compiler product name (-1 when that compiler is not in the box).
+    void setPackage(TLibraryPackage* Package);
+    TLibraryPackage* package() const { return m_package; }
+
+    // Package-description line breaks as the package keeps them (CR LF).
+    static QString descriptionFromEditor(const QString& Text);
+    // Esc puts the package name back; Enter (valid name) and leaving the edit apply the text.
+    void applyPackageName();
+
+    QComboBox* compilerList() const { return cbCompilerList; }
+    QLineEdit* packageNameEdit() const { return edPackageName; }
+    QLineEdit* authorEdit() const { return edAuthor; }
+    QLineEdit* emailEdit() const { return edEmailAddress; }
+    QLineEdit* webPageEdit() const { return edWebPage; }
+    QPlainTextEdit* descriptionEdit() const { return mPackageDescription; }
+
+signals:
+    // The package was renamed from the name edit; the tree shows the new name.
+    void packageRenamed(TLibraryPackage* Package);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void edPackageNameKeyUp(int key);
+    void updateNameColour();
+
+    TLibraryPackage* m_package = nullptr;
+    QComboBox* cbCompilerList = nullptr;
+    QLineEdit* edPackageName = nullptr;
+    QLineEdit* edAuthor = nullptr;
+    QLineEdit* edEmailAddress = nullptr;
+    QLineEdit* edWebPage = nullptr;
+    QPlainTextEdit* mPackageDescription = nullptr;
+};
