@@ -8,6 +8,7 @@
 #include "app/PackageTreeModel.h"
 #include "app/PackageTreeView.h"
 #include "app/PageControl.h"
+#include "app/TabRules.h"
 #include "model/CompilerInfo.h"
 #include "model/FileHelpers.h"
 
@@ -643,48 +644,16 @@ bool TForm3::viewLogChecked() const
 
 void TForm3::ShowPage(int index)
 {
-    const bool start = viewStartPageChecked();
-    const bool log = viewLogChecked();
-    if ((index == pgStart && !start) || (index == pgLog && !log))
-        return;
-    int current = -1;
-    for (int i = pcVisibility->count() - 1; i >= pgGeneralInfo; --i) {
-        if (pcVisibility->isTabVisible(i)) {
-            current = i;
-            break;
-        }
-    }
     const bool packageCurrent = false;
-    auto swapContentTab = [&] {
-        if (current == index)
-            return;
-        if (current != -1 && (index >= pgGeneralInfo || index == -1 || !packageCurrent))
-            pcVisibility->setTabVisible(current, false);
-        if (index != -1)
-            pcVisibility->setTabVisible(index, true);
-    };
-    if (start && log) {
-        swapContentTab();
-        pcVisibility->setTabVisible(pgStart, true);
-        pcVisibility->setTabVisible(pgLog, true);
-    } else if (start || log) {
-        if ((index == pgStart || index == pgLog) && current == -1) {
-            pcVisibility->setTabVisible(pgStart, false);
-            pcVisibility->setTabVisible(pgLog, false);
-        } else {
-            swapContentTab();
-            pcVisibility->setTabVisible(pgStart, start);
-            pcVisibility->setTabVisible(pgLog, log);
-        }
-    } else {
-        pcVisibility->setTabVisible(pgStart, false);
-        pcVisibility->setTabVisible(pgLog, false);
-        if (current != -1)
-            pcVisibility->setTabVisible(current, false);
-        if (index != -1)
-            pcVisibility->setTabVisible(index, false);
-    }
-    pcVisibility->setCurrentIndex(index);
+    TabState state;
+    for (int i = 0; i < pcVisibility->count(); ++i)
+        state.visible.append(pcVisibility->isTabVisible(i));
+    state.active = pcVisibility->currentIndex();
+    if (!ArrangeTabsForPage(state, index, viewStartPageChecked(), viewLogChecked(), packageCurrent))
+        return;
+    for (int i = 0; i < pcVisibility->count(); ++i)
+        pcVisibility->setTabVisible(i, state.visible[i]);
+    pcVisibility->setCurrentIndex(state.active);
     updateInfoPanel();
 }
 
