@@ -69,6 +69,11 @@ GeneralInfoPage::GeneralInfoPage(QWidget* parent)
     edPackageName->installEventFilter(this);
 }
 
+GeneralInfoPage::~GeneralInfoPage()
+{
+    edPackageName->removeEventFilter(this);
+}
+
 QString GeneralInfoPage::descriptionFromEditor(const QString& Text)
 {
     QString result = Text;
@@ -102,7 +107,8 @@ void GeneralInfoPage::setPackage(TLibraryPackage* Package)
     edAuthor->setText(Package->Author);
     edEmailAddress->setText(Package->Email);
     edWebPage->setText(Package->WebPage);
-    mPackageDescription->setPlainText(Package->Description);
+    mPackageDescription->setPlainText(
+        QString(Package->Description).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     updateNameColour();
 }
 

@@ -15,6 +15,7 @@ class GeneralInfoPage : public QWidget
 
 public:
     explicit GeneralInfoPage(QWidget* parent = nullptr);
+    ~GeneralInfoPage() override;
 
     // Fills the fields from Package, or empties them for null. The compiler box is set to the
     // package's compiler product name (-1 when that compiler is not in the box).
