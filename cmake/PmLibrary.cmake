@@ -1,7 +1,7 @@
 # Each code folder is one static library made of every source under it, so adding a
 # class needs no edit here.
 function(pm_add_library name)
-    cmake_parse_arguments(ARG "" "" "DIRS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DIRS;PCH" ${ARGN})
     set(sources)
     foreach(dir IN LISTS ARG_DIRS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -16,6 +16,9 @@ function(pm_add_library name)
     add_library(${name} STATIC ${sources})
     set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+    if(PM_PCH AND ARG_PCH)
+        target_precompile_headers(${name} PRIVATE ${ARG_PCH})
+    endif()
 endfunction()
 
 # One executable per source file matching pattern in dir, named prefix + file base name.

@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
 build_dir="${PM_SAN_BUILD_DIR:-build-san}"
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=None \
+    -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
     -DPM_SANITIZE=ON -DPM_BUILD_FUZZ=ON >/dev/null
 cmake --build "$build_dir"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
