@@ -2,6 +2,7 @@
 
 #include "readers/devices/McuInfo8051.h"
 #include "readers/devices/McuInfoARM.h"
+#include "readers/devices/McuInfoAvr.h"
 #include "readers/devices/McuInfoFT900.h"
 #include "readers/devices/McuInfoPIC16.h"
 #include "readers/devices/McuInfoPIC18.h"
@@ -23,6 +24,14 @@ DeviceSizes read8051(const QString& path)
     TMcuInfo8051 info;
     info.LoadFromFile(path);
     info.SelectSpace(1);
+    return sizesOf(info, info.GetSpaceSize());
+}
+
+DeviceSizes readAvr(const QString& path)
+{
+    TMcuInfoAvr info;
+    info.LoadFromFile(path);
+    info.SelectSpace(3);
     return sizesOf(info, info.GetSpaceSize());
 }
 
@@ -69,6 +78,8 @@ std::optional<DeviceSizes> ReadDeviceSizes(int architecture, const QString& devi
         return std::nullopt;
     // One reader per architecture; each family's class, preparation and data-size call.
     switch (architecture) {
+    case DeviceArchitecture::Avr:
+        return readAvr(qlkPath);
     case DeviceArchitecture::I8051:
         return read8051(qlkPath);
     case DeviceArchitecture::Pic:
