@@ -7,6 +7,7 @@
 #include "readers/devices/McuInfoPIC16.h"
 #include "readers/devices/McuInfoPIC18.h"
 #include "readers/devices/McuInfoPIC32.h"
+#include "readers/devices/McuInfodsPIC.h"
 #include "readers/devices/QlkText.h"
 
 #include <QFileInfo>
@@ -32,6 +33,19 @@ DeviceSizes readAvr(const QString& path)
     TMcuInfoAvr info;
     info.LoadFromFile(path);
     info.SelectSpace(3);
+    return sizesOf(info, info.GetSpaceSize());
+}
+
+// XRAM, YRAM and DMA are merged into space 0, which then holds the data memory.
+DeviceSizes readDsPic(const QString& path)
+{
+    TMcuInfodsPIC info;
+    info.LoadFromFile(path);
+    for (int space : { 3, 4, 5 }) {
+        info.SelectSpace(space);
+        info.MergeSpaceIntoRam();
+    }
+    info.SelectSpace(0);
     return sizesOf(info, info.GetSpaceSize());
 }
 
@@ -78,6 +92,8 @@ std::optional<DeviceSizes> ReadDeviceSizes(int architecture, const QString& devi
         return std::nullopt;
     // One reader per architecture; each family's class, preparation and data-size call.
     switch (architecture) {
+    case DeviceArchitecture::DsPic:
+        return readDsPic(qlkPath);
     case DeviceArchitecture::Avr:
         return readAvr(qlkPath);
     case DeviceArchitecture::I8051:
