@@ -18,12 +18,35 @@ QString XmlNode::name() const
     return QString::fromUtf8(m_node.name());
 }
 
+namespace {
+
+bool isText(pugi::xml_node n)
+{
+    return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
+}
+
+}
+
 QString XmlNode::text() const
 {
+    // Most elements hold one text child: convert it directly.
+    const pugi::xml_node first = m_node.first_child();
+    if (first && !first.next_sibling())
+        return isText(first) ? QString::fromUtf8(first.value()) : QString();
     QString result;
     for (pugi::xml_node n = m_node.first_child(); n; n = n.next_sibling()) {
         if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
             result += QString::fromUtf8(n.value());
+    }
+    return result;
+}
+
+std::string XmlNode::textUtf8() const
+{
+    std::string result;
+    for (pugi::xml_node n = m_node.first_child(); n; n = n.next_sibling()) {
+        if (isText(n))
+            result += n.value();
     }
     return result;
 }

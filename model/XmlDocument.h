@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include <pugixml.hpp>
 
@@ -35,6 +36,8 @@ public:
     QString name() const;
     // Concatenated text and CDATA children; an element without them gives "".
     QString text() const;
+    // The same text as UTF-8 bytes; short texts (numbers) need no allocation.
+    std::string textUtf8() const;
 
     // The first child element of that name; XmlError when there is none.
     XmlNode child(const char* name) const;

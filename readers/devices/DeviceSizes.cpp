@@ -10,7 +10,6 @@
 #include "readers/devices/McuInfodsPIC.h"
 #include "readers/devices/QlkText.h"
 
-#include <QFileInfo>
 #include <memory>
 
 namespace {
@@ -88,7 +87,7 @@ int32_t EepromSize(const TMcuInfoAbstract& info)
 
 std::optional<DeviceSizes> ReadDeviceSizes(int architecture, const QString& deviceName, const QString& qlkPath)
 {
-    if (!QFileInfo(qlkPath).isFile())
+    if (!TMcuInfoAbstract::IsExistingFile(qlkPath))
         return std::nullopt;
     // One reader per architecture; each family's class, preparation and data-size call.
     switch (architecture) {

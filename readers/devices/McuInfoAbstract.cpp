@@ -2,8 +2,9 @@
 
 #include "readers/devices/QlkNumber.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <algorithm>
+#include <filesystem>
 
 TMcuInfoAbstract::TMcuInfoAbstract() = default;
 
@@ -71,7 +72,7 @@ int32_t TMcuInfoAbstract::GetSpaceSize() const
 bool TMcuInfoAbstract::RunLoad(const QString& fileName)
 {
     Clear();
-    if (!QFileInfo(fileName).isFile())
+    if (!IsExistingFile(fileName))
         return false;
     bool result = false;
     try {
@@ -94,18 +95,18 @@ void TMcuInfoAbstract::SetCurrentSpace(int index)
 
 bool TMcuInfoAbstract::ReadRange(const XmlNode& node, int64_t& min, int64_t& max, bool wide)
 {
-    auto parse = [wide](const QString& text) -> std::optional<int64_t> {
+    auto parse = [wide](const std::string& text) -> std::optional<int64_t> {
         if (wide)
             return parseQlkInt64(text);
         const std::optional<int32_t> v = parseQlkInt32(text);
         return v ? std::optional<int64_t>(*v) : std::nullopt;
     };
     try {
-        const std::optional<int64_t> lo = parse(node.child("MIN_ADDR").text());
+        const std::optional<int64_t> lo = parse(node.child("MIN_ADDR").textUtf8());
         if (!lo)
             return false;
         min = *lo;
-        const std::optional<int64_t> hi = parse(node.child("MAX_ADDR").text());
+        const std::optional<int64_t> hi = parse(node.child("MAX_ADDR").textUtf8());
         if (!hi)
             return false;
         max = *hi;
@@ -180,7 +181,7 @@ void TMcuInfoAbstract::ReadInterrupts(const XmlNode& node, const char* numberNam
 {
     try {
         ForEachElement(node, [&](const XmlNode& entry) {
-            const std::optional<int32_t> number = parseQlkInt32(entry.child(numberName).text());
+            const std::optional<int32_t> number = parseQlkInt32(entry.child(numberName).textUtf8());
             if (!number)
                 return;
             Interrupts.addObject(entry.child(nameName).text(), *number);
@@ -195,6 +196,12 @@ void TMcuInfoAbstract::SortInterrupts()
 {
     // The exchange sort of the file's own order: equal numbers may change places, as they always did.
     const int n = Interrupts.count();
+    // Files list their vectors in order; the exchange loop would then move nothing.
+    bool ordered = true;
+    for (int i = 1; i < n && ordered; ++i)
+        ordered = Interrupts.object(i - 1) <= Interrupts.object(i);
+    if (ordered)
+        return;
     for (int i = 0; i < n; ++i) {
         for (int j = i + 1; j < n; ++j) {
             if (Interrupts.object(j) < Interrupts.object(i))
@@ -220,7 +227,8 @@ void TMcuInfoAbstract::ReadLibraries(const XmlNode& node)
             const QString type = entry.child("TYPE").text();
             const QString file = entry.child("FILE").text();
             const QString alias = entry.child("ALIAS").text();
-            if (file.trimmed().isEmpty())
+            // Blank after trimming: nothing but spaces and control characters.
+            if (std::all_of(file.cbegin(), file.cend(), [](QChar c) { return c.unicode() <= u' '; }))
                 IncErrorCount();
             if (type.compare(QLatin1String("SYSTEM"), Qt::CaseInsensitive) == 0) {
                 SystemLibraryAliases.append(alias);
@@ -239,12 +247,12 @@ bool TMcuInfoAbstract::ReadIcdNumbers(const XmlNode& icd)
 {
     const XmlNode breakpoints = icd.childOptional("HWBRKPNO");
     if (!breakpoints.isNull()) {
-        if (const std::optional<int32_t> v = parseQlkInt32(breakpoints.text()))
+        if (const std::optional<int32_t> v = parseQlkInt32(breakpoints.textUtf8()))
             IcdHwBreakpoints = *v;
     }
     const XmlNode start = icd.childOptional("START_ADDR");
     if (!start.isNull()) {
-        if (const std::optional<int32_t> v = parseQlkInt32(start.text()))
+        if (const std::optional<int32_t> v = parseQlkInt32(start.textUtf8()))
             IcdStartAddr = *v;
     }
     return !breakpoints.isNull() && !start.isNull();
@@ -257,12 +265,10 @@ void TMcuInfoAbstract::ForEachInRun(const XmlNode& first, const std::function<vo
         visit(node);
 }
 
-void TMcuInfoAbstract::ForEachElement(const XmlNode& node, const std::function<void(const XmlNode&)>& visit)
+bool TMcuInfoAbstract::IsExistingFile(const QString& fileName)
 {
-    for (XmlNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (child.isElement())
-            visit(child);
-    }
+    std::error_code error;
+    return !fileName.isEmpty() && std::filesystem::is_regular_file(QFile::encodeName(fileName).toStdString(), error);
 }
 
 QString TMcuInfoAbstract::UpperBaseName(const QString& fileName)

@@ -48,6 +48,8 @@ public:
     bool IsAddressFree(int64_t addr) const;
     // The sum of Max - Min + 1 over the current space's ranges on 32 bits; 0 without a current space.
     int32_t GetSpaceSize() const;
+    // A regular file (a folder of that name is not one).
+    static bool IsExistingFile(const QString& fileName);
 
     int32_t ErrorCount = 0;
     uint16_t BitIndex = 16;
@@ -108,7 +110,14 @@ protected:
     // name; any other node ends the run.
     static void ForEachInRun(const XmlNode& first, const std::function<void(const XmlNode&)>& visit);
     // The element children of node in document order.
-    static void ForEachElement(const XmlNode& node, const std::function<void(const XmlNode&)>& visit);
+    template <typename Visit> static void ForEachElement(const XmlNode& node, Visit&& visit)
+    {
+        for (XmlNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+            if (child.isElement())
+                visit(child);
+        }
+    }
+
     // The file's name without folder and extension, upper-cased (ASCII letters only).
     static QString UpperBaseName(const QString& fileName);
     // Sorts Interrupts by vector number (ReadInterrupts does it for the readers that use it).

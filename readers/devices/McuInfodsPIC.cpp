@@ -182,7 +182,7 @@ void TMcuInfodsPIC::ParseDocument(const XmlNode& root)
             VectorSpacing = CheckVectorSpacing();
         }
         if (XmlNode fcy = root.childOptional("FCY"); !fcy.isNull()) {
-            const std::optional<int32_t> value = parseQlkInt32(fcy.text());
+            const std::optional<int32_t> value = parseQlkInt32(fcy.textUtf8());
             if (!value)
                 throw QlkError("FCY is not a number");
             SetFcy(*value);

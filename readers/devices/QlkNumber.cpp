@@ -13,26 +13,37 @@ int hexDigitValue(char16_t c)
     return -1;
 }
 
-// Parses on a width of 32 or 64 bits; the result is the value's bit pattern sign-extended to 64 bits.
-std::optional<int64_t> parseWidth(QStringView text, int bits)
+char16_t unit(QChar c)
 {
-    const qsizetype n = text.size();
+    return c.unicode();
+}
+
+char16_t unit(char c)
+{
+    return char16_t(uint8_t(c));
+}
+
+// Parses on a width of 32 or 64 bits; the result is the value's bit pattern sign-extended to 64 bits.
+template <typename View> std::optional<int64_t> parseWidth(View text, int bits)
+{
+    const auto at = [&text](qsizetype i) { return unit(text[size_t(i)]); };
+    const qsizetype n = qsizetype(text.size());
     qsizetype i = 0;
-    while (i < n && text[i] == u' ')
+    while (i < n && at(i) == u' ')
         ++i;
     bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
+    if (i < n && (at(i) == u'+' || at(i) == u'-')) {
+        negative = at(i) == u'-';
         ++i;
     }
     if (i >= n)
         return std::nullopt;
 
     bool hex = false;
-    if (text[i] == u'$' || text[i] == u'x' || text[i] == u'X') {
+    if (at(i) == u'$' || at(i) == u'x' || at(i) == u'X') {
         hex = true;
         ++i;
-    } else if (text[i] == u'0' && i + 1 < n && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+    } else if (at(i) == u'0' && i + 1 < n && (at(i + 1) == u'x' || at(i + 1) == u'X')) {
         hex = true;
         i += 2;
     }
@@ -44,7 +55,7 @@ std::optional<int64_t> parseWidth(QStringView text, int bits)
     if (hex) {
         int significant = 0;
         for (; i < n; ++i) {
-            const int d = hexDigitValue(text[i].unicode());
+            const int d = hexDigitValue(at(i));
             if (d < 0)
                 return std::nullopt;
             if (significant > 0 || d != 0)
@@ -59,7 +70,7 @@ std::optional<int64_t> parseWidth(QStringView text, int bits)
         // Magnitude limit: 2^(bits-1) - 1 for positive values, 2^(bits-1) for negative ones.
         const uint64_t limit = (uint64_t(1) << (bits - 1)) - (negative ? 0 : 1);
         for (; i < n; ++i) {
-            const char16_t c = text[i].unicode();
+            const char16_t c = at(i);
             if (c < u'0' || c > u'9')
                 return std::nullopt;
             const uint64_t d = uint64_t(c - u'0');
@@ -87,6 +98,19 @@ std::optional<int32_t> parseQlkInt32(QStringView text)
 }
 
 std::optional<int64_t> parseQlkInt64(QStringView text)
+{
+    return parseWidth(text, 64);
+}
+
+std::optional<int32_t> parseQlkInt32(std::string_view text)
+{
+    const std::optional<int64_t> value = parseWidth(text, 32);
+    if (!value)
+        return std::nullopt;
+    return int32_t(*value);
+}
+
+std::optional<int64_t> parseQlkInt64(std::string_view text)
 {
     return parseWidth(text, 64);
 }

@@ -3,6 +3,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 // The number syntax of device definition files: leading spaces (U+0020 only), at most one sign,
 // then decimal digits or a hexadecimal prefix ("$", "x", "X", "0x", "0X") with hexadecimal digits,
@@ -11,3 +12,6 @@
 // the one value whose negation wraps. std::nullopt means the text is not a valid number.
 std::optional<int32_t> parseQlkInt32(QStringView text);
 std::optional<int64_t> parseQlkInt64(QStringView text);
+// The same on UTF-8 bytes: every byte of a valid number is ASCII.
+std::optional<int32_t> parseQlkInt32(std::string_view text);
+std::optional<int64_t> parseQlkInt64(std::string_view text);
