@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/CompilerInfo.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -16,24 +18,23 @@ struct DeviceSizes
     bool operator==(const DeviceSizes&) const = default;
 };
 
-// Architecture codes as the compilers give them (TCompilerArchitecture).
+// Architecture codes (TCompilerArchitecture) by the names the size function's callers use.
 namespace DeviceArchitecture {
-constexpr int None = 0;
-constexpr int Pic = 1;
-constexpr int DsPic = 2;
-constexpr int Pic32 = 3;
-constexpr int Arm = 4;
-constexpr int Avr = 5;
-constexpr int I8051 = 6;
-constexpr int Orbit = 7;
-constexpr int Ft90x = 8;
+constexpr int None = ArchitectureNone;
+constexpr int Pic = ArchitecturePIC;
+constexpr int DsPic = ArchitecturedsPIC;
+constexpr int Pic32 = ArchitecturePIC32;
+constexpr int Arm = ArchitectureARM;
+constexpr int Avr = ArchitectureAVR;
+constexpr int I8051 = Architecture8051;
+constexpr int Orbit = ArchitectureORBIT;
+constexpr int Ft90x = ArchitectureFT90x;
 } // namespace DeviceArchitecture
 
 // Reads the definition file qlkPath of device deviceName with the description class of the
-// architecture and returns its program, data and EEPROM sizes; std::nullopt when the file does not
-// exist (the search skips such a device). The load's own result is not consulted: a file with
-// errors gives whatever its description holds afterwards. Architectures without a description
-// class give 0, 0, 0.
+// architecture (a TCompilerArchitecture code) and returns its program, data and EEPROM sizes; std::nullopt when the
+// file does not exist (the search skips such a device). The load's own result is not consulted: a file with errors
+// gives whatever its description holds afterwards. Architectures without a description class give 0, 0, 0.
 std::optional<DeviceSizes> ReadDeviceSizes(int architecture, const QString& deviceName, const QString& qlkPath);
 
 // The sum of Max - Min + 1 over the program-memory ranges, each bound on its low 32 bits, wrapping.
