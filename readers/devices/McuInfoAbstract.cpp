@@ -202,6 +202,17 @@ void TMcuInfoAbstract::SortInterrupts()
         ordered = Interrupts.object(i - 1) <= Interrupts.object(i);
     if (ordered)
         return;
+    if (n > MaxExchangeSortEntries) {
+        // The exchange loop is quadratic; a hostile file with a million vectors would hang the
+        // search. Far beyond any real device, a stable sort gives the same order but for ties.
+        QList<StringObjectList<int32_t>::Entry> entries = Interrupts.entries();
+        std::stable_sort(
+            entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.object < b.object; });
+        Interrupts.clear();
+        for (const auto& e : entries)
+            Interrupts.addObject(e.string, e.object);
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         for (int j = i + 1; j < n; ++j) {
             if (Interrupts.object(j) < Interrupts.object(i))

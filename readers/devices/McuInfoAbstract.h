@@ -74,6 +74,8 @@ public:
     // Pieces a single load may cut data memory into; further ranges are kept whole. A real device
     // has a few thousand at most; a hostile file cannot make more.
     static constexpr int64_t MaxPiecesPerLoad = int64_t(1) << 20;
+    // Vector tables up to this length are sorted by the exchange loop the files were always read with.
+    static constexpr int MaxExchangeSortEntries = 4096;
 
 protected:
     // Steps after the family's file-name presets: Clear, the missing-file test, the XML load and

@@ -151,6 +151,20 @@ private slots:
         QCOMPARE(info.Interrupts.strings(), QStringList { "SIX" });
     }
 
+    void sortsHugeVectorTablesQuickly()
+    {
+        QString ivt = "<IVT>";
+        const int count = TMcuInfoAbstract::MaxExchangeSortEntries * 8;
+        for (int i = count; i > 0; --i)
+            ivt += W::vector(QString::number(i), "V" + QString::number(i));
+        ivt += "</IVT>";
+        TMcuInfo8051 info;
+        QVERIFY(info.LoadFromFile(W::write(m_dir.path(), "dev.qlk", ivt)));
+        QCOMPARE(info.Interrupts.count(), count);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(info.Interrupts.object(i), i + 1);
+    }
+
     void readsLibraries()
     {
         const QString libs = "<LIBRARIES>" + W::library("system", "__Lib_S", "S")
