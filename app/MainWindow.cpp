@@ -4,6 +4,8 @@
 #include "app/AppIcons.h"
 #include "app/DevicesPage.h"
 #include "app/GeneralInfoPage.h"
+#include "app/MessageBox.h"
+#include "app/PackageTree.h"
 #include "app/PackageTreeModel.h"
 #include "app/PackageTreeView.h"
 #include "app/PackerActions.h"
@@ -11,6 +13,7 @@
 #include "app/TabRules.h"
 #include "model/CompilerInfo.h"
 #include "model/FileHelpers.h"
+#include "model/LibraryPackage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -127,6 +130,7 @@ TForm3::TForm3(QWidget* parent)
     createStatusBar();
     resize(860, 560);
     createPackerActions();
+    setAcceptDrops(true);
 
     m_actionTimer = new QTimer(this);
     m_actionTimer->setInterval(150);
@@ -138,6 +142,11 @@ TForm3::TForm3(QWidget* parent)
 
 TForm3::~TForm3()
 {
+    if (PackageTree == m_treeModel)
+        PackageTree = nullptr;
+    m_treeModel->clear();
+    CurrentPackage = nullptr;
+    m_packages.clear();
     InstalledCompilers.clear();
     m_compilerInfos.clear();
     if (Form3 == this)
@@ -199,6 +208,11 @@ void TForm3::FormShow()
             cbCompilerList->addItem(entry.string, QVariant::fromValue(static_cast<void*>(entry.object)));
         cbCompilerList->setCurrentIndex(-1);
     }
+    ShowPackageInfo(CurrentPackage);
+    // Qt has taken its own options out of the arguments already.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 2)
+        OpenPackageFile(arguments.at(1));
     updateActions();
 }
 
@@ -258,12 +272,29 @@ void TForm3::closeEvent(QCloseEvent* event)
 
 bool TForm3::FormCloseQuery()
 {
-    return !m_busy.isBusy();
+    if (m_busy.isBusy())
+        return false;
+    for (TLibraryPackage* package : openPackages()) {
+        if (!package->Modified)
+            continue;
+        const MessageBox::Answer answer = MessageBox::confirmation(
+            QStringLiteral("Do you want to save changes to '") + package->Name + QStringLiteral("' ?"),
+            MessageBox::Buttons::YesNoCancel, this);
+        if (answer == MessageBox::Answer::Cancel)
+            return false;
+        if (answer == MessageBox::Answer::Yes && SavePackage(package, false) != 0)
+            return false;
+    }
+    return true;
 }
 
 void TForm3::FormClose()
 {
     BusyScope busy(m_busy, bmClosingProgram);
+    while (!m_packages.empty()) {
+        TLibraryPackage* package = CurrentPackage ? CurrentPackage : m_packages.front().get();
+        ClosePackage(package, false, true);
+    }
     ShowPage(pgLog);
     clearLog();
     AddLogLine(QStringLiteral("Deleting temp files:"), 0);
@@ -323,6 +354,11 @@ void TForm3::createActions()
         addAction(a);
         m_actions[size_t(i)] = a;
     }
+    connect(action(ActionId::NewPackage), &QAction::triggered, this, [this] { actNewPackageExecute(); });
+    connect(action(ActionId::OpenPackage), &QAction::triggered, this, [this] { actOpenPackageExecute(); });
+    connect(action(ActionId::SavePackage), &QAction::triggered, this, [this] { actSavePackageExecute(); });
+    connect(action(ActionId::SaveAs), &QAction::triggered, this, [this] { actSaveAsExecute(); });
+    connect(action(ActionId::ClosePackage), &QAction::triggered, this, [this] { actClosePackageExecute(); });
     action(ActionId::ViewLog)->setCheckable(true);
     action(ActionId::ViewLog)->setChecked(false);
     action(ActionId::ViewStartPage)->setCheckable(true);
@@ -441,6 +477,19 @@ QWidget* TForm3::createTreePanel()
     m_treeModel = new PackageTreeModel(this);
     vt2->setPackageModel(m_treeModel);
     vt2->isBusy = [this] { return m_busy.isBusy(); };
+    PackageTree = m_treeModel;
+    vt2->focusChanging = [this](TreeNode* node) { return vt2FocusChanging(node); };
+    vt2->editingAllowed = [this](TreeNode* node) { return vt2Editing(node); };
+    vt2->dragAllowed = [](TreeNode* node) {
+        const int kind = node->data->Kind;
+        return kind == nkPackage || kind == nkLibrary || kind == nkSourceFile || kind == nkCompiledFile
+            || kind == nkDependency;
+    };
+    vt2->dragDrop = [this](TreeNode* dragged, TreeNode* target, PackageTreeView::DropMode mode) {
+        vt2DragDrop(dragged, target, int(mode));
+    };
+    m_treeModel->onNewText = [this](TreeNode* node, const QString& text) { vt2NewText(node, text); };
+    connect(vt2->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { vt2StateChange(); });
     vt2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(vt2, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         updateActions();
@@ -594,6 +643,19 @@ UiState TForm3::uiState() const
     s.busy = m_busy.isBusy();
     s.compilerChosen = cbCompilerList->currentIndex() != -1;
     s.packerRunning = m_packer && m_packer->isRunning();
+    s.hasCurrentPackage = CurrentPackage != nullptr;
+    s.currentModified = CurrentPackage && CurrentPackage->Modified;
+    s.currentInstalled = CurrentPackage && InstalledPackages.contains(CurrentPackage->Name, Qt::CaseInsensitive);
+    const QList<TreeNode*> selected = vt2->selectedNodes();
+    s.selectedCount = int(selected.size());
+    if (!selected.isEmpty()) {
+        const TreeNode* first = selected.first();
+        s.firstKind = first->data->Kind;
+        if (first->parent && first->parent->parent) {
+            s.firstParentKind = first->parent->data->Kind;
+            s.firstParentChildCount = first->parent->childCount();
+        }
+    }
     return s;
 }
 

@@ -14,8 +14,12 @@
 class DevicesPage;
 class GeneralInfoPage;
 class PackerActions;
+class InstanceServer;
 class PageControl;
 class TCompilerInfo;
+class TLibrary;
+class TLibraryPackage;
+struct TreeNode;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -92,6 +96,55 @@ public:
 
     const QString& applicationFolder() const { return ApplicationFolder; }
 
+    // The open packages and the one the commands act on.
+    TLibraryPackage* currentPackage() const { return CurrentPackage; }
+    void SetCurrentPackage(TLibraryPackage* Package);
+    // The open packages in tree order.
+    QList<TLibraryPackage*> openPackages() const;
+    TCompilerInfo* CurrentCompilerInfo() const;
+    void PackageCompilerChanged(TLibraryPackage* Sender, bool LanguageChanged, bool ArchitectureChanged);
+    void ShowPackageInfo(TLibraryPackage* Package);
+
+    // Builds the nodes of a package: 0 built and current, 1 building failed, 2 its compiler is not
+    // installed. On a non-zero result the caller frees the package.
+    int ShowPackageInTree(TLibraryPackage* Package);
+
+    // Package commands.
+    TLibraryPackage* CreateNewPackage();
+    QString UniqueNewPackageName() const;
+    // 0 opened or already open; 1 no such file; 2 unreadable package file; 3 not shown.
+    int OpenPackageFile(const QString& FileName);
+    TLibraryPackage* FindOpenPackage(const QString& FileName) const;
+    // 0 saved, 1 not saved.
+    int SavePackage(TLibraryPackage* Package, bool SaveAs);
+    int ValidatePackage(TLibraryPackage* Package);
+    // 0 closed; otherwise not closed.
+    int ClosePackage(TLibraryPackage* Package, bool Prompt, bool SelectNeighbour);
+    // Takes over the package a wizard built: the copy owns the working folder from then on.
+    int AcceptWizardPackage(TLibraryPackage* WizardPackage);
+    void actNewPackageExecute();
+    void actOpenPackageExecute();
+    void actSavePackageExecute();
+    void actSaveAsExecute();
+    void actClosePackageExecute();
+
+    // Tree events.
+    void vt2StateChange();
+    void vt2NewText(TreeNode* Node, const QString& NewText);
+    bool vt2FocusChanging(TreeNode* NewNode);
+    bool vt2Editing(TreeNode* Node) const;
+    void vt2DragDrop(TreeNode* Dragged, TreeNode* Target, int Mode);
+
+    // Opens files handed over by a second start or dropped on the window: existing .qpkg files
+    // only for drops, any existing file for a hand-over. While the window is busy or a dialog is
+    // open the files wait until it is idle again.
+    void OpenFilesWhenIdle(const QStringList& Files, bool PackagesOnly);
+    // Connects the single-instance channel: hand-overs open their file, front requests raise the window.
+    void AttachInstanceServer(InstanceServer* Server);
+    void BringToFront();
+    // Files of a drop that would be opened, in drop order.
+    static QStringList DroppedPackageFiles(const QStringList& Files);
+
     FileDialog& openDialog() { return OpenDialog1; }
     FileDialog& saveDialog() { return SaveDialog1; }
 
@@ -104,6 +157,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -127,6 +182,12 @@ private:
     void createStatusBar();
     void createPackerActions();
 
+    void runPendingOpens();
+    void removeNodeFromModel(TreeNode* Node);
+    void deletePackageNodes(TLibraryPackage* Package);
+    TLibraryPackage* adoptPackage(std::unique_ptr<TLibraryPackage> Package);
+    std::unique_ptr<TLibraryPackage> releasePackage(TLibraryPackage* Package);
+    std::unique_ptr<TLibraryPackage> makePackage();
     void toggleSpecialPage(int page, int otherPage, QAction* item);
     void updateInfoPanel();
     void updateStatusBar();
@@ -183,6 +244,11 @@ private:
     BusyState m_busy;
     QString ApplicationFolder;
     bool m_shown = false;
+    TLibraryPackage* CurrentPackage = nullptr;
+    std::vector<std::unique_ptr<TLibraryPackage>> m_packages;
+    QStringList m_pendingOpens;
+    bool m_pendingScheduled = false;
+    bool m_suppressStateChange = false;
 };
 
 // The main window, for the log procedure that every package writes to.

@@ -1,0 +1,509 @@
+#include "app/MainWindow.h"
+#include "app/MessageBox.h"
+#include "app/PackageTree.h"
+#include "app/PackageTreeModel.h"
+#include "app/PackageTreeView.h"
+#include "app/PageControl.h"
+#include "app/TreeRules.h"
+#include "model/CompilerInfo.h"
+#include "model/FileHelpers.h"
+#include "model/LibraryPackage.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <functional>
+
+namespace {
+
+QString fileExtensionLower(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('\\'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? path.mid(dot).toLower() : QString();
+}
+
+QString fileBaseName(const QString& path)
+{
+    QString name = path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+QString folderOf(const QString& path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('\\')) + 1);
+}
+
+qsizetype indexOfText(const QStringList& list, const QString& text)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+QList<TLibraryPackage*> TForm3::openPackages() const
+{
+    QList<TLibraryPackage*> result;
+    for (const auto& root : m_treeModel->root()->children) {
+        if (root->data->Package)
+            result.append(root->data->Package);
+    }
+    return result;
+}
+
+TCompilerInfo* TForm3::CurrentCompilerInfo() const
+{
+    return CurrentPackage ? &CurrentPackage->Compiler : nullptr;
+}
+
+void TForm3::SetCurrentPackage(TLibraryPackage* Package)
+{
+    CurrentPackage = Package;
+    m_treeModel->setCurrentPackage(Package);
+    if (!Package && BusyMode() != bmClosingProgram)
+        ShowPage(viewStartPageChecked() ? pgStart : -1);
+    ShowPackageInfo(Package);
+    updateActions();
+}
+
+void TForm3::ShowPackageInfo(TLibraryPackage* Package)
+{
+    // Filling the boxes is no edit: only the user's own changes may mark the package modified.
+    const QSignalBlocker b1(cbCompilerList);
+    const QSignalBlocker b2(edPackageName);
+    const QSignalBlocker b3(edAuthor);
+    const QSignalBlocker b4(edEmailAddress);
+    const QSignalBlocker b5(edWebPage);
+    const QSignalBlocker b6(mPackageDescription);
+    if (!Package) {
+        cbCompilerList->setCurrentIndex(-1);
+        edPackageName->clear();
+        edAuthor->clear();
+        edEmailAddress->clear();
+        edWebPage->clear();
+        mPackageDescription->clear();
+        return;
+    }
+    cbCompilerList->setCurrentIndex(cbCompilerList->findText(Package->GetCompilerName(), Qt::MatchFixedString));
+    edPackageName->setText(Package->Name);
+    edAuthor->setText(Package->Author);
+    edEmailAddress->setText(Package->Email);
+    edWebPage->setText(Package->WebPage);
+    mPackageDescription->setPlainText(Package->Description);
+}
+
+int TForm3::ShowPackageInTree(TLibraryPackage* Package)
+{
+    if (!Package)
+        return 1;
+    const QString name = Package->GetCompilerName();
+    if (cbCompilerList->findText(name, Qt::MatchFixedString) < 0 || name.isEmpty()) {
+        MessageBox::error(QStringLiteral("Compiler '") + name
+                + QStringLiteral("' is not installed on this computer.\r\nCan not load package."),
+            this);
+        return 2;
+    }
+    TLibraryPackage* previous = CurrentPackage;
+    PackageTree = m_treeModel;
+    TreeNode* root = nullptr;
+    try {
+        CurrentPackage = Package;
+        root = CreatePackageNode();
+        if (!root)
+            throw std::runtime_error("no tree");
+        Package->PackageNode = root;
+        Package->LibrariesNode = root->child(0);
+        Package->HelpNode = root->child(1);
+        Package->ExamplesNode = root->child(2);
+        for (TreeNode* n : { root, root->child(0), root->child(1), root->child(2) })
+            n->data->Package = Package;
+        root->data->Caption = Package->Name;
+        const bool rules = Package->Version > 1;
+        for (auto& library : Package->Libraries) {
+            TreeNode* node = CreateLibraryNode(static_cast<TreeNode*>(Package->LibrariesNode));
+            node->data->Caption = library->Name;
+            library->LibraryNode = node;
+            library->DependencyNode = node->child(0);
+            library->MainFileNode = node->child(1);
+            library->OtherFilesNode = node->child(2);
+            const QStringList dependencies = library->Dependencies;
+            for (const QString& dependency : dependencies)
+                AddDependencyNode(node->child(0), dependency, library.get());
+            const QStringList files = library->Files;
+            for (const QString& file : files) {
+                const QString ext = fileExtensionLower(file);
+                const bool main = ext != QLatin1String(".h") && ext != QLatin1String(".inc")
+                    && fileBaseName(file).compare(library->MainFile, Qt::CaseInsensitive) == 0;
+                AddLibraryFileNode(main ? node->child(1) : node->child(2), file, rules, library.get());
+            }
+        }
+        const QStringList help = Package->HelpFiles;
+        for (const QString& file : help)
+            AddHelpFileNode(static_cast<TreeNode*>(Package->HelpNode), file);
+        const QStringList examples = Package->ExampleFiles;
+        for (QString file : examples) {
+            const qsizetype at = file.indexOf(QLatin1String(".\\Examples\\"));
+            if (at >= 0)
+                file.remove(at, 11);
+            AddExampleFileNode(static_cast<TreeNode*>(Package->ExamplesNode), file);
+        }
+    } catch (...) {
+        // The caller frees the package: neither nodes nor the current package may refer to it.
+        if (root)
+            m_treeModel->deleteNode(root);
+        Package->PackageNode = Package->LibrariesNode = Package->HelpNode = Package->ExamplesNode = nullptr;
+        CurrentPackage = previous;
+        m_treeModel->setCurrentPackage(previous);
+        return 1;
+    }
+    SetCurrentPackage(Package);
+    Package->SetModified(false);
+    vt2->collapseAll();
+    vt2->expandNode(root);
+    vt2->expandNode(static_cast<TreeNode*>(Package->LibrariesNode));
+    vt2->selectOnly(root);
+    vt2->setFocus();
+    ShowPage(pgGeneralInfo);
+    return 0;
+}
+
+bool TForm3::vt2FocusChanging(TreeNode* NewNode)
+{
+    if (m_busy.isBusy())
+        return false;
+    if (!NewNode || NewNode->isTopLevel())
+        return true;
+    TLibraryPackage* package = NewNode->data->Package;
+    if (!package || !package->GetCompilerName().isEmpty())
+        return true;
+    if (package == CurrentPackage) {
+        MessageBox::information(QStringLiteral("Select target compiler to continue."), this);
+        ShowPage(pgGeneralInfo);
+        cbCompilerList->setFocus();
+    } else {
+        MessageBox::information(QStringLiteral("Target compiler for this package is not selected.\r\n"
+                                               "Click on main package node and select target compiler to continue."),
+            this);
+    }
+    return false;
+}
+
+void TForm3::vt2StateChange()
+{
+    if (m_suppressStateChange)
+        return;
+    const QList<TreeNode*> nodes = vt2->selectedNodes();
+    if (nodes.size() == 1) {
+        TreeNode* node = nodes.first();
+        TBasicNodeData* d = node->data.get();
+        if (d->Package != CurrentPackage) {
+            SetCurrentPackage(d->Package);
+            vt2->viewport()->update();
+        }
+        if (!CurrentPackage)
+            return;
+        CurrentPackage->CurrentLibrary = -1;
+        int index = -1;
+        switch (d->Kind) {
+        case nkLibrary:
+            index = node->index();
+            break;
+        case nkSourceFile:
+        case nkCompiledFile:
+        case nkDependency:
+            if (node->parent && node->parent->parent)
+                index = node->parent->parent->index();
+            break;
+        case nkDependencyGroup:
+        case nkMainFileGroup:
+        case nkOtherFilesGroup:
+            if (node->parent)
+                index = node->parent->index();
+            break;
+        default:
+            break;
+        }
+        if (index >= 0 && index < int(CurrentPackage->Libraries.size()))
+            CurrentPackage->CurrentLibrary = index;
+        const bool orbit = CurrentPackage->Compiler.InstallFolder.contains(QLatin1String("for OrbitCore"));
+        const int page = TreeRules::pageForKind(d->Kind, orbit);
+        if (d->Kind == nkHelpFile || d->Kind == nkHelpGroup)
+            pcVisibility->setTabText(pgHelpFiles, QStringLiteral("Help Files"));
+        if (page >= 0)
+            ShowPage(page);
+    } else if (nodes.size() > 1) {
+        lbHelpFiles->clear();
+        for (TreeNode* n : nodes)
+            lbHelpFiles->addItem(QStringLiteral("  ") + n->data->Caption);
+        pcVisibility->setTabText(pgHelpFiles, QStringLiteral("Selected items:"));
+        ShowPage(pgHelpFiles);
+    } else if (CurrentPackage) {
+        if (viewLogChecked() || viewStartPageChecked()) {
+            for (int i = pgGeneralInfo; i < pcVisibility->count(); ++i)
+                pcVisibility->setTabVisible(i, false);
+        } else {
+            pcVisibility->setCurrentIndex(-1);
+        }
+    }
+    updateActions();
+}
+
+bool TForm3::vt2Editing(TreeNode* Node) const
+{
+    if (!Node || vt2->selectedNodes().size() != 1 || cbCompilerList->currentIndex() == -1 || m_busy.isBusy())
+        return false;
+    const int parentKind = Node->parent && Node->parent->parent ? Node->parent->data->Kind : -1;
+    const int parentCount = Node->parent ? Node->parent->childCount() : 0;
+    return TreeRules::editingAllowedFor(Node->data->Kind, parentKind, parentCount);
+}
+
+void TForm3::vt2NewText(TreeNode* Node, const QString& NewText)
+{
+    if (!Node || !CurrentPackage || Node->data->Package != CurrentPackage)
+        return;
+    TBasicNodeData* d = Node->data.get();
+    if (d->Kind != nkPackage) {
+        TreeNode* same = FindChildNode(Node->parent, NewText);
+        if (same && same != Node) {
+            MessageBox::error(QStringLiteral("Duplicated node name detected '") + NewText
+                    + QStringLiteral("'! Please choose another one."),
+                this);
+            return;
+        }
+    }
+    // Captions of files and folders become names on disk: a path separator or ".." would move the
+    // file out of its folder.
+    const bool onDisk
+        = d->Kind == nkExampleFile || d->Kind == nkHelpFile || d->Kind == nkExampleFolder || d->Kind == nkSourceFile;
+    if (onDisk && !TreeRules::isSafeFileCaption(NewText)) {
+        MessageBox::error(QStringLiteral("Invalid file name '") + NewText + QStringLiteral("'"), this);
+        return;
+    }
+    auto move = [this](const QString& from, const QString& to) {
+        const QString a = PackageFilePath(CurrentPackage, from);
+        const QString b = PackageFilePath(CurrentPackage, to);
+        if (a.isEmpty() || b.isEmpty() || !QFileInfo::exists(a))
+            return false;
+        if (QFileInfo::exists(b) && !IsSamePath(a, b))
+            return false;
+        return QDir().rename(a, b);
+    };
+    switch (d->Kind) {
+    case nkPackage:
+        CurrentPackage->SetName(NewText);
+        {
+            const QSignalBlocker blocker(edPackageName);
+            edPackageName->setText(NewText);
+        }
+        break;
+    case nkLibrary:
+        if (CurrentPackage->CurrentLibrary >= 0
+            && CurrentPackage->CurrentLibrary < int(CurrentPackage->Libraries.size()))
+            CurrentPackage->Libraries[size_t(CurrentPackage->CurrentLibrary)]->Name = NewText;
+        else if (TLibrary* library = GetNodeLibrary(Node))
+            library->Name = NewText;
+        break;
+    case nkExampleFile:
+    case nkHelpFile: {
+        const QString dir = folderOf(d->Path);
+        if (!move(dir + d->Caption, dir + NewText))
+            return;
+        QStringList& list = d->Kind == nkExampleFile ? CurrentPackage->ExampleFiles : CurrentPackage->HelpFiles;
+        const qsizetype i = list.indexOf(d->Path);
+        if (i >= 0)
+            list[i] = dir + NewText;
+        d->Path = dir + NewText;
+        break;
+    }
+    case nkExampleFolder: {
+        const QString dir = folderOf(d->Path);
+        if (!move(dir + d->Caption, dir + NewText))
+            return;
+        const QString oldCaption = d->Caption;
+        std::function<void(TreeNode*)> update = [&](TreeNode* n) {
+            for (auto& child : n->children)
+                update(child.get());
+            QString rel = n->data->Path.mid(dir.size());
+            const qsizetype at = rel.indexOf(oldCaption);
+            if (at >= 0)
+                rel.replace(at, oldCaption.size(), NewText);
+            if (n->data->Kind == nkExampleFile) {
+                const qsizetype i = CurrentPackage->ExampleFiles.indexOf(n->data->Path);
+                if (i >= 0)
+                    CurrentPackage->ExampleFiles[i] = dir + rel;
+            }
+            n->data->Path = dir + rel;
+        };
+        d->Path = dir + NewText;
+        for (auto& child : Node->children)
+            update(child.get());
+        break;
+    }
+    case nkSourceFile: {
+        TLibrary* library = GetNodeLibrary(Node);
+        const QString dir = folderOf(d->Path);
+        if (!library || !move(dir + d->Caption, dir + NewText))
+            return;
+        const qsizetype i = library->Files.indexOf(d->Path);
+        if (i >= 0) {
+            library->Files[i] = dir + NewText;
+            if (Node->parent->data->Kind == nkMainFileGroup)
+                library->MainFile = fileBaseName(NewText);
+        }
+        d->Path = dir + NewText;
+        break;
+    }
+    default:
+        return;
+    }
+    d->Caption = NewText;
+    m_treeModel->nodeChanged(Node);
+    CurrentPackage->SetModified(true);
+    updateActions();
+}
+
+void TForm3::vt2DragDrop(TreeNode* Dragged, TreeNode* Target, int Mode)
+{
+    if (!Dragged || !Target || Dragged->parent != Target->parent || Dragged == Target)
+        return;
+    const auto mode = TreeRules::DropMode(Mode);
+    const bool after = mode == TreeRules::DropMode::Below;
+    TLibraryPackage* package = Target->data->Package;
+    switch (Target->data->Kind) {
+    case nkLibrary: {
+        if (!CurrentPackage || package != CurrentPackage)
+            return;
+        auto& libs = package->Libraries;
+        QStringList names;
+        for (const auto& l : libs)
+            names.append(l->Name);
+        const int from = Dragged->index();
+        const int insertAt = TreeRules::libraryDropIndex(
+            from, Target->index(), mode, names, [&libs](int i) { return libs[size_t(i)]->Dependencies; },
+            [this](const QString& text) {
+                return MessageBox::warning(text, MessageBox::Buttons::YesNo, this) == MessageBox::Answer::Yes;
+            });
+        if (insertAt < 0)
+            return;
+        std::unique_ptr<TLibrary> taken = std::move(libs[size_t(from)]);
+        libs.erase(libs.begin() + from);
+        libs.insert(libs.begin() + insertAt, std::move(taken));
+        // The selected library stays the same library, wherever it now stands.
+        package->CurrentLibrary = TreeRules::indexAfterMove(package->CurrentLibrary, from, insertAt);
+        package->SetModified(true);
+        break;
+    }
+    case nkSourceFile:
+    case nkCompiledFile: {
+        TLibrary* library = GetNodeLibrary(Dragged);
+        if (!library || !package)
+            return;
+        TreeRules::moveListEntry(library->Files, Dragged->data->Path, Target->data->Path, mode);
+        package->SetModified(true);
+        break;
+    }
+    case nkDependency: {
+        TLibrary* library = GetNodeLibrary(Dragged);
+        if (!library || !package)
+            return;
+        TreeRules::moveListEntry(library->Dependencies, Dragged->data->Caption, Target->data->Caption, mode);
+        package->SetModified(true);
+        break;
+    }
+    default:
+        break;
+    }
+    m_treeModel->moveNode(Dragged, Target, after);
+    updateActions();
+}
+
+void TForm3::removeNodeFromModel(TreeNode* Node)
+{
+    // The model side of removing a node: lists, main file and files on disk follow the tree.
+    if (!Node)
+        return;
+    TBasicNodeData* d = Node->data.get();
+    TLibraryPackage* package = d->Package;
+    if (!package)
+        return;
+    switch (d->Kind) {
+    case nkLibrary: {
+        TLibrary* library = GetNodeLibrary(Node);
+        for (size_t i = 0; i < package->Libraries.size(); ++i) {
+            if (package->Libraries[i].get() == library) {
+                package->Libraries.erase(package->Libraries.begin() + qsizetype(i));
+                break;
+            }
+        }
+        package->SetModified(true);
+        return;
+    }
+    case nkExampleFile:
+    case nkHelpFile: {
+        QStringList& list = d->Kind == nkExampleFile ? package->ExampleFiles : package->HelpFiles;
+        list.removeAll(d->Path);
+        const QString path = PackageFilePath(package, d->Path);
+        if (!path.isEmpty())
+            QFile::remove(path);
+        package->SetModified(true);
+        break;
+    }
+    case nkSourceFile:
+    case nkCompiledFile:
+        if (TLibrary* library = GetNodeLibrary(Node)) {
+            const qsizetype i = indexOfText(library->Files, d->Path);
+            if (i >= 0)
+                library->Files.removeAt(i);
+            if (Node->parent && Node->parent->data->Kind == nkMainFileGroup && Node->parent->childCount() == 1)
+                library->MainFile.clear();
+        }
+        package->SetModified(true);
+        break;
+    case nkDependency:
+        if (TLibrary* library = GetNodeLibrary(Node)) {
+            const qsizetype i = indexOfText(library->Dependencies, d->Caption);
+            if (i >= 0)
+                library->Dependencies.removeAt(i);
+        }
+        package->SetModified(true);
+        break;
+    default:
+        break;
+    }
+    for (auto& child : Node->children)
+        removeNodeFromModel(child.get());
+}
+
+void TForm3::PackageCompilerChanged(TLibraryPackage* Sender, bool LanguageChanged, bool ArchitectureChanged)
+{
+    if (!Sender || (!LanguageChanged && !ArchitectureChanged))
+        return;
+    for (auto& library : Sender->Libraries) {
+        if (!library->MainFileNode)
+            continue;
+        for (TTreeNode group : { library->MainFileNode, library->OtherFilesNode }) {
+            auto* groupNode = static_cast<TreeNode*>(group);
+            if (!groupNode)
+                continue;
+            TreeNode* node = groupNode->firstChild();
+            while (node) {
+                TreeNode* next = node->nextSibling();
+                if (indexOfText(library->Files, node->data->Path) < 0) {
+                    removeNodeFromModel(node);
+                    m_treeModel->deleteNode(node);
+                }
+                node = next;
+            }
+        }
+    }
+    updateActions();
+}
