@@ -31,6 +31,7 @@ class QMenu;
 class QPlainTextEdit;
 class QSplitter;
 class QTimer;
+class QUrl;
 class QToolBar;
 class PackageTreeModel;
 class PackageTreeView;
@@ -139,6 +140,8 @@ public:
     // only for drops, any existing file for a hand-over. While the window is busy or a dialog is
     // open the files wait until it is idle again.
     void OpenFilesWhenIdle(const QStringList& Files, bool PackagesOnly);
+    // What a drop of these URLs does: the local files among them go to OpenFilesWhenIdle.
+    void OpenDroppedUrls(const QList<QUrl>& Urls);
     // Connects the single-instance channel: hand-overs open their file, front requests raise the window.
     void AttachInstanceServer(InstanceServer* Server);
     void BringToFront();

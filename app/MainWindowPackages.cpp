@@ -425,12 +425,16 @@ void TForm3::dropEvent(QDropEvent* event)
         QMainWindow::dropEvent(event);
         return;
     }
+    event->acceptProposedAction();
+    OpenDroppedUrls(event->mimeData()->urls());
+}
+
+void TForm3::OpenDroppedUrls(const QList<QUrl>& Urls)
+{
     QStringList files;
-    const QList<QUrl> urls = event->mimeData()->urls();
-    for (const QUrl& url : urls) {
+    for (const QUrl& url : Urls) {
         if (url.isLocalFile())
             files.append(url.toLocalFile());
     }
-    event->acceptProposedAction();
     OpenFilesWhenIdle(files, true);
 }

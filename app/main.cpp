@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "platform/InstanceChannel.h"
 
 #include <QApplication>
 
@@ -6,7 +7,17 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Package Manager"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Package Manager"));
+
+    // A second start hands its parameters to the running instance and ends.
+    const QString channel = InstanceServerName();
+    if (HandOverToInstance(channel, QCoreApplication::arguments().mid(1)).tookOver)
+        return 0;
+
     TForm3 window;
+    InstanceServer server;
+    server.listen(channel);
+    window.AttachInstanceServer(&server);
     window.show();
     return app.exec();
 }

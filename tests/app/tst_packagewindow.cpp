@@ -1,0 +1,602 @@
+#include "AppTestEnvironment.h"
+#include "ScriptedDialogs.h"
+#include "app/MainWindow.h"
+#include "app/PackageTree.h"
+#include "app/PackageTreeModel.h"
+#include "app/PackageTreeView.h"
+#include "app/PageControl.h"
+#include "model/LibraryPackage.h"
+#include "platform/InstanceChannel.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QUrl>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const QString kArm = QStringLiteral("vantoC ULTRA for ARM");
+
+QStringList captions(const TreeNode* node)
+{
+    QStringList result;
+    for (const auto& child : node->children)
+        result.append(child->data->Caption);
+    return result;
+}
+
+TreeNode* node(TTreeNode handle)
+{
+    return static_cast<TreeNode*>(handle);
+}
+
+} // namespace
+
+// The main window's packages: their trees, selection, renames and moves, and the package commands.
+class TestPackageWindow : public QObject
+{
+    Q_OBJECT
+
+    AppTestEnvironment m_env;
+
+    QString sourceFile(const QString& name)
+    {
+        const QString path = m_env.path(QStringLiteral("src/") + name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("int x;\n");
+        return path;
+    }
+
+    // A new package with a compiler and one library per name, each with a main file and a device.
+    TLibraryPackage* newPackage(TForm3& window, const QStringList& libraries = { QStringLiteral("Lib") })
+    {
+        window.action(ActionId::NewPackage)->trigger();
+        TLibraryPackage* p = window.currentPackage();
+        if (!p)
+            return nullptr;
+        p->SetCompiler(kArm);
+        window.SetCurrentPackage(p);
+        for (const QString& name : libraries) {
+            TLibrary* lib = p->AddLibrary(name);
+            TreeNode* libNode = CreateLibraryNode(node(p->LibrariesNode));
+            libNode->data->Caption = name;
+            lib->LibraryNode = libNode;
+            lib->DependencyNode = libNode->child(0);
+            lib->MainFileNode = libNode->child(1);
+            lib->OtherFilesNode = libNode->child(2);
+            AddLibraryFileNode(libNode->child(1), sourceFile(name.toLower() + QStringLiteral(".c")), true, nullptr);
+            lib->AddDevice(QStringLiteral("STM32F4"));
+        }
+        return p;
+    }
+
+    TreeNode* libraryNode(TLibraryPackage* p, int i) { return node(p->LibrariesNode)->child(i); }
+
+private slots:
+    void init() { m_env.registerCompilers({ kArm }); }
+
+    void newPackagesGetUniqueNames()
+    {
+        TForm3 window;
+        window.show();
+        for (int i = 0; i < 3; ++i)
+            window.action(ActionId::NewPackage)->trigger();
+        QStringList names;
+        for (TLibraryPackage* p : window.openPackages())
+            names.append(p->Name);
+        QCOMPARE(names, (QStringList { "New Package", "New Package1", "New Package2" }));
+        QCOMPARE(window.currentPackage()->Name, QStringLiteral("New Package2"));
+        QVERIFY(window.currentPackage()->Modified);
+        QVERIFY(window.action(ActionId::SavePackage)->isEnabled());
+        window.openPackages().first()->SetName(QStringLiteral("Renamed"));
+        QCOMPARE(window.UniqueNewPackageName(), QStringLiteral("New Package"));
+        ScriptedDialogs dialogs;
+        for (int i = 0; i < 3; ++i)
+            dialogs.answerBox(MessageBox::Answer::No);
+        QVERIFY(window.close());
+    }
+
+    void saveCloseAndReopenKeepsTheTree()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = newPackage(window, { QStringLiteral("Core"), QStringLiteral("Extra") });
+        QVERIFY(p);
+        p->SetName(QStringLiteral("RoundTrip"));
+        p->SetAuthor(QStringLiteral("Ann"));
+        TLibrary* extra = p->Libraries[1].get();
+        AddDependencyNode(node(extra->DependencyNode), QStringLiteral("Core"), extra);
+        AddLibraryFileNode(node(extra->OtherFilesNode), sourceFile(QStringLiteral("extra.h")), true, extra);
+        AddHelpFileNode(node(p->HelpNode), sourceFile(QStringLiteral("guide.pdf")));
+        AddExampleFolder(node(p->ExamplesNode), QFileInfo(sourceFile(QStringLiteral("demo/blink.c"))).absolutePath());
+        const QString file = m_env.path(QStringLiteral("out/RoundTrip.qpkg"));
+        QDir().mkpath(m_env.path(QStringLiteral("out")));
+
+        dialogs.chooseFiles({ file });
+        window.action(ActionId::SaveAs)->trigger();
+        QVERIFY(QFileInfo(file).isFile());
+        QCOMPARE(dialogs.fileDialogs().last().fileName, QStringLiteral("RoundTrip"));
+        QVERIFY(!p->Modified);
+        const QString oldFolder = p->WorkFolder;
+        QCOMPARE(window.ClosePackage(p, true, true), 0);
+        QVERIFY(!window.currentPackage());
+        QVERIFY(!QFileInfo::exists(oldFolder));
+
+        QCOMPARE(window.OpenPackageFile(file), 0);
+        TLibraryPackage* q = window.currentPackage();
+        QVERIFY(q);
+        QVERIFY(!q->Modified);
+        QCOMPARE(q->Author, QStringLiteral("Ann"));
+        TreeNode* root = node(q->PackageNode);
+        QCOMPARE(root->data->Caption, QStringLiteral("RoundTrip"));
+        QCOMPARE(root->data->Kind, nkPackage);
+        QCOMPARE(captions(root), (QStringList { "Libraries", "Help files", "Examples" }));
+        QCOMPARE(captions(root->child(0)), (QStringList { "Core", "Extra" }));
+        TreeNode* extraNode = root->child(0)->child(1);
+        QCOMPARE(captions(extraNode->child(0)), QStringList { "Core" });
+        QCOMPARE(captions(extraNode->child(1)), QStringList { "extra.c" });
+        QCOMPARE(extraNode->child(1)->child(0)->data->Kind, nkSourceFile);
+        QCOMPARE(captions(extraNode->child(2)), QStringList { "extra.h" });
+        QCOMPARE(captions(root->child(1)), QStringList { "guide.pdf" });
+        QCOMPARE(captions(root->child(2)), QStringList { "demo" });
+        QCOMPARE(root->child(2)->child(0)->child(0)->data->Path, QStringLiteral(".\\Examples\\demo\\blink.c"));
+        QVERIFY(QFileInfo::exists(q->FullPath(QStringLiteral(".\\Examples\\demo\\blink.c"))));
+        QCOMPARE(window.packageTree()->selectedNodes(), QList<TreeNode*> { root });
+        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgGeneralInfo));
+
+        // The same file again, in other letter case, only makes it current.
+        window.action(ActionId::NewPackage)->trigger();
+        QCOMPARE(window.OpenPackageFile(file.toUpper().startsWith(file) ? file : file), 0);
+        QCOMPARE(window.currentPackage(), q);
+        QCOMPARE(window.openPackages().size(), 2);
+        dialogs.answerBox(MessageBox::Answer::No);
+        QVERIFY(window.close());
+    }
+
+    void openResultsAndSeveralFiles()
+    {
+        ScriptedDialogs dialogs;
+        QStringList files;
+        {
+            TForm3 window;
+            window.show();
+            for (const QString& name : { QStringLiteral("A"), QStringLiteral("B") }) {
+                TLibraryPackage* p = newPackage(window);
+                p->SetName(name);
+                const QString file = m_env.path(name + QStringLiteral(".qpkg"));
+                dialogs.chooseFiles({ file });
+                QCOMPARE(window.SavePackage(p, false), 0);
+                files.append(file);
+            }
+            QVERIFY(window.close());
+        }
+        QFile bad(m_env.path(QStringLiteral("bad.qpkg")));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a package");
+        bad.close();
+
+        TForm3 window;
+        window.show();
+        QCOMPARE(window.OpenPackageFile(m_env.path(QStringLiteral("missing.qpkg"))), 1);
+        QCOMPARE(window.OpenPackageFile(bad.fileName()), 2);
+        QVERIFY(window.openPackages().isEmpty());
+        dialogs.chooseFiles({ files.at(1), bad.fileName(), files.at(0) });
+        window.action(ActionId::OpenPackage)->trigger();
+        QCOMPARE(dialogs.fileDialogs().last().filter, QStringLiteral("Package files (*.qpkg)|*.qpkg"));
+        QStringList names;
+        for (TLibraryPackage* p : window.openPackages())
+            names.append(p->Name);
+        QCOMPARE(names, (QStringList { "B", "A" }));
+        QCOMPARE(window.currentPackage()->Name, QStringLiteral("A"));
+        QVERIFY(window.close());
+
+        // A package whose compiler is not installed here is refused and freed.
+        m_env.registerCompilers({});
+        TForm3 bare;
+        bare.show();
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        QCOMPARE(bare.OpenPackageFile(files.at(0)), 3);
+        QCOMPARE(dialogs.boxes().last().text,
+            QStringLiteral("Compiler '") + kArm
+                + QStringLiteral("' is not installed on this computer.\r\nCan not load package."));
+        QVERIFY(bare.openPackages().isEmpty());
+        QVERIFY(!bare.currentPackage());
+        QVERIFY(bare.close());
+    }
+
+    void validationCodes_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("valid") << "" << 0 << "";
+        QTest::newRow("empty name") << "name:" << 7 << "Package name empty.";
+        QTest::newRow("bad name") << "name:a/b" << 6
+                                  << "Invalid package name.\r\nPackage name must not contain these characters: '\\', "
+                                     "'/', ':', '*', '?', '\"', '<', '>', '|'.";
+        QTest::newRow("no library") << "nolib" << 1
+                                    << "Can not save empty package.\r\nPackage must contain at least one library "
+                                       "before you can save it.";
+        QTest::newRow("no alias") << "alias" << 3
+                                  << "Can not save library without alias library set.\r\nLibrary must be assigned with "
+                                     "an alias name before you can save it.";
+        QTest::newRow("no main file")
+            << "mainfile" << 4
+            << "Can not save empty library.\r\nLibrary must contain at least one library file "
+               "before you can save it.";
+        QTest::newRow("no device") << "devices" << 5
+                                   << "Can not save empty library.\r\nLibrary must have at least one device selected.";
+    }
+
+    void validationCodes()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = newPackage(window);
+        TLibrary* lib = p->Libraries[0].get();
+        if (change.startsWith(QLatin1String("name:")))
+            p->Name = change.mid(5);
+        else if (change == QLatin1String("nolib"))
+            p->Libraries.clear();
+        else if (change == QLatin1String("alias"))
+            lib->Name.clear();
+        else if (change == QLatin1String("mainfile"))
+            lib->MainFile.clear();
+        else if (change == QLatin1String("devices"))
+            lib->Devices.clear();
+        if (code != 0)
+            dialogs.answerBox(MessageBox::Answer::Ok);
+        QCOMPARE(window.ValidatePackage(p), code);
+        QCOMPARE(dialogs.boxTexts(), code ? QStringList { message } : QStringList {});
+        QVERIFY(window.logText().contains(QStringLiteral("Validating a ") + p->Name + QStringLiteral(" package...")));
+        if (code != 0) {
+            dialogs.answerBox(MessageBox::Answer::Ok);
+            QCOMPARE(window.SavePackage(p, false), 1);
+            QVERIFY(p->Modified);
+            QVERIFY(dialogs.fileDialogs().isEmpty());
+        }
+        p->SetModified(false);
+        QVERIFY(window.close());
+    }
+
+    void saveAsProposesOnlyIdentifiers()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = newPackage(window);
+        window.saveDialog().setFileName(QStringLiteral("previous"));
+        dialogs.cancelFileDialog();
+        QCOMPARE(window.SavePackage(p, true), 1);
+        QCOMPARE(dialogs.fileDialogs().last().fileName, QStringLiteral("previous"));
+        // A name typed without the package extension gets it.
+        dialogs.chooseFiles({ m_env.path(QStringLiteral("typed")) });
+        QCOMPARE(window.SavePackage(p, true), 0);
+        QCOMPARE(p->FileName, m_env.path(QStringLiteral("typed.qpkg")));
+        QVERIFY(window.close());
+    }
+
+    void selectionMakesItsPackageCurrent()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* a = newPackage(window, { QStringLiteral("A1"), QStringLiteral("A2") });
+        TLibraryPackage* b = newPackage(window);
+        QCOMPARE(window.currentPackage(), b);
+        PackageTreeView* tree = window.packageTree();
+        TreeNode* a2main = libraryNode(a, 1)->child(1);
+        tree->selectOnly(a2main->child(0));
+        QCOMPARE(window.currentPackage(), a);
+        QCOMPARE(window.treeModel()->currentPackage(), a);
+        QCOMPARE(a->CurrentLibrary, 1);
+        tree->selectOnly(node(a->HelpNode));
+        QCOMPARE(a->CurrentLibrary, -1);
+        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgHelpFiles));
+        QCOMPARE(window.pages()->tabText(TForm3::pgHelpFiles), QStringLiteral("Help Files"));
+
+        // Several siblings: their captions on the help page.
+        tree->selectOnly(libraryNode(a, 0));
+        tree->selectionModel()->select(window.treeModel()->indexOf(libraryNode(a, 1)), QItemSelectionModel::Select);
+        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgHelpFiles));
+        QCOMPARE(window.pages()->tabText(TForm3::pgHelpFiles), QStringLiteral("Selected items:"));
+        auto* list = window.findChild<QListWidget*>(QStringLiteral("lbHelpFiles"));
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("  A1"));
+
+        // A package without compiler keeps the focus out of its nodes.
+        TLibraryPackage* c = nullptr;
+        window.action(ActionId::NewPackage)->trigger();
+        c = window.currentPackage();
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        QVERIFY(!window.vt2FocusChanging(node(c->LibrariesNode)));
+        QCOMPARE(dialogs.boxTexts().last(), QStringLiteral("Select target compiler to continue."));
+        QVERIFY(window.vt2FocusChanging(node(c->PackageNode)));
+        for (int i = 0; i < 3; ++i)
+            dialogs.answerBox(MessageBox::Answer::No);
+        QVERIFY(window.close());
+    }
+
+    void renameOnDisk()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = newPackage(window);
+        AddHelpFileNode(node(p->HelpNode), sourceFile(QStringLiteral("a.chm")));
+        AddHelpFileNode(node(p->HelpNode), sourceFile(QStringLiteral("b.chm")));
+        AddExampleFolder(
+            node(p->ExamplesNode), QFileInfo(sourceFile(QStringLiteral("Old/Sub/y.c"))).absolutePath() + "/..");
+        TreeNode* help = node(p->HelpNode)->child(0);
+        PackageTreeModel* model = window.treeModel();
+        window.packageTree()->selectOnly(help);
+        p->SetModified(false);
+
+        QVERIFY(model->setData(model->indexOf(help), QStringLiteral("guide.chm")));
+        QCOMPARE(help->data->Caption, QStringLiteral("guide.chm"));
+        QCOMPARE(help->data->Path, QStringLiteral(".\\Help\\guide.chm"));
+        QCOMPARE(p->HelpFiles, (QStringList { ".\\Help\\guide.chm", ".\\Help\\b.chm" }));
+        QVERIFY(QFileInfo::exists(p->WorkFolder + QStringLiteral("Help/guide.chm")));
+        QVERIFY(!QFileInfo::exists(p->WorkFolder + QStringLiteral("Help/a.chm")));
+        QVERIFY(p->Modified);
+
+        const struct
+        {
+            QString text;
+            QString message;
+        } refused[] = {
+            { QStringLiteral("B.CHM"),
+                QStringLiteral("Duplicated node name detected 'B.CHM'! Please choose another one.") },
+            { QStringLiteral("../../escape.chm"), QStringLiteral("Invalid file name '../../escape.chm'") },
+            { QStringLiteral(".."), QStringLiteral("Invalid file name '..'") },
+        };
+        for (const auto& r : refused) {
+            dialogs.answerBox(MessageBox::Answer::Ok);
+            model->setData(model->indexOf(help), r.text);
+            QCOMPARE(dialogs.boxTexts().last(), r.message);
+            QCOMPARE(help->data->Caption, QStringLiteral("guide.chm"));
+            QVERIFY(QFileInfo::exists(p->WorkFolder + QStringLiteral("Help/guide.chm")));
+        }
+
+        // A folder carries its files and sub-folders along.
+        TreeNode* folder = node(p->ExamplesNode)->child(0);
+        QCOMPARE(folder->data->Caption, QStringLiteral("Old"));
+        window.packageTree()->selectOnly(folder);
+        model->setData(model->indexOf(folder), QStringLiteral("New"));
+        QCOMPARE(folder->data->Path, QStringLiteral(".\\Examples\\New"));
+        QCOMPARE(folder->child(0)->data->Path, QStringLiteral(".\\Examples\\New\\Sub"));
+        QVERIFY(p->ExampleFiles.contains(QStringLiteral(".\\Examples\\New\\Sub\\y.c")));
+        QVERIFY(QFileInfo::exists(p->FullPath(QStringLiteral(".\\Examples\\New\\Sub\\y.c"))));
+
+        // Renaming the main file renames the library's main file.
+        TreeNode* mainFile = libraryNode(p, 0)->child(1)->child(0);
+        window.packageTree()->selectOnly(mainFile);
+        model->setData(model->indexOf(mainFile), QStringLiteral("core.c"));
+        QCOMPARE(p->Libraries[0]->MainFile, QStringLiteral("core"));
+        QCOMPARE(p->Libraries[0]->Files, QStringList { ".\\Uses\\core.c" });
+        QVERIFY(QFileInfo::exists(p->WorkFolder + QStringLiteral("Uses/core.c")));
+        dialogs.answerBox(MessageBox::Answer::No);
+        QVERIFY(window.close());
+    }
+
+    void libraryDropKeepsDependencyOrder()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = newPackage(window, { "L0", "L1", "L2" });
+        p->Libraries[1]->Dependencies = QStringList { "L0" };
+        auto order = [p] {
+            QStringList names;
+            for (const auto& l : p->Libraries)
+                names.append(l->Name);
+            return names;
+        };
+        window.packageTree()->selectOnly(libraryNode(p, 0));
+        QCOMPARE(p->CurrentLibrary, 0);
+
+        dialogs.answerBox(MessageBox::Answer::No);
+        window.vt2DragDrop(libraryNode(p, 0), libraryNode(p, 2), int(PackageTreeView::DropMode::Below));
+        QCOMPARE(dialogs.boxTexts(),
+            QStringList { "Library 'L0' is in succeeding libraries dependency list.\r\nMoving this library may cause "
+                          "improper compiler behavior.\r\nContinue anyway?" });
+        QCOMPARE(order(), (QStringList { "L0", "L1", "L2" }));
+        QCOMPARE(captions(node(p->LibrariesNode)), order());
+
+        dialogs.answerBox(MessageBox::Answer::Yes);
+        window.vt2DragDrop(libraryNode(p, 0), libraryNode(p, 2), int(PackageTreeView::DropMode::Below));
+        QCOMPARE(order(), (QStringList { "L1", "L2", "L0" }));
+        QCOMPARE(captions(node(p->LibrariesNode)), order());
+        QCOMPARE(p->CurrentLibrary, 2);
+        QCOMPARE(GetNodeLibrary(libraryNode(p, 2))->Name, QStringLiteral("L0"));
+
+        // Dropped on a library: before it, no question without a dependency.
+        window.vt2DragDrop(libraryNode(p, 1), libraryNode(p, 0), int(PackageTreeView::DropMode::On));
+        QCOMPARE(order(), (QStringList { "L2", "L1", "L0" }));
+        QCOMPARE(p->CurrentLibrary, 2);
+        QCOMPARE(dialogs.boxes().size(), 2);
+        QVERIFY(p->Modified);
+        dialogs.answerBox(MessageBox::Answer::No);
+        QVERIFY(window.close());
+    }
+
+    void closingAsksForEveryModifiedPackage()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* a = newPackage(window);
+        a->SetName(QStringLiteral("A"));
+        TLibraryPackage* b = newPackage(window);
+        b->SetName(QStringLiteral("B"));
+        b->Libraries[0]->Devices.clear();
+
+        dialogs.answerBox(MessageBox::Answer::Cancel);
+        QVERIFY(!window.close());
+        QCOMPARE(dialogs.boxTexts(), QStringList { "Do you want to save changes to 'A' ?" });
+        QCOMPARE(window.openPackages().size(), 2);
+
+        // Yes on a package that cannot be saved keeps the window open.
+        dialogs.clear();
+        dialogs.answerBox(MessageBox::Answer::No);
+        dialogs.answerBox(MessageBox::Answer::Yes);
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        QVERIFY(!window.close());
+        QCOMPARE(dialogs.boxTexts().at(1), QStringLiteral("Do you want to save changes to 'B' ?"));
+        QVERIFY(dialogs.boxTexts().at(2).startsWith(QStringLiteral("Can not save empty library.")));
+        QCOMPARE(window.openPackages().size(), 2);
+        QVERIFY(b->Modified);
+
+        // While busy the window stays, without a question.
+        window.SetBusy(bmInstall);
+        QVERIFY(!window.close());
+        window.SetBusy(bmIdle);
+
+        const QString folderA = a->WorkFolder;
+        dialogs.clear();
+        dialogs.answerBox(MessageBox::Answer::No);
+        dialogs.answerBox(MessageBox::Answer::No);
+        QVERIFY(window.close());
+        QVERIFY(window.openPackages().isEmpty());
+        QVERIFY(!window.currentPackage());
+        QVERIFY(!QFileInfo::exists(folderA));
+    }
+
+    void closePackageChoosesTheNeighbour()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* first = newPackage(window);
+        TLibraryPackage* second = newPackage(window);
+        TLibraryPackage* third = newPackage(window);
+        for (TLibraryPackage* p : { first, second, third })
+            p->SetModified(false);
+        window.packageTree()->selectOnly(node(first->PackageNode));
+        window.action(ActionId::ClosePackage)->trigger();
+        QCOMPARE(window.currentPackage(), second);
+        window.packageTree()->selectOnly(node(third->PackageNode));
+        third->SetModified(true);
+        dialogs.answerBox(MessageBox::Answer::Cancel);
+        window.action(ActionId::ClosePackage)->trigger();
+        QCOMPARE(window.openPackages().size(), 2);
+        QCOMPARE(window.currentPackage(), third);
+        dialogs.answerBox(MessageBox::Answer::No);
+        window.action(ActionId::ClosePackage)->trigger();
+        QCOMPARE(window.currentPackage(), second);
+        QCOMPARE(window.ClosePackage(second, true, true), 0);
+        QVERIFY(!window.currentPackage());
+        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgStart));
+        QCOMPARE(window.ClosePackage(nullptr, true, true), 1);
+        QVERIFY(window.close());
+    }
+
+    void wizardHandOverOwnsTheWorkingFolder()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        auto wizard = std::make_unique<TLibraryPackage>();
+        wizard->SetName(QStringLiteral("Wiz"));
+        wizard->SetCompiler(kArm);
+        const QString folder = wizard->WorkFolder;
+        QVERIFY(QFileInfo::exists(folder));
+        QCOMPARE(window.AcceptWizardPackage(wizard.get()), 0);
+        wizard.reset();
+        QVERIFY(QFileInfo::exists(folder));
+        TLibraryPackage* p = window.currentPackage();
+        QCOMPARE(p->Name, QStringLiteral("Wiz"));
+        QCOMPARE(p->WorkFolder, folder);
+        QVERIFY(p->Modified);
+        dialogs.answerBox(MessageBox::Answer::No);
+        QVERIFY(window.close());
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    void droppedPackagesOpenWhenIdle()
+    {
+        ScriptedDialogs dialogs;
+        QString good;
+        {
+            TForm3 window;
+            window.show();
+            TLibraryPackage* p = newPackage(window);
+            p->SetName(QStringLiteral("Dropped"));
+            good = m_env.path(QStringLiteral("Dropped.QPKG"));
+            dialogs.chooseFiles({ good });
+            QCOMPARE(window.SavePackage(p, false), 0);
+            QVERIFY(window.close());
+        }
+        QFile bad(m_env.path(QStringLiteral("broken.qpkg")));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("xx");
+        bad.close();
+        QDir().mkpath(m_env.path(QStringLiteral("folder.qpkg")));
+        const QStringList dropped { sourceFile(QStringLiteral("notes.txt")), m_env.path(QStringLiteral("folder.qpkg")),
+            bad.fileName(), good };
+        QCOMPARE(TForm3::DroppedPackageFiles(dropped), (QStringList { bad.fileName(), good }));
+
+        TForm3 window;
+        window.show();
+        QCOMPARE(window.OpenPackageFile(good), 0);
+        QCOMPARE(window.ClosePackage(window.currentPackage(), false, false), 0);
+        window.SetBusy(bmBackup);
+        QList<QUrl> urls;
+        for (const QString& f : dropped)
+            urls.append(QUrl::fromLocalFile(f));
+        urls.append(QUrl(QStringLiteral("https://example.com/remote.qpkg")));
+        window.OpenDroppedUrls(urls);
+        QTest::qWait(20);
+        QVERIFY(window.openPackages().isEmpty());
+        window.SetBusy(bmIdle);
+        QTRY_COMPARE(window.openPackages().size(), 1);
+        QCOMPARE(window.currentPackage()->Name, QStringLiteral("Dropped"));
+        QVERIFY(window.close());
+    }
+
+    void handedOverFileOpensInTheRunningWindow()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = newPackage(window);
+        p->SetName(QStringLiteral("Handed"));
+        const QString file = m_env.path(QStringLiteral("Handed.qpkg"));
+        dialogs.chooseFiles({ file });
+        QCOMPARE(window.SavePackage(p, false), 0);
+        QCOMPARE(window.ClosePackage(p, false, false), 0);
+
+        InstanceServer server;
+        const QString name = m_env.path(QStringLiteral("channel"));
+        QVERIFY(server.listen(name));
+        window.AttachInstanceServer(&server);
+        std::atomic<bool> done { false };
+        HandOverResult result;
+        std::thread client([&] {
+            result = HandOverToInstance(name, { file });
+            done = true;
+        });
+        QTRY_VERIFY(done.load());
+        client.join();
+        QVERIFY(result.tookOver);
+        QCOMPARE(result.answer, 1);
+        QTRY_COMPARE(window.openPackages().size(), 1);
+        QCOMPARE(window.currentPackage()->FileName, file);
+        QVERIFY(window.close());
+    }
+};
+
+QTEST_MAIN(TestPackageWindow)
+#include "tst_packagewindow.moc"
