@@ -14,3 +14,13 @@ void ShowSelectByRegistersDialog(TLibraryPackage* Package, bool Select);
 // Empties the by-library dialog's library list so that its next opening loads it anew; called when
 // the package's or the wizard's compiler changes.
 void ClearSelectByLibraryList();
+
+class ProgressWindow;
+class SelectByLibraryDialog;
+class SelectByNameDialog;
+
+// The dialogs behind the entry points, created on first use and kept to the end of the program;
+// tests reach them to answer the modal dialogs.
+SelectByNameDialog* SearchByNameDialog();
+SelectByLibraryDialog* SearchByLibraryDialog();
+ProgressWindow* SearchProgressWindow();
