@@ -1,5 +1,7 @@
 #include "app/DeviceSearchWalk.h"
 
+#include "app/DeviceListOps.h"
+
 #include "model/DeviceLibraries.h"
 #include "model/FileHelpers.h"
 #include "model/Library.h"
@@ -64,13 +66,6 @@ bool DeviceTaken(int K, int N, const TSearchChoice& Choice)
     if (Choice.With)
         return Choice.MatchAll ? K == N : K >= 1;
     return Choice.MatchAll ? K == 0 : K != N;
-}
-
-TLibrary* CurrentLibraryOf(TLibraryPackage* Package)
-{
-    if (!Package || Package->CurrentLibrary < 0 || size_t(Package->CurrentLibrary) >= Package->Libraries.size())
-        return nullptr;
-    return Package->Libraries[size_t(Package->CurrentLibrary)].get();
 }
 
 int RunDeviceWalk(TLibraryPackage* Package, bool SelectMode, ISearchProgress& Progress, const TWalkSetup& Setup,

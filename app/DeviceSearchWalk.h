@@ -36,9 +36,6 @@ struct TSearchChoice
 // Whether a device meeting K of the N criteria is taken.
 bool DeviceTaken(int K, int N, const TSearchChoice& Choice);
 
-// The package's current library, or null when there is no package or no current library.
-TLibrary* CurrentLibraryOf(TLibraryPackage* Package);
-
 // Counts the criteria a device meets; returns false when the device is to be skipped (its data is
 // missing). May throw to stop the walk.
 using TDeviceCriterion = std::function<bool(const QString& Device, int& K)>;
