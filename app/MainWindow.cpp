@@ -11,6 +11,7 @@
 #include "app/PackerActions.h"
 #include "app/PageControl.h"
 #include "app/TabRules.h"
+#include "app/WorkingRootGuard.h"
 #include "model/CompilerInfo.h"
 #include "model/FileHelpers.h"
 #include "model/LibraryPackage.h"
@@ -170,6 +171,7 @@ void TForm3::FormCreate()
     TempRootFolder = GetTempRootFolder();
     if (TempRootFolder.isEmpty())
         TempRootFolder = ApplicationFolder + QLatin1String("Temp/");
+    m_rootGuard = std::make_unique<WorkingRootGuard>(TempRootFolder);
 
     for (int i = 0; i < pcVisibility->count(); ++i)
         pcVisibility->setTabVisible(i, false);
@@ -210,10 +212,14 @@ void TForm3::FormShow()
     }
     ShowPackageInfo(CurrentPackage);
     // Qt has taken its own options out of the arguments already.
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() == 2)
-        OpenPackageFile(arguments.at(1));
+    OpenCommandLinePackage(QCoreApplication::arguments().mid(1));
     updateActions();
+}
+
+void TForm3::OpenCommandLinePackage(const QStringList& Parameters)
+{
+    if (Parameters.size() == 1)
+        OpenPackageFile(Parameters.first());
 }
 
 void TForm3::DetectInstalledCompilers(
@@ -299,8 +305,15 @@ void TForm3::FormClose()
     clearLog();
     AddLogLine(QStringLiteral("Deleting temp files:"), 0);
     AddLogLine(TempRootFolder, 1);
-    // The root is per user, so only this user's working folders go with it.
-    DeleteFolder(TempRootFolder, FOF_SILENT | FOF_NOCONFIRMATION);
+    // The root is per user. Another instance of this user that still runs keeps its working
+    // folders there; the root then goes with the last instance.
+    if (m_rootGuard && m_rootGuard->OthersRunning()) {
+        AddLogLine(QStringLiteral("Kept: another instance of the program still works in it."), 1);
+    } else {
+        if (m_rootGuard)
+            m_rootGuard->Release();
+        DeleteFolder(TempRootFolder, FOF_SILENT | FOF_NOCONFIRMATION);
+    }
 }
 
 void TForm3::Exit1Click()
@@ -645,7 +658,8 @@ UiState TForm3::uiState() const
     s.packerRunning = m_packer && m_packer->isRunning();
     s.hasCurrentPackage = CurrentPackage != nullptr;
     s.currentModified = CurrentPackage && CurrentPackage->Modified;
-    s.currentInstalled = CurrentPackage && InstalledPackages.contains(CurrentPackage->Name, Qt::CaseInsensitive);
+    s.currentInstalled
+        = CurrentPackage && m_packer && m_packer->installedPackages().IsPackageInstalled(CurrentPackage->Name);
     const QList<TreeNode*> selected = vt2->selectedNodes();
     s.selectedCount = int(selected.size());
     if (!selected.isEmpty()) {

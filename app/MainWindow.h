@@ -35,6 +35,7 @@ class QUrl;
 class QToolBar;
 class PackageTreeModel;
 class PackageTreeView;
+class WorkingRootGuard;
 
 // The main window: owner of every open package, of the commands and of the busy mode.
 class TForm3 : public QMainWindow
@@ -135,6 +136,9 @@ public:
     bool vt2FocusChanging(TreeNode* NewNode);
     bool vt2Editing(TreeNode* Node) const;
     void vt2DragDrop(TreeNode* Dragged, TreeNode* Target, int Mode);
+
+    // Opens the package named on the command line when there is exactly one parameter.
+    void OpenCommandLinePackage(const QStringList& Parameters);
 
     // Opens files handed over by a second start or dropped on the window: existing .qpkg files
     // only for drops, any existing file for a hand-over. While the window is busy or a dialog is
@@ -249,6 +253,7 @@ private:
     bool m_shown = false;
     TLibraryPackage* CurrentPackage = nullptr;
     std::vector<std::unique_ptr<TLibraryPackage>> m_packages;
+    std::unique_ptr<WorkingRootGuard> m_rootGuard;
     QStringList m_pendingOpens;
     bool m_pendingScheduled = false;
     bool m_suppressStateChange = false;

@@ -5,6 +5,7 @@
 #include "app/PackageTreeView.h"
 #include "model/FileHelpers.h"
 #include "model/LibraryPackage.h"
+#include "model/PackageFileWriter.h"
 #include "platform/InstanceChannel.h"
 
 #include <QApplication>
@@ -146,8 +147,11 @@ int TForm3::OpenPackageFile(const QString& FileName)
     if (!QFileInfo(FileName).isFile())
         return 1;
     std::unique_ptr<TLibraryPackage> loaded = makePackage();
-    if (loaded->LoadFromFile(FileName) != 0)
+    if (loaded->LoadFromFile(FileName) != 0) {
+        // The load's log lines say why; without the log page in front the user would see nothing.
+        ShowPage(pgLog);
         return 2;
+    }
     TLibraryPackage* package = adoptPackage(std::move(loaded));
     if (ShowPackageInTree(package) != 0) {
         releasePackage(package);
@@ -233,11 +237,15 @@ int TForm3::SavePackage(TLibraryPackage* Package, bool SaveAs)
         fileName += QStringLiteral(".qpkg");
     ShowPage(pgLog);
     clearLog();
-    const int result = Package->SaveToFile(fileName);
+    PackageFileWriter writer(*Package);
+    const int result = writer.save(fileName);
     updateActions();
     if (result != 0) {
         Package->SetModified(true);
-        MessageBox::error(QStringLiteral("Can not save package '") + fileName + QStringLiteral("'."), this);
+        QString text = QStringLiteral("Can not save package '") + fileName + QStringLiteral("'.");
+        if (!writer.errorString().isEmpty())
+            text += QStringLiteral("\r\n") + writer.errorString();
+        MessageBox::error(text, this);
         return 1;
     }
     return 0;
@@ -260,6 +268,7 @@ int TForm3::ClosePackage(TLibraryPackage* Package, bool Prompt, bool SelectNeigh
     if (!Package)
         return 1;
     int result = 0;
+    bool saveFailed = false;
     {
         BusyScope busy(m_busy, bmClosingPackage);
         bool close = true;
@@ -273,6 +282,7 @@ int TForm3::ClosePackage(TLibraryPackage* Package, bool Prompt, bool SelectNeigh
             } else if (answer == MessageBox::Answer::Yes) {
                 result = SavePackage(Package, false);
                 close = result == 0;
+                saveFailed = !close;
             }
         }
         if (close) {
@@ -302,7 +312,9 @@ int TForm3::ClosePackage(TLibraryPackage* Package, bool Prompt, bool SelectNeigh
         }
         vt2->viewport()->update();
     }
-    clearLog();
+    // A save that failed keeps its log lines: they say why the package stays open.
+    if (!saveFailed)
+        clearLog();
     updateActions();
     return result;
 }

@@ -1,8 +1,11 @@
+#include "app/DeviceSearches.h"
+#include "app/DevicesPage.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
 #include "app/PackageTree.h"
 #include "app/PackageTreeModel.h"
 #include "app/PackageTreeView.h"
+#include "app/PackerActions.h"
 #include "app/PageControl.h"
 #include "app/TreeRules.h"
 #include "model/CompilerInfo.h"
@@ -505,5 +508,10 @@ void TForm3::PackageCompilerChanged(TLibraryPackage* Sender, bool LanguageChange
             }
         }
     }
+    if (m_packer)
+        m_packer->LoadInstalledPackages(Sender->Compiler.InstallFolder);
+    ClearSelectByLibraryList();
+    if (ArchitectureChanged)
+        m_devicesPage->setPackage(Sender);
     updateActions();
 }

@@ -4,14 +4,18 @@
 #include "app/MainWindow.h"
 #include "app/PageControl.h"
 #include "model/CompilerInfo.h"
+#include "model/LibraryPackage.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMenuBar>
 #include <QtTest>
+#include <cerrno>
+#include <csignal>
 
 class TestMainWindow : public QObject
 {
@@ -61,6 +65,44 @@ private slots:
         QVERIFY(!QFileInfo::exists(root));
         QVERIFY(QFileInfo::exists(m_env.path(QStringLiteral("cache"))));
         QCOMPARE(window.logText(), QStringLiteral("Deleting temp files:\n  ") + root);
+    }
+
+    void anotherRunningInstanceKeepsTheRoot()
+    {
+        ScriptedDialogs script;
+        const QString root = m_env.tempRoot();
+        QLockFile other(root + QStringLiteral(".instance-other.lock"));
+        {
+            TForm3 window;
+            window.show();
+            // Another instance of this user, alive, with a working folder of its own.
+            other.setStaleLockTime(0);
+            QVERIFY(other.tryLock(0));
+            QVERIFY(QDir().mkpath(root + QStringLiteral("Theirs_vCARM_0")));
+            window.action(ActionId::NewPackage)->trigger();
+            const QString ours = window.currentPackage()->WorkFolder;
+            QVERIFY(QFileInfo::exists(ours));
+            script.answerBox(MessageBox::Answer::No);
+            QVERIFY(window.close());
+            QVERIFY(!QFileInfo::exists(ours));
+            QVERIFY(QFileInfo::exists(root + QStringLiteral("Theirs_vCARM_0")));
+            QVERIFY(window.logText().startsWith(
+                QStringLiteral("Deleting temp files:\n  ") + root + QStringLiteral("\n  Kept: ")));
+        }
+        other.unlock();
+
+        // A mark left behind by an instance that has ended keeps nothing.
+        int dead = 4194000;
+        while (dead > 2 && (::kill(dead, 0) == 0 || errno != ESRCH))
+            --dead;
+        QFile stale(root + QStringLiteral(".instance-%1-0.lock").arg(dead));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write(QByteArray::number(dead) + "\npackagemanager\n\n");
+        stale.close();
+        TForm3 last;
+        last.show();
+        QVERIFY(last.close());
+        QVERIFY(!QFileInfo::exists(root));
     }
 
     void caption()

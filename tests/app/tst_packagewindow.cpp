@@ -1,18 +1,24 @@
 #include "AppTestEnvironment.h"
 #include "ScriptedDialogs.h"
+#include "app/DeviceSearches.h"
+#include "app/DevicesPage.h"
 #include "app/MainWindow.h"
 #include "app/PackageTree.h"
 #include "app/PackageTreeModel.h"
 #include "app/PackageTreeView.h"
 #include "app/PageControl.h"
+#include "app/SelectByLibraryDialog.h"
 #include "model/LibraryPackage.h"
 #include "platform/InstanceChannel.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QListWidget>
+#include <QMimeData>
 #include <QUrl>
 #include <QtTest>
 #include <atomic>
@@ -154,9 +160,14 @@ private slots:
 
         // The same file again, in other letter case, only makes it current.
         window.action(ActionId::NewPackage)->trigger();
-        QCOMPARE(window.OpenPackageFile(file.toUpper().startsWith(file) ? file : file), 0);
+        QCOMPARE(window.OpenPackageFile(file.toUpper()), 0);
         QCOMPARE(window.currentPackage(), q);
         QCOMPARE(window.openPackages().size(), 2);
+        // Showing a package in the pages is no edit.
+        window.packageTree()->selectOnly(node(q->LibrariesNode));
+        window.packageTree()->selectOnly(node(window.openPackages().last()->PackageNode));
+        window.packageTree()->selectOnly(node(q->PackageNode));
+        QVERIFY(!q->Modified);
         dialogs.answerBox(MessageBox::Answer::No);
         QVERIFY(window.close());
     }
@@ -503,6 +514,250 @@ private slots:
         QVERIFY(window.close());
     }
 
+    void closingAPackageWithEachAnswer_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("save");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("cancel") << int(MessageBox::Answer::Cancel) << "" << 1 << false;
+        QTest::newRow("no") << int(MessageBox::Answer::No) << "" << 0 << true;
+        QTest::newRow("yes, saved") << int(MessageBox::Answer::Yes) << "saved" << 0 << true;
+        QTest::newRow("yes, not valid") << int(MessageBox::Answer::Yes) << "invalid" << 1 << false;
+        QTest::newRow("yes, not written") << int(MessageBox::Answer::Yes) << "unwritable" << 1 << false;
+    }
+    void closingAPackageWithEachAnswer()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, save);
+        QFETCH(int, result);
+        QFETCH(bool, closed);
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = newPackage(window);
+        p->SetName(QStringLiteral("Answered"));
+        if (save == QLatin1String("invalid"))
+            p->Libraries[0]->Devices.clear();
+        const QString folder = p->WorkFolder;
+        const QString file = m_env.path(save == QLatin1String("unwritable") ? QStringLiteral("none/Answered.qpkg")
+                                                                            : QStringLiteral("Answered.qpkg"));
+        QFile::remove(file);
+        dialogs.answerBox(MessageBox::Answer(answer));
+        if (save == QLatin1String("saved") || save == QLatin1String("unwritable"))
+            dialogs.chooseFiles({ file });
+        if (save == QLatin1String("invalid") || save == QLatin1String("unwritable"))
+            dialogs.answerBox(MessageBox::Answer::Ok);
+        QCOMPARE(window.ClosePackage(p, true, true), result);
+        QVERIFY(dialogs.allAnswered());
+        QCOMPARE(dialogs.boxTexts().first(), QStringLiteral("Do you want to save changes to 'Answered' ?"));
+        QCOMPARE(window.openPackages().isEmpty(), closed);
+        QCOMPARE(QFileInfo::exists(folder), !closed);
+        QCOMPARE(QFileInfo::exists(file), save == QLatin1String("saved"));
+        QCOMPARE(int(window.BusyMode()), int(bmIdle));
+        if (save == QLatin1String("unwritable")) {
+            // The reason stays in the box and in the log.
+            QVERIFY(dialogs.boxTexts().last().contains(QStringLiteral("Cannot create ")));
+            QVERIFY(window.logText().contains(QStringLiteral("Error: Cannot create ")));
+        }
+        if (closed) {
+            QVERIFY(!window.currentPackage());
+        } else {
+            QCOMPARE(window.currentPackage(), p);
+            QVERIFY(p->Modified);
+            p->SetModified(false);
+        }
+        QVERIFY(window.close());
+    }
+
+    void failedWriteSaysWhyAndStaysModified()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = newPackage(window);
+        const QString file = m_env.path(QStringLiteral("no such folder/x.qpkg"));
+        dialogs.chooseFiles({ file });
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        QCOMPARE(window.SavePackage(p, false), 1);
+        QCOMPARE(dialogs.boxTexts().size(), 1);
+        QVERIFY2(dialogs.boxTexts().first().startsWith(
+                     QStringLiteral("Can not save package '") + file + QStringLiteral("'.\r\nCannot create ")),
+            qPrintable(dialogs.boxTexts().first()));
+        QCOMPARE(dialogs.boxes().first().kind, MessageBox::Kind::Error);
+        QVERIFY2(window.logText().contains(QStringLiteral("Error: ")), qPrintable(window.logText()));
+        QVERIFY(p->Modified);
+        QVERIFY(p->FileName.isEmpty());
+        QVERIFY(!QFileInfo::exists(file));
+        QVERIFY(window.action(ActionId::SavePackage)->isEnabled());
+        p->SetModified(false);
+        QVERIFY(window.close());
+    }
+
+    void closingSeveralPackagesKeepsTheRefusedOneCurrent()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        QList<TLibraryPackage*> packages;
+        for (const QString& name : { QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three") }) {
+            packages.append(newPackage(window));
+            packages.last()->SetName(name);
+        }
+        PackageTreeView* tree = window.packageTree();
+        tree->selectOnly(node(packages.at(0)->PackageNode));
+        for (int i = 1; i < 3; ++i)
+            tree->selectionModel()->select(
+                window.treeModel()->indexOf(node(packages.at(i)->PackageNode)), QItemSelectionModel::Select);
+        QCOMPARE(tree->selectedNodes().size(), 3);
+
+        dialogs.answerBox(MessageBox::Answer::No);
+        dialogs.answerBox(MessageBox::Answer::Cancel);
+        dialogs.answerBox(MessageBox::Answer::No);
+        window.action(ActionId::ClosePackage)->trigger();
+        QVERIFY(dialogs.allAnswered());
+        QCOMPARE(window.openPackages(), QList<TLibraryPackage*> { packages.at(1) });
+        QCOMPARE(window.currentPackage(), packages.at(1));
+        QCOMPARE(tree->selectedNodes(), QList<TreeNode*> { node(packages.at(1)->PackageNode) });
+        QCOMPARE(tree->focusedNode(), node(packages.at(1)->PackageNode));
+        packages.at(1)->SetModified(false);
+        QVERIFY(window.close());
+    }
+
+    void selectionStaysAmongSiblings()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = newPackage(window, { QStringLiteral("L0"), QStringLiteral("L1") });
+        PackageTreeView* tree = window.packageTree();
+        tree->selectOnly(libraryNode(p, 0));
+        tree->selectionModel()->select(
+            window.treeModel()->indexOf(libraryNode(p, 1)->child(1)->child(0)), QItemSelectionModel::Select);
+        QCOMPARE(tree->selectedNodes(), QList<TreeNode*> { libraryNode(p, 0) });
+        tree->selectionModel()->select(window.treeModel()->indexOf(libraryNode(p, 1)), QItemSelectionModel::Select);
+        QCOMPARE(tree->selectedNodes(), (QList<TreeNode*> { libraryNode(p, 0), libraryNode(p, 1) }));
+        p->SetModified(false);
+        QVERIFY(window.close());
+    }
+
+    void handOverWaitsWhileBusyOrADialogIsOpen()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = newPackage(window);
+        p->SetName(QStringLiteral("Waiting"));
+        const QString file = m_env.path(QStringLiteral("Waiting.qpkg"));
+        dialogs.chooseFiles({ file });
+        QCOMPARE(window.SavePackage(p, false), 0);
+        QCOMPARE(window.ClosePackage(p, false, false), 0);
+
+        window.SetBusy(bmRestore);
+        window.OpenFilesWhenIdle({ file, QStringLiteral("ignored") }, false);
+        QTest::qWait(150);
+        QVERIFY(window.openPackages().isEmpty());
+
+        // The busy mode ends while a modal dialog is open: the file still waits for the dialog.
+        QDialog modal(&window);
+        modal.setWindowModality(Qt::ApplicationModal);
+        modal.show();
+        QVERIFY(QApplication::activeModalWidget());
+        window.SetBusy(bmIdle);
+        QTest::qWait(150);
+        QVERIFY(window.openPackages().isEmpty());
+        modal.close();
+        QTRY_COMPARE(window.openPackages().size(), 1);
+        QCOMPARE(window.currentPackage()->FileName, file);
+        QCOMPARE(PackageTree, window.treeModel());
+        QVERIFY(window.close());
+    }
+
+    void startUpOpensOnlyASingleParameter()
+    {
+        ScriptedDialogs dialogs;
+        QString file;
+        {
+            TForm3 window;
+            window.show();
+            TLibraryPackage* p = newPackage(window);
+            p->SetName(QStringLiteral("Started"));
+            file = m_env.path(QStringLiteral("Started.qpkg"));
+            dialogs.chooseFiles({ file });
+            QCOMPARE(window.SavePackage(p, false), 0);
+            QVERIFY(window.close());
+        }
+        TForm3 window;
+        window.show();
+        window.OpenCommandLinePackage({});
+        window.OpenCommandLinePackage({ file, file });
+        window.OpenCommandLinePackage({ m_env.path(QStringLiteral("missing.qpkg")) });
+        QVERIFY(window.openPackages().isEmpty());
+        QVERIFY(dialogs.boxes().isEmpty());
+        window.OpenCommandLinePackage({ file });
+        QCOMPARE(window.openPackages().size(), 1);
+        QVERIFY(window.close());
+    }
+
+    void wizardPackageWithoutInstalledCompilerIsFreed()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        auto wizard = std::make_unique<TLibraryPackage>();
+        wizard->SetName(QStringLiteral("Wiz"));
+        wizard->SetCompiler(QStringLiteral("vantoBasic ULTRA for AVR"));
+        const QString folder = wizard->WorkFolder;
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        QCOMPARE(window.AcceptWizardPackage(wizard.get()), 2);
+        QVERIFY(dialogs.boxTexts().first().startsWith(QStringLiteral("Compiler 'vantoBasic ULTRA for AVR'")));
+        QVERIFY(window.openPackages().isEmpty());
+        QVERIFY(!window.currentPackage());
+        QCOMPARE(PackageTree, window.treeModel());
+        QVERIFY(!QFileInfo::exists(folder));
+        wizard.reset();
+        QVERIFY(window.close());
+    }
+
+    void compilerChangeDropsTheCompiledFiles()
+    {
+        const QString pic = QStringLiteral("vantoC ULTRA for PIC");
+        m_env.registerCompilers({ pic, kArm });
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        window.action(ActionId::NewPackage)->trigger();
+        TLibraryPackage* p = window.currentPackage();
+        p->SetCompiler(pic);
+        for (const QStringList& files : { QStringList { "a.c", "a.qcl" }, QStringList { "b.qcl" } }) {
+            const QString name = files.first().left(1);
+            TLibrary* lib = p->AddLibrary(name);
+            TreeNode* libNode = CreateLibraryNode(node(p->LibrariesNode));
+            libNode->data->Caption = name;
+            lib->LibraryNode = libNode;
+            lib->DependencyNode = libNode->child(0);
+            lib->MainFileNode = libNode->child(1);
+            lib->OtherFilesNode = libNode->child(2);
+            for (const QString& f : files)
+                AddLibraryFileNode(libNode->child(1), sourceFile(f), true, lib);
+            lib->AddDevice(QStringLiteral("P16F887"));
+        }
+        QCOMPARE(captions(libraryNode(p, 0)->child(1)), (QStringList { "a.c", "a.qcl" }));
+        p->SetModified(false);
+
+        p->SetCompiler(kArm);
+        QCOMPARE(captions(libraryNode(p, 0)->child(1)), QStringList { "a.c" });
+        QCOMPARE(p->Libraries[0]->MainFile, QStringLiteral("a"));
+        QVERIFY(captions(libraryNode(p, 1)->child(1)).isEmpty());
+        QVERIFY(p->Libraries[1]->MainFile.isEmpty());
+        QVERIFY(p->Libraries[0]->Devices.isEmpty());
+        QCOMPARE(window.devicesPage()->package(), p);
+        QVERIFY(SearchByLibraryDialog()->LibraryList()->count() == 0);
+        QVERIFY(p->Modified);
+        p->SetModified(false);
+        QVERIFY(window.close());
+    }
+
     void wizardHandOverOwnsTheWorkingFolder()
     {
         ScriptedDialogs dialogs;
@@ -563,6 +818,18 @@ private slots:
         window.SetBusy(bmIdle);
         QTRY_COMPARE(window.openPackages().size(), 1);
         QCOMPARE(window.currentPackage()->Name, QStringLiteral("Dropped"));
+        QCOMPARE(window.ClosePackage(window.currentPackage(), false, false), 0);
+
+        // The same through a drop onto the window, one broken and one good package.
+        QMimeData mime;
+        mime.setUrls({ QUrl::fromLocalFile(bad.fileName()), QUrl::fromLocalFile(good) });
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &drop);
+        QTRY_COMPARE(window.openPackages().size(), 1);
+        QCOMPARE(window.currentPackage()->FileName, good);
         QVERIFY(window.close());
     }
 
@@ -582,6 +849,8 @@ private slots:
         const QString name = m_env.path(QStringLiteral("channel"));
         QVERIFY(server.listen(name));
         window.AttachInstanceServer(&server);
+        window.showMinimized();
+        QTRY_VERIFY(window.isMinimized());
         std::atomic<bool> done { false };
         HandOverResult result;
         std::thread client([&] {
@@ -594,6 +863,9 @@ private slots:
         QCOMPARE(result.answer, 1);
         QTRY_COMPARE(window.openPackages().size(), 1);
         QCOMPARE(window.currentPackage()->FileName, file);
+        // The second start's front request brings the window back.
+        QTRY_VERIFY(!window.isMinimized());
+        QVERIFY(window.isVisible());
         QVERIFY(window.close());
     }
 };
