@@ -2,7 +2,9 @@
 
 #include "app/ProgressWindow.h"
 #include "app/SelectByLibraryDialog.h"
+#include "app/SelectByMemoryDialog.h"
 #include "app/SelectByNameDialog.h"
+#include "app/SelectByRegistersDialog.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -76,9 +78,41 @@ void ShowSelectByLibraryDialog(TLibraryPackage* Package, bool Select)
     dialog->exec();
 }
 
-// The memory and register searches offer no criterion yet, and a search without one changes nothing.
-void ShowSelectByMemoryDialog(TLibraryPackage*, bool) { }
-void ShowSelectByRegistersDialog(TLibraryPackage*, bool) { }
+SelectByMemoryDialog* SearchByMemoryDialog()
+{
+    static QPointer<SelectByMemoryDialog> dialog;
+    if (!dialog)
+        dialog = new SelectByMemoryDialog(SearchProgressWindow());
+    return dialog;
+}
+
+SelectByRegistersDialog* SearchByRegistersDialog()
+{
+    static QPointer<SelectByRegistersDialog> dialog;
+    if (!dialog)
+        dialog = new SelectByRegistersDialog(SearchProgressWindow());
+    return dialog;
+}
+
+void ShowSelectByMemoryDialog(TLibraryPackage* Package, bool Select)
+{
+    SelectByMemoryDialog* dialog = SearchByMemoryDialog();
+    dialog->SetPackage(Package, Select);
+    if (!Package)
+        return;
+    Centre(dialog);
+    dialog->exec();
+}
+
+void ShowSelectByRegistersDialog(TLibraryPackage* Package, bool Select)
+{
+    SelectByRegistersDialog* dialog = SearchByRegistersDialog();
+    dialog->SetPackage(Package, Select);
+    if (!Package)
+        return;
+    Centre(dialog);
+    dialog->exec();
+}
 
 void ClearSelectByLibraryList()
 {

@@ -24,3 +24,8 @@ class SelectByNameDialog;
 SelectByNameDialog* SearchByNameDialog();
 SelectByLibraryDialog* SearchByLibraryDialog();
 ProgressWindow* SearchProgressWindow();
+
+class SelectByMemoryDialog;
+class SelectByRegistersDialog;
+SelectByMemoryDialog* SearchByMemoryDialog();
+SelectByRegistersDialog* SearchByRegistersDialog();
