@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+    build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev lld
     qt6-base-dev libqt6test6 libgl-dev
     libpugixml-dev libsimpleini-dev libchm-dev libicu-dev
     libbenchmark-dev
