@@ -8,6 +8,7 @@
 #include "app/PackageTreeView.h"
 #include "app/PageControl.h"
 #include "app/SelectByLibraryDialog.h"
+#include "fixtures/QpkgBuilder.h"
 #include "model/LibraryPackage.h"
 #include "platform/InstanceChannel.h"
 
@@ -223,6 +224,53 @@ private slots:
         QVERIFY(bare.close());
     }
 
+    void openedPackageShowsEveryListInItsGroup()
+    {
+        fixtures::QpkgContent content;
+        content.name = QStringLiteral("Shown");
+        content.compiler = kArm;
+        fixtures::QpkgContent::Library library;
+        library.name = QStringLiteral("Lib");
+        library.mainFile = QStringLiteral("a");
+        for (const char* f : { "a.c", "a.h", "b.c", "a.eqcl" })
+            library.files.append({ QStringLiteral(".\\Uses\\") + QLatin1String(f), QByteArray("x") });
+        library.dependencies.append(QStringLiteral("Other"));
+        library.devices.append(QStringLiteral("STM32F4"));
+        content.libraries.append(library);
+        content.help.append({ QStringLiteral(".\\Help\\guide.chm"), QByteArray("h") });
+        content.examples.append({ QStringLiteral(".\\Examples\\Sub\\Deep\\e.c"), QByteArray("e") });
+        content.examples.append({ QStringLiteral(".\\Examples\\top.c"), QByteArray("t") });
+        const QString file = m_env.path(QStringLiteral("Shown.qpkg"));
+        QVERIFY(fixtures::QpkgBuilder::writeFile(file, content.build()));
+
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        QCOMPARE(window.OpenPackageFile(file), 0);
+        TLibraryPackage* p = window.currentPackage();
+        QVERIFY(p);
+        QVERIFY(!p->Modified);
+        TreeNode* lib = libraryNode(p, 0);
+        QCOMPARE(lib->data->Caption, QStringLiteral("Lib"));
+        QCOMPARE(captions(lib), (QStringList { "Dependency", "Main Library File", "Other Library Files" }));
+        QCOMPARE(captions(lib->child(0)), QStringList { "Other" });
+        // A header with the main file's base name belongs with the other files.
+        QCOMPARE(captions(lib->child(1)), (QStringList { "a.c", "a.eqcl" }));
+        QCOMPARE(lib->child(1)->child(1)->data->Kind, nkCompiledFile);
+        QCOMPARE(captions(lib->child(2)), (QStringList { "a.h", "b.c" }));
+        QCOMPARE(captions(node(p->HelpNode)), QStringList { "guide.chm" });
+        TreeNode* examples = node(p->ExamplesNode);
+        QCOMPARE(captions(examples), (QStringList { "Sub", "top.c" }));
+        QCOMPARE(examples->child(0)->child(0)->data->Path, QStringLiteral(".\\Examples\\Sub\\Deep"));
+        QCOMPARE(examples->child(0)->child(0)->child(0)->data->Path, QStringLiteral(".\\Examples\\Sub\\Deep\\e.c"));
+        QVERIFY(window.packageTree()->isExpanded(window.treeModel()->indexOf(node(p->LibrariesNode))));
+        QVERIFY(!window.packageTree()->isExpanded(window.treeModel()->indexOf(lib)));
+        QCOMPARE(window.packageTree()->selectedNodes(), QList<TreeNode*> { node(p->PackageNode) });
+        QCOMPARE(window.packageTree()->focusedNode(), node(p->PackageNode));
+        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgGeneralInfo));
+        QVERIFY(window.close());
+    }
+
     void validationCodes_data()
     {
         QTest::addColumn<QString>("change");
@@ -335,6 +383,24 @@ private slots:
         QVERIFY(!window.vt2FocusChanging(node(c->LibrariesNode)));
         QCOMPARE(dialogs.boxTexts().last(), QStringLiteral("Select target compiler to continue."));
         QVERIFY(window.vt2FocusChanging(node(c->PackageNode)));
+        window.SetCurrentPackage(a);
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        QVERIFY(!window.vt2FocusChanging(node(c->HelpNode)));
+        QCOMPARE(dialogs.boxTexts().last(),
+            QStringLiteral("Target compiler for this package is not selected.\r\n"
+                           "Click on main package node and select target compiler to continue."));
+        QCOMPARE(window.currentPackage(), a);
+
+        // While busy the tree takes no keys: Delete removes nothing and the focus stays.
+        QSignalSpy deletes(tree, &PackageTreeView::deletePressed);
+        tree->selectOnly(libraryNode(a, 0));
+        window.SetBusy(bmRemovingNodes);
+        QVERIFY(!window.vt2FocusChanging(node(a->HelpNode)));
+        QTest::keyClick(tree, Qt::Key_Delete);
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(deletes.count(), 0);
+        QCOMPARE(tree->selectedNodes(), QList<TreeNode*> { libraryNode(a, 0) });
+        window.SetBusy(bmIdle);
         for (int i = 0; i < 3; ++i)
             dialogs.answerBox(MessageBox::Answer::No);
         QVERIFY(window.close());
