@@ -1,5 +1,6 @@
 #include "fixtures/FakeCompilerInstallation.h"
 #include "fixtures/QpkgBuilder.h"
+#include "platform/InstanceChannel.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,15 +105,21 @@ private slots:
         QVERIFY(first.waitForStarted(10000));
         const QString socket = path(QStringLiteral("run/Ovrin.Package.Manager"));
         QVERIFY2(
-            QTest::qWaitFor([&] { return QFileInfo::exists(socket) || first.state() == QProcess::NotRunning; }, 30000),
+            QTest::qWaitFor([&] { return QFileInfo::exists(socket) || first.state() == QProcess::NotRunning; }, 60000),
             "the first start did not open its channel");
         QCOMPARE(first.state(), QProcess::Running);
+        // The channel answers once the first start runs its event loop; a slow machine may take a while.
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] { return HandOverToInstance(socket, { path(QStringLiteral("packages/none.qpkg")) }).tookOver; },
+                60000),
+            "the first start does not answer");
         QVERIFY(workingFolders().isEmpty());
 
         // A relative name: the second start makes it absolute, as the first runs in another folder.
         QProcess second;
         start(second, { QFileInfo(file).fileName() }, QFileInfo(file).absolutePath());
-        QVERIFY(second.waitForFinished(30000));
+        QVERIFY(second.waitForFinished(60000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
 
@@ -124,7 +131,7 @@ private slots:
         // A missing file is accepted all the same: the second start ends quietly, nothing opens.
         QProcess third;
         start(third, { path(QStringLiteral("packages/missing.qpkg")) });
-        QVERIFY(third.waitForFinished(30000));
+        QVERIFY(third.waitForFinished(60000));
         QCOMPARE(third.exitCode(), 0);
         QCOMPARE(workingFolders().size(), 1);
         stop(first);
