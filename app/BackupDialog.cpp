@@ -2,10 +2,12 @@
 
 #include "app/FileDialogs.h"
 #include "app/MessageBox.h"
+#include "model/CompilerInfo.h"
 #include "model/FileHelpers.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -86,6 +88,29 @@ QString TfrmBackupSave::invalidCharactersMessage(const QString& lead)
     return lead + q + QStringLiteral("'\\\\', '/', ':', '*', '?', '") + q + QStringLiteral("', '<', '>', '|'") + q;
 }
 
+bool TfrmBackupSave::isInsideTempRoot(const QString& Folder)
+{
+    if (TempRootFolder.isEmpty() || Folder.trimmed().isEmpty())
+        return false;
+    const QString folder = QDir::cleanPath(Folder.trimmed()) + QLatin1Char('/');
+    for (const QString& root : { QDir::cleanPath(TempRootFolder), QDir(TempRootFolder).canonicalPath() }) {
+        if (!root.isEmpty() && folder.startsWith(root + QLatin1Char('/')))
+            return true;
+    }
+    const QString canonical = QFileInfo(Folder.trimmed()).canonicalFilePath();
+    const QString canonicalRoot = QDir(TempRootFolder).canonicalPath();
+    return !canonical.isEmpty() && !canonicalRoot.isEmpty()
+        && (canonical + QLatin1Char('/')).startsWith(canonicalRoot + QLatin1Char('/'));
+}
+
+QString TfrmBackupSave::forceFolderMessage(const QString& Folder)
+{
+    QDir().mkpath(Folder);
+    if (QFileInfo(Folder).isDir())
+        return QString();
+    return QStringLiteral("Folder '") + Folder + QStringLiteral("' can not be created.");
+}
+
 QString TfrmBackupSave::validationMessage(const QString& fileName, const QString& folder)
 {
     if (fileName.isEmpty())
@@ -97,17 +122,21 @@ QString TfrmBackupSave::validationMessage(const QString& fileName, const QString
         return QStringLiteral("Package folder path cannot be empty. Please select folder for your package backup.");
     if (!IsValidPath(folder))
         return QStringLiteral("Project folder path you have entered is not valid");
+    if (isInsideTempRoot(folder))
+        return QStringLiteral("Do not use Package Manager's temporary folders for backup files.");
     return QString();
 }
 
 int TfrmBackupSave::ValidateInput()
 {
-    const QString message = validationMessage(FileNameEdit->text(), FolderNameEdit->text());
+    QString message = validationMessage(FileNameEdit->text(), FolderNameEdit->text());
+    // A folder that cannot be made would only fail the packer later.
+    if (message.isEmpty())
+        message = forceFolderMessage(FolderNameEdit->text());
     if (!message.isEmpty()) {
         MessageBox::error(message, this);
         return 1;
     }
-    QDir().mkpath(FolderNameEdit->text());
     return 0;
 }
 

@@ -22,6 +22,11 @@ public:
     // The first failing check's message, empty when the input is valid.
     static QString validationMessage(const QString& fileName, const QString& folder);
     static QString invalidCharactersMessage(const QString& lead);
+    // Whether Folder is the root of the working folders or lies inside it: all of it is deleted
+    // when the program ends.
+    static bool isInsideTempRoot(const QString& Folder);
+    // Creates Folder with its parents; the error box's text when it still does not exist.
+    static QString forceFolderMessage(const QString& Folder);
 
     QComboBox* AdvComboBox1 = nullptr;
     QLineEdit* FileNameEdit = nullptr;

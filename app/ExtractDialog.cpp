@@ -95,17 +95,20 @@ QString TfrmExtractPackage::validationMessage(const QString& packageFile, const 
         return QStringLiteral("Empty extract folder path.");
     if (!IsValidPath(folder))
         return QStringLiteral("Invalid extract folder path.");
+    if (TfrmBackupSave::isInsideTempRoot(folder))
+        return QStringLiteral("Do not use Package Manager's temporary folders for extraction.");
     return QString();
 }
 
 int TfrmExtractPackage::ValidateInput()
 {
-    const QString message = validationMessage(FileNameEdit->text(), FolderNameEdit->text());
+    QString message = validationMessage(FileNameEdit->text(), FolderNameEdit->text());
+    if (message.isEmpty())
+        message = TfrmBackupSave::forceFolderMessage(FolderNameEdit->text());
     if (!message.isEmpty()) {
         MessageBox::error(message, this);
         return 1;
     }
-    QDir().mkpath(FolderNameEdit->text());
     return 0;
 }
 

@@ -1,20 +1,10 @@
 #include "app/InstalledPackages.h"
 
-#include "platform/IniFile.h"
-
-namespace {
-
-// A count far beyond any real installation is not trusted to drive the loop.
-constexpr int kMaxPackageCount = 100000;
-
-} // namespace
+#include "model/InstalledPackageList.h"
 
 QString InstalledPackages::listFileName(const QString& Folder)
 {
-    QString f = Folder;
-    if (!f.endsWith(QLatin1Char('/')))
-        f += QLatin1Char('/');
-    return f + QStringLiteral("Packages/packages.ini");
+    return InstalledPackageList::fileName(Folder);
 }
 
 void InstalledPackages::LoadInstalledPackages(const QString& Folder)
@@ -24,16 +14,7 @@ void InstalledPackages::LoadInstalledPackages(const QString& Folder)
     m_loaded = true;
     if (Folder.isEmpty())
         return;
-    IniFile ini;
-    ini.load(listFileName(Folder));
-    const int count
-        = qMin(ini.ReadInteger(QStringLiteral("PackageCount"), QStringLiteral("Value"), 0), kMaxPackageCount);
-    for (int k = 1; k <= count; ++k) {
-        const QString name
-            = ini.ReadString(QStringLiteral("Packages"), QStringLiteral("Package") + QString::number(k), QString());
-        if (!name.isEmpty() && !m_names.contains(name, Qt::CaseInsensitive))
-            m_names.append(name);
-    }
+    m_names = InstalledPackageList::read(listFileName(Folder));
 }
 
 void InstalledPackages::LoadIfFolderChanged(const QString& Folder)

@@ -387,6 +387,8 @@ void TForm3::createActions()
 void TForm3::createPackerActions()
 {
     m_packer = new PackerActions(*this);
+    m_packer->currentPackage = [this] { return CurrentPackage; };
+    m_packer->savePackage = [this](TLibraryPackage* package) { return SavePackage(package, false); };
     connect(action(ActionId::BackupPackages), &QAction::triggered, m_packer, &PackerActions::actBackupPackagesExecute);
     connect(action(ActionId::RestoreBackup), &QAction::triggered, m_packer, &PackerActions::actRestoreBackupExecute);
     connect(action(ActionId::ExtractPackage), &QAction::triggered, m_packer, &PackerActions::actExtractPackageExecute);
@@ -598,6 +600,15 @@ QWidget* TForm3::createLogPage()
     pal.setColor(QPalette::Text, Qt::black);
     mResultsLog->setPalette(pal);
     layout->addWidget(mResultsLog);
+    // The way out of a packer that does not end; shown only while one runs.
+    auto* stop = new QToolButton(page);
+    stop->setObjectName(QStringLiteral("btnStopInstall"));
+    stop->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    stop->setDefaultAction(action(ActionId::StopInstall));
+    stop->setVisible(false);
+    connect(action(ActionId::StopInstall), &QAction::changed, stop,
+        [this, stop] { stop->setVisible(action(ActionId::StopInstall)->isVisible()); });
+    layout->addWidget(stop, 0, Qt::AlignRight);
     return page;
 }
 
@@ -675,6 +686,9 @@ UiState TForm3::uiState() const
 
 void TForm3::updateActions()
 {
+    // The installed list belongs to the current package's compiler, whichever package is current.
+    if (CurrentPackage && m_packer)
+        m_packer->installedPackages().LoadIfFolderChanged(CurrentPackage->Compiler.InstallFolder);
     const UiState state = uiState();
     for (int i = 0; i < ActionCount; ++i)
         m_actions[size_t(i)]->setEnabled(actionEnabled(ActionId(i), state));

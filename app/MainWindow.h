@@ -245,7 +245,6 @@ private:
     qint32 ErrorCount = 0;
     QStringList InfoTitles;
     QStringList InfoTexts;
-    QStringList InstalledPackages;
     StringObjectList<TCompilerInfo*> InstalledCompilers;
     std::vector<std::unique_ptr<TCompilerInfo>> m_compilerInfos;
     BusyState m_busy;

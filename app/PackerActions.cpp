@@ -6,6 +6,7 @@
 #include "app/MessageBox.h"
 #include "model/LibraryPackage.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +24,18 @@ PackerActions::PackerActions(TForm3& window)
     m_run.onRead = [this](const QString& text, bool startsOnNewLine) {
         JvCreateProcess1Read(m_window.resultsLog(), text, startsOnNewLine);
     };
+    // Stop is offered only while a packer runs.
+    QAction* stop = m_window.action(ActionId::StopInstall);
+    stop->setVisible(false);
+    m_run.onRunningChanged = [this, stop] {
+        stop->setVisible(m_run.isRunning());
+        m_window.updateActions();
+    };
+}
+
+QString PackerActions::packerFolder() const
+{
+    return m_packerFolder.isEmpty() ? m_window.applicationFolder() : m_packerFolder;
 }
 
 PackerActions::~PackerActions() = default;
@@ -48,7 +61,7 @@ bool PackerActions::runPacker(const PackerCommand& command)
 {
     m_window.ShowPage(TForm3::pgLog);
     m_window.clearLog();
-    QString folder = m_window.applicationFolder();
+    QString folder = packerFolder();
     if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     if (!m_run.run(command, folder)) {
@@ -75,32 +88,31 @@ void PackerActions::actBackupPackagesExecute()
     if (m_backupDialog->exec() != QDialog::Accepted)
         return;
     BackupFileName = BackupFileNameFor(m_backupDialog->FolderNameEdit->text(), m_backupDialog->FileNameEdit->text());
-    runPacker(
-        BackupCommandLine(m_window.applicationFolder(), BackupFileName, m_backupDialog->AdvComboBox1->currentText()));
+    runPacker(BackupCommandLine(packerFolder(), BackupFileName, m_backupDialog->AdvComboBox1->currentText()));
 }
 
 void PackerActions::actRestoreBackupExecute()
 {
-    {
-        BusyScope busy(m_window.busyState(), bmRestore);
-        FileDialog& dialog = m_window.openDialog();
-        if (!IsBackupFileName(dialog.fileName()))
-            dialog.setFileName(QString());
-        dialog.setFilter(QStringLiteral("Package backup files (*.pckgb)|*.pckgb"));
-        if (!dialog.execute(&m_window))
-            return;
+    BusyScope busy(m_window.busyState(), bmRestore);
+    FileDialog& dialog = m_window.openDialog();
+    if (!IsBackupFileName(dialog.fileName()))
+        dialog.setFileName(QString());
+    dialog.setFilter(QStringLiteral("Package backup files (*.pckgb)|*.pckgb"));
+    if (dialog.execute(&m_window)) {
         BackupFileName = dialog.fileName();
         dialog.setInitialDir(QFileInfo(BackupFileName).absolutePath());
-        runPacker(RestoreCommandLine(m_window.applicationFolder(), BackupFileName));
-        reloadForCurrentPackage();
+        runPacker(RestoreCommandLine(packerFolder(), BackupFileName));
     }
+    reloadForCurrentPackage();
 }
 
 int PackerActions::InstallPackage(TLibraryPackage* Package)
 {
     int result = 0;
-    if (!Package)
+    if (!Package) {
+        reloadForCurrentPackage();
         return result;
+    }
     if (Package->Modified) {
         const MessageBox::Answer answer = MessageBox::confirmation(
             QStringLiteral("Package must be saved before installation process can be continued.\r\n"
@@ -118,7 +130,7 @@ int PackerActions::InstallPackage(TLibraryPackage* Package)
         }
     }
     BusyScope busy(m_window.busyState(), bmInstall);
-    runPacker(InstallCommandLine(m_window.applicationFolder(), Package->FileName, compilerText()));
+    runPacker(InstallCommandLine(packerFolder(), Package->FileName, compilerText()));
     reloadForCurrentPackage();
     return result;
 }
@@ -129,8 +141,7 @@ int PackerActions::UninstallPackage()
     TLibraryPackage* package = currentPackage ? currentPackage() : nullptr;
     if (!package)
         return -1;
-    const int result
-        = runPacker(UninstallCommandLine(m_window.applicationFolder(), package->Name, compilerText())) ? 0 : -1;
+    const int result = runPacker(UninstallCommandLine(packerFolder(), package->Name, compilerText())) ? 0 : -1;
     reloadForCurrentPackage();
     return result;
 }
@@ -145,7 +156,7 @@ void PackerActions::actExtractPackageExecute()
         return;
     ExtractPackageFile = m_extractDialog->FileNameEdit->text();
     ExtractFolder = m_extractDialog->FolderNameEdit->text();
-    runPacker(ExtractCommandLine(m_window.applicationFolder(), ExtractPackageFile, ExtractFolder));
+    runPacker(ExtractCommandLine(packerFolder(), ExtractPackageFile, ExtractFolder));
 }
 
 void PackerActions::actStopInstallExecute()

@@ -43,6 +43,10 @@ public:
     // Adds a piece of the packer's output to the log: a new line, or the last line rewritten.
     static void JvCreateProcess1Read(QPlainTextEdit* log, const QString& S, bool StartsOnNewLine);
 
+    // The folder the packer lies in and runs in: the program's folder unless a test names another.
+    QString packerFolder() const;
+    void setPackerFolder(const QString& Folder) { m_packerFolder = Folder; }
+
     TfrmBackupSave* frmBackupSave() const { return m_backupDialog; }
     TfrmExtractPackage* frmExtractPackage() const { return m_extractDialog; }
 
@@ -60,4 +64,5 @@ private:
     InstalledPackages m_installed;
     TfrmBackupSave* m_backupDialog = nullptr;
     TfrmExtractPackage* m_extractDialog = nullptr;
+    QString m_packerFolder;
 };

@@ -160,9 +160,14 @@ bool PackerRun::run(const PackerCommand& command, const QString& workingDirector
     m_process = &process;
     process.start();
     // A start that fails at once leaves nothing to wait for.
-    if (process.state() != QProcess::NotRunning)
+    if (process.state() != QProcess::NotRunning) {
+        if (onRunningChanged)
+            onRunningChanged();
         loop.exec();
+    }
     m_process = nullptr;
+    if (onRunningChanged)
+        onRunningChanged();
 
     if (!started) {
         m_error

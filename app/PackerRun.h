@@ -62,6 +62,8 @@ public:
 
     // The packer's output, line by line (see PackerOutputSplitter).
     std::function<void(const QString& text, bool startsOnNewLine)> onRead;
+    // Called once the packer has started and once it has ended, so Stop can follow.
+    std::function<void()> onRunningChanged;
 
     // False when the packer could not be started (errorString() says why); true once it has ended,
     // normally or not. A run that does not end normally adds a last line saying so.

@@ -4,6 +4,7 @@
 #include "app/InstalledPackages.h"
 #include "app/PackerActions.h"
 #include "app/PackerRun.h"
+#include "model/CompilerInfo.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -44,6 +45,8 @@ class TestPacker : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { TempRootFolder = QStringLiteral("/home/u/.cache/Qv/Temp/PM/"); }
+
     void commandLines_data()
     {
         QTest::addColumn<PackerCommand>("command");
@@ -285,6 +288,15 @@ private slots:
         QTest::newRow("valid") << "a.bak"
                                << "/tmp/x y"
                                << "";
+        // Everything there is deleted when the program ends.
+        const QString temp = QStringLiteral("Do not use Package Manager's temporary folders for backup files.");
+        QTest::newRow("the working folders' root") << "a"
+                                                   << "/home/u/.cache/Qv/Temp/PM" << temp;
+        QTest::newRow("inside the working folders") << "a"
+                                                    << "/home/u/.cache/Qv/Temp/x/../PM/Pkg_vC_1/" << temp;
+        QTest::newRow("beside the working folders") << "a"
+                                                    << "/home/u/.cache/Qv/Temp/PM2"
+                                                    << "";
     }
     void backupValidation()
     {
@@ -319,6 +331,9 @@ private slots:
         QTest::newRow("valid") << "/tmp/a.qpkg"
                                << "/tmp/out/"
                                << "";
+        QTest::newRow("inside the working folders") << "/tmp/a.qpkg"
+                                                    << "/home/u/.cache/Qv/Temp/PM/x"
+                                                    << "Do not use Package Manager's temporary folders for extraction.";
     }
     void extractValidation()
     {
@@ -348,6 +363,28 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("one/two"))).isDir());
         QCOMPARE(dialog.AdvComboBox1->currentIndex(), -1);
+        QVERIFY(dialogs.allAnswered());
+    }
+
+    void aFolderThatCannotBeMadeKeepsTheDialogsOpen()
+    {
+        ScriptedDialogs dialogs;
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("file")), "x");
+        const QString folder = dir.filePath(QStringLiteral("file/sub"));
+        TfrmBackupSave backup;
+        backup.FileNameEdit->setText(QStringLiteral("b"));
+        backup.FolderNameEdit->setText(folder);
+        TfrmExtractPackage extract;
+        extract.FileNameEdit->setText(QStringLiteral("/tmp/a.qpkg"));
+        extract.FolderNameEdit->setText(folder);
+        for (QDialog* dialog : { static_cast<QDialog*>(&backup), static_cast<QDialog*>(&extract) }) {
+            dialog->show();
+            dialogs.answerBox(MessageBox::Answer::Ok);
+            dialog->accept();
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(dialogs.boxes().last().text, QStringLiteral("Folder '%1' can not be created.").arg(folder));
+        }
         QVERIFY(dialogs.allAnswered());
     }
 

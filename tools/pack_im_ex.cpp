@@ -1,0 +1,484 @@
+// The stand-in packer: installs a package's files into a compiler installation and lists it in
+// the installation's "Packages/packages.ini", uninstalls it again, backs up and restores every
+// installed package of a compiler, and extracts a package's files into a folder. It finds
+// compiler installations through the registry stand-in, as the program does.
+
+#include "model/CompilerInfo.h"
+#include "model/FileHelpers.h"
+#include "model/InstalledPackageList.h"
+#include "model/LibraryPackage.h"
+#include "model/PackageBackupFile.h"
+#include "model/PackageBackupFormat.h"
+#include "model/PackageFileFormat.h"
+#include "model/PackagePath.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
+// A package's name becomes a folder name and "<name>.qpkg"; file systems take 255 bytes.
+constexpr qsizetype MaxNameBytes = 200;
+
+const char Usage[] = "Usage:\n"
+                     "  pack_im_ex -ISP <package file> -COMP <compiler>   install a package\n"
+                     "  pack_im_ex -USP <package name> -COMP <compiler>   uninstall a package\n"
+                     "  pack_im_ex -EX <backup file> -COMP <compiler>     back up the installed packages\n"
+                     "  pack_im_ex -IM <backup file>                      restore a backup\n"
+                     "  pack_im_ex -E <package file> <folder>             extract a package's files\n";
+
+struct PackerError
+{
+    QString message;
+};
+
+[[noreturn]] void fail(const QString& message)
+{
+    throw PackerError { message };
+}
+
+// Output goes out at once, line by line, so the program shows it while the packer works.
+void writeOut(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+void line(const QString& text)
+{
+    writeOut(text + QLatin1Char('\n'));
+}
+
+void errorLine(const QString& text)
+{
+    std::fflush(stdout);
+    const QByteArray bytes = (QStringLiteral("Error: ") + text + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+// One progress line that rewrites itself: "Copying files: 3 of 10 (30%)".
+class Progress
+{
+public:
+    Progress(const QString& label, qsizetype total)
+        : m_label(label)
+        , m_total(total)
+    { }
+    void step(qsizetype done)
+    {
+        const qsizetype percent = m_total > 0 ? done * 100 / m_total : 100;
+        writeOut((m_started ? QStringLiteral("\r") : QString())
+            + QStringLiteral("%1: %2 of %3 (%4%)").arg(m_label).arg(done).arg(m_total).arg(percent));
+        m_started = true;
+    }
+    ~Progress()
+    {
+        if (m_started)
+            writeOut(QStringLiteral("\n"));
+    }
+
+private:
+    QString m_label;
+    qsizetype m_total;
+    bool m_started = false;
+};
+
+bool isProductName(const QString& name)
+{
+    for (const char* product : CompilerProductNames) {
+        if (name.compare(QLatin1String(product), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString withSlash(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+// The install folder of a registered compiler, with a trailing "/".
+QString installFolderOf(const QString& compiler)
+{
+    if (compiler.isEmpty())
+        fail(QStringLiteral("No compiler given: -COMP needs the product name of an installed compiler."));
+    if (!isProductName(compiler))
+        fail(QStringLiteral("'%1' is not the product name of a compiler.").arg(compiler));
+    QString folder;
+    if (!FindCompilerInstallFolder(compiler, folder))
+        fail(QStringLiteral("The compiler '%1' is not installed: it has no registry entry.").arg(compiler));
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || !QFileInfo(folder).isDir())
+        fail(QStringLiteral("The install folder '%1' of the compiler '%2' does not exist.").arg(folder, compiler));
+    return withSlash(folder);
+}
+
+// Package names become folder and file names inside the installation: only plain names pass.
+bool isSafeName(const QString& name)
+{
+    return IsValidFileName(name) && name == name.trimmed() && name != QLatin1String(".") && name != QLatin1String("..")
+        && name.toUtf8().size() <= MaxNameBytes;
+}
+
+void checkSafeName(const QString& name)
+{
+    if (!isSafeName(name))
+        fail(QStringLiteral("The package name '%1' cannot be used as a folder name.").arg(name));
+}
+
+// Creates Relative (a "/"-separated folder path) under Root one folder at a time, refusing to
+// pass through a link or a file, so nothing lands outside Root.
+void forceFolderInside(const QString& root, const QString& relative)
+{
+    QString path = withSlash(root);
+    for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += part;
+        const QFileInfo info(path);
+        if (info.isSymLink())
+            fail(QStringLiteral("%1 is a link; nothing is written through it.").arg(path));
+        if (!info.exists()) {
+            if (!QDir().mkdir(path))
+                fail(QStringLiteral("Cannot create the folder %1.").arg(path));
+        } else if (!info.isDir()) {
+            fail(QStringLiteral("%1 is in the way of a folder of the same name.").arg(path));
+        }
+        path += QLatin1Char('/');
+    }
+}
+
+void copyFileInto(const QString& from, const QString& to)
+{
+    const QFileInfo target(to);
+    if (target.isSymLink() || target.isFile()) {
+        if (!QFile::remove(to))
+            fail(QStringLiteral("Cannot replace %1.").arg(to));
+    } else if (target.exists()) {
+        fail(QStringLiteral("%1 is in the way of a file of the same name.").arg(to));
+    }
+    QFile source(from);
+    if (!source.copy(to))
+        fail(QStringLiteral("Cannot copy %1 to %2: %3").arg(from, to, source.errorString()));
+}
+
+// Deletes an installed package's folder; a link in its place goes, not what it points to.
+void removeFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || info.isFile()) {
+        QFile::remove(path);
+        return;
+    }
+    if (info.exists() && !QDir(path).removeRecursively())
+        fail(QStringLiteral("Cannot delete the folder %1.").arg(path));
+}
+
+class Packer
+{
+public:
+    int run(const QStringList& arguments);
+
+private:
+    struct Command
+    {
+        QString operation;
+        QStringList values;
+        QString compiler;
+        bool hasCompiler = false;
+    };
+
+    static bool parse(const QStringList& arguments, Command& command);
+    std::unique_ptr<TLibraryPackage> loadPackage(const QString& fileName);
+    void copyPackageFiles(const TLibraryPackage& package, const QString& targetFolder);
+    void install(const QString& packageFile, const QString& compiler);
+    void uninstall(const QString& name, const QString& compiler);
+    void backup(const QString& backupFile, const QString& compiler);
+    int restore(const QString& backupFile);
+    void extract(const QString& packageFile, const QString& folder);
+
+    QTemporaryDir m_temp;
+};
+
+bool Packer::parse(const QStringList& arguments, Command& command)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString option = arguments.at(i).toUpper();
+        if (option == QLatin1String("-COMP")) {
+            if (command.hasCompiler || i + 1 >= arguments.size())
+                return false;
+            command.compiler = arguments.at(++i);
+            command.hasCompiler = true;
+            continue;
+        }
+        const int values = option == QLatin1String("-E") ? 2
+            : (option == QLatin1String("-ISP") || option == QLatin1String("-USP") || option == QLatin1String("-EX")
+                  || option == QLatin1String("-IM"))
+            ? 1
+            : 0;
+        if (values == 0 || !command.operation.isEmpty() || i + values >= arguments.size())
+            return false;
+        command.operation = option;
+        command.values = arguments.mid(i + 1, values);
+        i += values;
+    }
+    if (command.operation.isEmpty())
+        return false;
+    const bool needsCompiler = command.operation != QLatin1String("-IM") && command.operation != QLatin1String("-E");
+    return needsCompiler == command.hasCompiler;
+}
+
+int Packer::run(const QStringList& arguments)
+{
+    Command command;
+    if (!parse(arguments, command)) {
+        errorLine(QStringLiteral("The command line is not one the packer knows."));
+        std::fputs(Usage, stderr);
+        return ExitUsage;
+    }
+    if (!m_temp.isValid()) {
+        errorLine(QStringLiteral("Cannot create a temporary folder: %1").arg(m_temp.errorString()));
+        return ExitFailed;
+    }
+    // Packages are unpacked in a folder of this run's own, never in the program's working folders.
+    TempRootFolder = withSlash(m_temp.path());
+    try {
+        const QString& value = command.values.first();
+        if (command.operation == QLatin1String("-ISP"))
+            install(value, command.compiler);
+        else if (command.operation == QLatin1String("-USP"))
+            uninstall(value, command.compiler);
+        else if (command.operation == QLatin1String("-EX"))
+            backup(value, command.compiler);
+        else if (command.operation == QLatin1String("-IM"))
+            return restore(value);
+        else
+            extract(value, command.values.at(1));
+    } catch (const PackerError& e) {
+        errorLine(e.message);
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+std::unique_ptr<TLibraryPackage> Packer::loadPackage(const QString& fileName)
+{
+    auto package = std::make_unique<TLibraryPackage>();
+    package->OnLog = [](const QString& text, int level) { line(QString(qMax(0, level) * 2, QLatin1Char(' ')) + text); };
+    const int result = package->LoadFromFile(fileName);
+    // The lines of deleting the working folder at the end add nothing for the user.
+    package->OnLog = nullptr;
+    if (result != PackageFileFormat::LoadOk)
+        fail(QStringLiteral("Cannot read the package file %1.").arg(fileName));
+    return package;
+}
+
+// Copies everything the package unpacked into its working folder to the same places under
+// targetFolder. The names are the package's own, so each goes through the package-path rule.
+void Packer::copyPackageFiles(const TLibraryPackage& package, const QString& targetFolder)
+{
+    const QString work = withSlash(package.WorkFolder);
+    QStringList files;
+    QDirIterator it(work, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next().mid(work.size()));
+    files.sort();
+
+    Progress progress(QStringLiteral("Copying files"), files.size());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& relative = files.at(i);
+        const QString to = ResolvePackagePath(targetFolder, relative);
+        if (to.isEmpty())
+            fail(QStringLiteral("The package file %1 would lie outside %2.").arg(relative, targetFolder));
+        const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
+        forceFolderInside(targetFolder, slash < 0 ? QString() : relative.left(slash));
+        copyFileInto(work + relative, to);
+        progress.step(i + 1);
+    }
+}
+
+void Packer::install(const QString& packageFile, const QString& compiler)
+{
+    const QString installFolder = installFolderOf(compiler);
+    line(QStringLiteral("Installing %1 for %2").arg(packageFile, compiler));
+    std::unique_ptr<TLibraryPackage> package = loadPackage(packageFile);
+    if (package->GetCompilerName().compare(compiler, Qt::CaseInsensitive) != 0) {
+        fail(QStringLiteral("The package '%1' is made for %2, not for %3.")
+                 .arg(package->Name, package->GetCompilerName(), compiler));
+    }
+    const QString name = package->Name;
+    checkSafeName(name);
+
+    const QString listFile = InstalledPackageList::fileName(installFolder);
+    const QString packagesFolder = QFileInfo(listFile).absolutePath() + QLatin1Char('/');
+    forceFolderInside(installFolder, QFileInfo(QFileInfo(listFile).absolutePath()).fileName());
+    QStringList names = InstalledPackageList::read(listFile);
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            index = i;
+    }
+    if (index >= 0) {
+        line(QStringLiteral("Replacing the installed package '%1'").arg(names.at(index)));
+        if (isSafeName(names.at(index)))
+            removeFolder(packagesFolder + names.at(index));
+    }
+
+    const QString target = packagesFolder + name + QLatin1Char('/');
+    removeFolder(target);
+    forceFolderInside(packagesFolder, name);
+    copyPackageFiles(*package, target);
+    // Kept whole for backups.
+    copyFileInto(packageFile, target + name + QLatin1String(PackageFileFormat::Extension));
+
+    if (index >= 0)
+        names[index] = name;
+    else
+        names.append(name);
+    QString error;
+    if (!InstalledPackageList::write(listFile, names, error))
+        fail(error);
+    line(QStringLiteral("Package '%1' installed for %2.").arg(name, compiler));
+}
+
+void Packer::uninstall(const QString& name, const QString& compiler)
+{
+    const QString installFolder = installFolderOf(compiler);
+    line(QStringLiteral("Uninstalling '%1' from %2").arg(name, compiler));
+    const QString listFile = InstalledPackageList::fileName(installFolder);
+    QStringList names = InstalledPackageList::read(listFile);
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            index = i;
+    }
+    if (index < 0)
+        fail(QStringLiteral("The package '%1' is not installed for %2.").arg(name, compiler));
+    const QString installed = names.takeAt(index);
+    // An entry written by hand that names no plain folder only leaves the list.
+    if (isSafeName(installed))
+        removeFolder(QFileInfo(listFile).absolutePath() + QLatin1Char('/') + installed);
+    else
+        line(QStringLiteral("Warning: no files removed for the entry '%1'.").arg(installed));
+    QString error;
+    if (!InstalledPackageList::write(listFile, names, error))
+        fail(error);
+    line(QStringLiteral("Package '%1' uninstalled from %2.").arg(installed, compiler));
+}
+
+void Packer::backup(const QString& backupFile, const QString& compiler)
+{
+    if (!QDir::isAbsolutePath(backupFile))
+        fail(QStringLiteral("The backup file must be given with its full path."));
+    if (!QFileInfo(QFileInfo(backupFile).absolutePath()).isDir())
+        fail(QStringLiteral("The folder of the backup file %1 does not exist.").arg(backupFile));
+    const QString installFolder = installFolderOf(compiler);
+    line(QStringLiteral("Backing up the packages of %1 to %2").arg(compiler, backupFile));
+
+    const QString listFile = InstalledPackageList::fileName(installFolder);
+    const QString packagesFolder = QFileInfo(listFile).absolutePath() + QLatin1Char('/');
+    QList<QPair<QString, QString>> packages;
+    for (const QString& name : InstalledPackageList::read(listFile)) {
+        const QString copy
+            = packagesFolder + name + QLatin1Char('/') + name + QLatin1String(PackageFileFormat::Extension);
+        if (!isSafeName(name) || !QFileInfo(copy).isFile() || QFileInfo(copy).isSymLink()) {
+            line(QStringLiteral("Warning: '%1' is skipped: its package file is missing.").arg(name));
+            continue;
+        }
+        packages.append({ name, copy });
+    }
+
+    QSaveFile file(backupFile);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("Cannot create the backup file %1: %2").arg(backupFile, file.errorString()));
+    PackageBackupWriter writer(file);
+    if (!writer.writeHeader(compiler, quint32(packages.size())))
+        fail(writer.errorString());
+    {
+        Progress progress(QStringLiteral("Backing up packages"), packages.size());
+        for (qsizetype i = 0; i < packages.size(); ++i) {
+            if (!writer.writePackage(packages.at(i).first, packages.at(i).second))
+                fail(writer.errorString());
+            progress.step(i + 1);
+        }
+    }
+    if (!file.commit())
+        fail(QStringLiteral("Cannot write the backup file %1: %2").arg(backupFile, file.errorString()));
+    line(QStringLiteral("%1 package(s) backed up.").arg(packages.size()));
+}
+
+int Packer::restore(const QString& backupFile)
+{
+    QFile file(backupFile);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Cannot open the backup file %1: %2").arg(backupFile, file.errorString()));
+    PackageBackupReader reader;
+    if (!reader.read(file))
+        fail(QStringLiteral("%1: %2").arg(backupFile, reader.errorString()));
+    const QString compiler = reader.compiler();
+    installFolderOf(compiler);
+    line(
+        QStringLiteral("Restoring %1 package(s) of %2 from %3").arg(reader.entries().size()).arg(compiler, backupFile));
+
+    int failed = 0;
+    for (qsizetype i = 0; i < reader.entries().size(); ++i) {
+        const QString name = reader.entries().at(i).name;
+        const QString unpacked
+            = m_temp.filePath(QStringLiteral("restore-%1%2").arg(i).arg(PackageFileFormat::Extension));
+        line(QStringLiteral("Restoring '%1'").arg(name));
+        try {
+            QFile out(unpacked);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                fail(QStringLiteral("Cannot write %1: %2").arg(unpacked, out.errorString()));
+            if (!reader.copyPackage(i, out))
+                fail(reader.errorString());
+            out.close();
+            install(unpacked, compiler);
+        } catch (const PackerError& e) {
+            errorLine(QStringLiteral("'%1' was not restored: %2").arg(name, e.message));
+            ++failed;
+        }
+        QFile::remove(unpacked);
+    }
+    if (failed > 0) {
+        errorLine(
+            QStringLiteral("%1 of %2 package(s) could not be restored.").arg(failed).arg(reader.entries().size()));
+        return ExitFailed;
+    }
+    line(QStringLiteral("%1 package(s) restored.").arg(reader.entries().size()));
+    return ExitOk;
+}
+
+void Packer::extract(const QString& packageFile, const QString& folder)
+{
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
+        fail(QStringLiteral("The extract folder must be given with its full path."));
+    line(QStringLiteral("Extracting %1 to %2").arg(packageFile, folder));
+    std::unique_ptr<TLibraryPackage> package = loadPackage(packageFile);
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+        fail(QStringLiteral("Cannot create the folder %1.").arg(folder));
+    copyPackageFiles(*package, withSlash(QDir::cleanPath(folder)));
+    line(QStringLiteral("Package '%1' extracted.").arg(package->Name));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ApplicationFolder = withSlash(QCoreApplication::applicationDirPath());
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    Packer packer;
+    return packer.run(arguments);
+}
