@@ -208,6 +208,7 @@ private:
     void extract(const QString& packageFile, const QString& folder);
 
     QTemporaryDir m_temp;
+    int m_installs = 0;
 };
 
 bool Packer::parse(const QStringList& arguments, Command& command)
@@ -311,7 +312,13 @@ void Packer::install(const QString& packageFile, const QString& compiler)
 {
     const QString installFolder = installFolderOf(compiler);
     line(QStringLiteral("Installing %1 for %2").arg(packageFile, compiler));
-    std::unique_ptr<TLibraryPackage> package = loadPackage(packageFile);
+    // Read from a copy of our own: the file given may be the installed copy that is replaced below.
+    const QString source
+        = m_temp.filePath(QStringLiteral("install-%1%2").arg(++m_installs).arg(PackageFileFormat::Extension));
+    QFile::remove(source);
+    if (!QFile::copy(packageFile, source))
+        fail(QStringLiteral("Cannot read the package file %1.").arg(packageFile));
+    std::unique_ptr<TLibraryPackage> package = loadPackage(source);
     if (package->GetCompilerName().compare(compiler, Qt::CaseInsensitive) != 0) {
         fail(QStringLiteral("The package '%1' is made for %2, not for %3.")
                  .arg(package->Name, package->GetCompilerName(), compiler));
@@ -339,7 +346,7 @@ void Packer::install(const QString& packageFile, const QString& compiler)
     forceFolderInside(packagesFolder, name);
     copyPackageFiles(*package, target);
     // Kept whole for backups.
-    copyFileInto(packageFile, target + name + QLatin1String(PackageFileFormat::Extension));
+    copyFileInto(source, target + name + QLatin1String(PackageFileFormat::Extension));
 
     if (index >= 0)
         names[index] = name;

@@ -461,6 +461,26 @@ private slots:
             QVERIFY2(!it.next().contains(QStringLiteral("evil")), qPrintable(it.filePath()));
     }
 
+    // The installed copy itself may be installed again, under a name in another letter case.
+    void reinstallFromTheInstalledCopy()
+    {
+        registerForThePacker({ kArm });
+        const QString packer = QCoreApplication::applicationDirPath() + QStringLiteral("/pack_im_ex");
+        QDir().mkpath(m_env->path(QStringLiteral("pkgs")));
+        const QString file = m_env->path(QStringLiteral("pkgs/lower.qpkg"));
+        QVERIFY(fixtures::QpkgBuilder::writeFile(file, packageContent(QStringLiteral("blinky"), kArm).build()));
+        QCOMPARE(QProcess::execute(packer, { "-ISP", file, "-COMP", kArm }), 0);
+        const QString copy = installFolder(kArm) + QStringLiteral("Packages/blinky/blinky.qpkg");
+        QCOMPARE(QProcess::execute(packer, { "-ISP", copy, "-COMP", kArm }), 0);
+        QVERIFY(QFileInfo(copy).isFile());
+
+        QVERIFY(fixtures::QpkgBuilder::writeFile(file, packageContent(QStringLiteral("BLINKY"), kArm).build()));
+        QCOMPARE(QProcess::execute(packer, { "-ISP", file, "-COMP", kArm }), 0);
+        QCOMPARE(InstalledPackageList::read(listFile(kArm)), QStringList { "BLINKY" });
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY(QFileInfo(installFolder(kArm) + QStringLiteral("Packages/BLINKY/Uses/leds.c")).isFile());
+    }
+
     // One bad package in a backup does not stop the others.
     void restoreGoesOnAfterABadPackage()
     {
