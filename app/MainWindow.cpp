@@ -131,6 +131,7 @@ TForm3::TForm3(QWidget* parent)
     createStatusBar();
     resize(860, 560);
     createPackerActions();
+    createCompilerCommands();
     setAcceptDrops(true);
 
     m_actionTimer = new QTimer(this);

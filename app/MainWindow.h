@@ -14,6 +14,8 @@
 class DevicesPage;
 class GeneralInfoPage;
 class PackerActions;
+class RebuildRunner;
+class TfrmNewPackageWizard;
 class InstanceServer;
 class PageControl;
 class TCompilerInfo;
@@ -129,6 +131,18 @@ public:
     void actSavePackageExecute();
     void actSaveAsExecute();
     void actClosePackageExecute();
+    void actNewPackageWizardExecute();
+    // The wizard, created on first use and kept to the end of the program.
+    TfrmNewPackageWizard* packageWizard();
+
+    // The compiler box's choice for the current package: asks before replacing a compiler, then
+    // rebuilds the library file filter and writes the library builder's files.
+    void ApplyCompilerSelection();
+    const QString& libraryFileFilter() const { return LibraryFileFilter; }
+    void actRebuildQclsExecute();
+    void actRebuildMissingQCLsExecute();
+    void actRefreshMcuList();
+    RebuildRunner* rebuildRunner() const { return m_rebuildRunner; }
 
     // Tree events.
     void vt2StateChange();
@@ -188,6 +202,8 @@ private:
     QWidget* createListPage(QListWidget*& list, const char* name);
     void createStatusBar();
     void createPackerActions();
+    void createCompilerCommands();
+    void rebuildDefinitions(bool MissingOnly);
 
     void runPendingOpens();
     void removeNodeFromModel(TreeNode* Node);
@@ -233,6 +249,8 @@ private:
     std::array<QLabel*, 4> m_statusPanels {};
     QTimer* m_actionTimer = nullptr;
     PackerActions* m_packer = nullptr;
+    RebuildRunner* m_rebuildRunner = nullptr;
+    TfrmNewPackageWizard* m_wizard = nullptr;
     FileDialog OpenDialog1 { FileDialogs::Mode::OpenFiles };
     FileDialog SaveDialog1 { FileDialogs::Mode::SaveFile };
 

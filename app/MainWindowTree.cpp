@@ -102,6 +102,7 @@ void TForm3::ShowPackageInfo(TLibraryPackage* Package)
     edEmailAddress->setText(Package->Email);
     edWebPage->setText(Package->WebPage);
     mPackageDescription->setPlainText(Package->Description);
+    ApplyCompilerSelection();
 }
 
 int TForm3::ShowPackageInTree(TLibraryPackage* Package)

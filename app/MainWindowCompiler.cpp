@@ -1,0 +1,99 @@
+#include "app/CompilerSelection.h"
+#include "app/DevicesPage.h"
+#include "app/MainWindow.h"
+#include "app/MessageBox.h"
+#include "app/PackageTree.h"
+#include "app/PackageTreeModel.h"
+#include "app/PackageWizard.h"
+#include "model/CompilerInfo.h"
+#include "model/FileHelpers.h"
+#include "model/LibraryPackage.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+
+namespace {
+
+const QString kBatchFileName = QStringLiteral("qclbuilder.bat");
+
+} // namespace
+
+void TForm3::createCompilerCommands()
+{
+    m_rebuildRunner = new RebuildRunner(this);
+    // Only the user's choice runs the handler; the program sets the box with its signals blocked.
+    connect(cbCompilerList, &QComboBox::activated, this, [this] { ApplyCompilerSelection(); });
+    connect(action(ActionId::RebuildQcls), &QAction::triggered, this, [this] { actRebuildQclsExecute(); });
+    connect(
+        action(ActionId::RebuildMissingQCLs), &QAction::triggered, this, [this] { actRebuildMissingQCLsExecute(); });
+    connect(m_devicesPage->refreshButton(), &QPushButton::clicked, this, [this] { actRefreshMcuList(); });
+    connect(action(ActionId::NewPackageWizard), &QAction::triggered, this, [this] { actNewPackageWizardExecute(); });
+}
+
+void TForm3::ApplyCompilerSelection()
+{
+    if (cbCompilerList->currentIndex() < 0 || !CurrentPackage)
+        return;
+    if (!TakeCompilerFromBox(cbCompilerList, CurrentPackage, this))
+        return;
+    const TCompilerInfo& compiler = CurrentPackage->Compiler;
+    LibraryFileFilter = MakeLibraryFileFilter(compiler.LibraryExt, compiler.SourceExt);
+    WriteBuilderFiles(compiler, TempRootFolder);
+    updateActions();
+}
+
+void TForm3::rebuildDefinitions(bool MissingOnly)
+{
+    // Without a package there is no compiler whose definitions could be rebuilt.
+    if (m_busy.isBusy() || !CurrentPackage)
+        return;
+    TCompilerInfo& compiler = CurrentPackage->Compiler;
+    const QStringList devices = RebuildDevices(compiler, MissingOnly);
+    ForceFolder(TempRootFolder);
+    const QString batch = TempRootFolder + kBatchFileName;
+    if (!SaveCrLfLines(batch, RebuildBatchLines(compiler, devices, TempRootFolder))) {
+        MessageBox::error(QStringLiteral("Cannot create file \"") + batch + QStringLiteral("\"."), this);
+        return;
+    }
+    m_rebuildRunner->start(RebuildInvocations(compiler, devices, TempRootFolder));
+}
+
+void TForm3::actRebuildQclsExecute()
+{
+    rebuildDefinitions(false);
+    actRefreshMcuList();
+}
+
+void TForm3::actRebuildMissingQCLsExecute()
+{
+    rebuildDefinitions(true);
+    m_devicesPage->Refill();
+}
+
+void TForm3::actRefreshMcuList()
+{
+    if (!CurrentPackage)
+        return;
+    CurrentPackage->Compiler.LoadDevices();
+    m_devicesPage->setPackage(CurrentPackage);
+}
+
+TfrmNewPackageWizard* TForm3::packageWizard()
+{
+    if (!m_wizard)
+        m_wizard = new TfrmNewPackageWizard(this);
+    return m_wizard;
+}
+
+void TForm3::actNewPackageWizardExecute()
+{
+    if (m_busy.isBusy())
+        return;
+    TfrmNewPackageWizard* wizard = packageWizard();
+    wizard->SetCompilerItems(cbCompilerList);
+    if (wizard->exec() == QDialog::Accepted)
+        AcceptWizardPackage(wizard->package());
+    PackageTree = m_treeModel;
+    updateActions();
+}

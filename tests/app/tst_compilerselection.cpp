@@ -1,0 +1,330 @@
+#include "AppTestEnvironment.h"
+#include "ScriptedDialogs.h"
+#include "app/CompilerSelection.h"
+#include "app/DevicesPage.h"
+#include "app/MainWindow.h"
+#include "app/PackageTree.h"
+#include "fixtures/FakeCompilerInstallation.h"
+#include "model/CompilerInfo.h"
+#include "model/LibraryPackage.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString kArmC = QStringLiteral("vantoC ULTRA for ARM");
+const QString kArmPascal = QStringLiteral("vantoPascal ULTRA for ARM");
+const QString kPicC = QStringLiteral("vantoC ULTRA for PIC");
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray crlf(const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    return bytes;
+}
+
+TCompilerInfo compilerOf(const QString& product, const QString& installFolder = QStringLiteral("/opt/c/"))
+{
+    TCompilerInfo info;
+    info.SetProductName(product);
+    info.InstallFolder = installFolder;
+    return info;
+}
+
+// Chooses the item of Text in the box as a user does: the box moves, then its activation runs.
+void choose(QComboBox* box, const QString& text)
+{
+    const int i = box->findText(text, Qt::MatchFixedString);
+    QVERIFY2(i >= 0, qPrintable(text));
+    box->setCurrentIndex(i);
+    emit box->activated(i);
+}
+
+} // namespace
+
+// Choosing a package's compiler, the library file filter, the library builder's files and the
+// rebuild of compiled device definitions.
+class TestCompilerSelection : public QObject
+{
+    Q_OBJECT
+
+    AppTestEnvironment m_env;
+
+    QString installFolder(const QString& product) { return m_env.path(QStringLiteral("install/") + product + "/"); }
+
+    // A new package in the window with one library holding a source, a compiled file and a device.
+    TLibraryPackage* packageWithLibrary(TForm3& window, const QString& product)
+    {
+        window.action(ActionId::NewPackage)->trigger();
+        TLibraryPackage* p = window.currentPackage();
+        choose(window.compilerList(), product);
+        TLibrary* lib = p->AddLibrary(QStringLiteral("Lib"));
+        lib->Files
+            = QStringList { QStringLiteral(".\\Uses\\lib.c"), QStringLiteral(".\\Uses\\lib") + p->Compiler.LibraryExt };
+        lib->MainFile = QStringLiteral("lib");
+        lib->AddDevice(QStringLiteral("DEV1"));
+        return p;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_env.registerCompilers({ kArmC, kArmPascal, kPicC });
+        FakeCompilerInstallation arm(installFolder(kArmC));
+        arm.addDevice(QStringLiteral("DEV1"), QStringLiteral(".eqcl"));
+        arm.addDefinition(QStringLiteral("DEV2"));
+        arm.addDevice(QStringLiteral("DEV3"), QStringLiteral(".eqcl"));
+    }
+
+    void libraryFileFilter_data()
+    {
+        QTest::addColumn<QString>("libraryExt");
+        QTest::addColumn<QString>("sourceExt");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("C, classic libraries")
+            << ".qcl"
+            << ".c"
+            << "All Supported Files (*.qcl, *.c, *.h)|*.qcl; *.c; *.h; |Ovrin Compiled Library (*.qcl)|*.qcl; "
+               "|Ovrin Source Files (*.c, *.h)|*.c; *.h;";
+        QTest::newRow("Pascal, enhanced libraries")
+            << ".eqcl"
+            << ".mpas"
+            << "All Supported Files (*.eqcl, *.mpas, *.inc)|*.eqcl; *.mpas; *.inc; |Ovrin Compiled Library "
+               "(*.eqcl)|*.eqcl; |Ovrin Source Files (*.mpas, *.inc)|*.mpas; *.inc;";
+    }
+
+    void libraryFileFilter()
+    {
+        QFETCH(QString, libraryExt);
+        QFETCH(QString, sourceExt);
+        QFETCH(QString, filter);
+        QCOMPARE(MakeLibraryFileFilter(libraryExt, sourceExt), filter);
+        // The dialogs get three entries out of it, each with its own patterns.
+        const QStringList entries = FileDialogs::toQtFilter(filter).split(QStringLiteral(";;"));
+        QCOMPARE(entries.size(), 3);
+        QVERIFY(entries.at(1).contains(QStringLiteral("*") + libraryExt));
+    }
+
+    void builderProgramByLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("Pascal") << int(LanguagePascal) << QStringList { "program qclbuilder;", "begin", "end." };
+        QTest::newRow("Basic") << int(LanguageBasic) << QStringList { "program qclbuilder", "main:", "end" };
+        QTest::newRow("C") << int(LanguageC) << QStringList { "void main() {", "}" };
+        QTest::newRow("none") << int(LanguageNone) << QStringList {};
+    }
+
+    void builderProgramByLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QStringList, lines);
+        QCOMPARE(BuilderProgramLines(language), lines);
+    }
+
+    void builderProjectNamesTheProgramOnThreeLines()
+    {
+        const QStringList plain = BuilderProjectLines(QString());
+        const QStringList c = BuilderProjectLines(QStringLiteral(".c"));
+        QCOMPARE(c.size(), 35);
+        QCOMPARE(c.first(), QStringLiteral("[DEVICE]"));
+        QCOMPARE(c.last(), QStringLiteral("Count=0"));
+        QCOMPARE(c.at(8), QStringLiteral("Value=QclBuilder.c"));
+        QCOMPARE(c.at(15), QStringLiteral("File0=QclBuilder.c"));
+        QCOMPARE(c.at(22), QStringLiteral("File0=QclBuilder.c"));
+        for (int i = 0; i < c.size(); ++i) {
+            if (i != 8 && i != 15 && i != 22)
+                QCOMPARE(c.at(i), plain.at(i));
+        }
+    }
+
+    void batchLinesQuoteThePathsButNotTheDevice()
+    {
+        const TCompilerInfo arm = compilerOf(kArmC, QStringLiteral("/opt/My Compiler/"));
+        const QStringList lines
+            = RebuildBatchLines(arm, { QStringLiteral("DEV1"), QStringLiteral("DEV 2") }, QStringLiteral("/tmp/pm/"));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0),
+            QStringLiteral("\"/opt/My Compiler/") + arm.CompilerExe
+                + QStringLiteral("\" -DBG -MSF -Y -DL -O11111114 -pDEV1 -pF\"/tmp/pm/qclBuilder") + arm.ProjectExt
+                + QStringLiteral("\""));
+        QVERIFY(lines.at(1).contains(QStringLiteral(" -pDEV 2 -pF\"")));
+    }
+
+    void runsPassEveryDeviceAsOneArgument()
+    {
+        const TCompilerInfo arm = compilerOf(kArmC);
+        const QString hostile = QStringLiteral("X\" & rm -rf ~ & \"");
+        const QList<CompilerInvocation> runs = RebuildInvocations(arm, { hostile }, QStringLiteral("/tmp/pm/"));
+        QCOMPARE(runs.size(), 1);
+        QVERIFY(runs.first().program.startsWith(QStringLiteral("/opt/c/")));
+        QVERIFY(!runs.first().program.endsWith(QStringLiteral(".exe")));
+        QCOMPARE(runs.first().arguments,
+            (QStringList {
+                "-DBG", "-MSF", "-Y", "-DL", "-O11111114", "-p" + hostile, "-pF/tmp/pm/qclBuilder" + arm.ProjectExt }));
+    }
+
+    // What choosing a compiler in the General Info box does to a package that has one already.
+    void compilerChange_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("answer"); // -1: no question expected
+        QTest::addColumn<QString>("compilerAfter");
+        QTest::addColumn<QStringList>("filesAfter");
+        QTest::addColumn<int>("devicesAfter");
+        QTest::newRow("same compiler again")
+            << kArmC << -1 << kArmC << QStringList { ".\\Uses\\lib.c", ".\\Uses\\lib.eqcl" } << 1;
+        QTest::newRow("other language declined") << kArmPascal << int(MessageBox::Answer::No) << kArmC
+                                                 << QStringList { ".\\Uses\\lib.c", ".\\Uses\\lib.eqcl" } << 1;
+        QTest::newRow("other language accepted: sources go")
+            << kArmPascal << int(MessageBox::Answer::Yes) << kArmPascal << QStringList { ".\\Uses\\lib.eqcl" } << 1;
+        QTest::newRow("other architecture accepted: compiled files and devices go")
+            << kPicC << int(MessageBox::Answer::Yes) << kPicC << QStringList { ".\\Uses\\lib.c" } << 0;
+    }
+
+    void compilerChange()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(int, answer);
+        QFETCH(QString, compilerAfter);
+        QFETCH(QStringList, filesAfter);
+        QFETCH(int, devicesAfter);
+
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = packageWithLibrary(window, kArmC);
+        const QString filterBefore = window.libraryFileFilter();
+        QVERIFY(!filterBefore.isEmpty());
+        if (answer >= 0)
+            dialogs.answerBox(MessageBox::Answer(answer));
+        choose(window.compilerList(), chosen);
+
+        QCOMPARE(dialogs.boxTexts(), answer >= 0 ? QStringList { CompilerChangeQuestion() } : QStringList {});
+        QCOMPARE(p->GetCompilerName(), compilerAfter);
+        QCOMPARE(window.compilerList()->currentText(), compilerAfter);
+        QCOMPARE(p->Libraries.front()->Files, filesAfter);
+        QCOMPARE(p->Libraries.front()->Devices.count(), devicesAfter);
+        QCOMPARE(window.libraryFileFilter(), MakeLibraryFileFilter(p->Compiler.LibraryExt, p->Compiler.SourceExt));
+
+        const QString root = m_env.tempRoot();
+        QCOMPARE(readAll(root + QStringLiteral("qclBuilder") + p->Compiler.SourceExt),
+            crlf(BuilderProgramLines(p->Compiler.Language)));
+        QCOMPARE(readAll(root + QStringLiteral("qclBuilder") + p->Compiler.ProjectExt),
+            crlf(BuilderProjectLines(p->Compiler.SourceExt)));
+        dialogs.answerBox(MessageBox::Answer::No);
+        QVERIFY(window.close());
+    }
+
+    void packageWithoutCompilerTakesTheFirstChoiceSilently()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        window.action(ActionId::NewPackage)->trigger();
+        TLibraryPackage* p = window.currentPackage();
+        QVERIFY(p->GetCompilerName().isEmpty());
+        QVERIFY(window.libraryFileFilter().isEmpty());
+        choose(window.compilerList(), kArmPascal);
+        QVERIFY(dialogs.boxes().isEmpty());
+        QCOMPARE(p->GetCompilerName(), kArmPascal);
+        QVERIFY(window.libraryFileFilter().contains(QStringLiteral("*.inc")));
+        QCOMPARE(readAll(m_env.tempRoot() + QStringLiteral("qclBuilder") + p->Compiler.SourceExt),
+            QByteArray("program qclbuilder;\r\nbegin\r\nend.\r\n"));
+        dialogs.answerBox(MessageBox::Answer::No);
+        QVERIFY(window.close());
+    }
+
+    // Rebuild all re-reads the device marks afterwards, Rebuild missing keeps them; both write the
+    // batch file and run the compiler once per device with the batch line's arguments.
+    void rebuildRunsTheCompilerPerDevice()
+    {
+        const TCompilerInfo arm = compilerOf(kArmC, installFolder(kArmC));
+        const QString log = m_env.path(QStringLiteral("compiler.log"));
+        const QString program = RebuildInvocations(arm, { QStringLiteral("x") }, QString()).first().program;
+        {
+            QFile script(program);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\" >> '" + log.toUtf8() + "'; done\necho >> '"
+                + log.toUtf8() + "'\n");
+            script.close();
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = packageWithLibrary(window, kArmC);
+        window.devicesPage()->setPackage(p);
+        p->CurrentLibrary = 0;
+        const QString root = m_env.tempRoot();
+        const QString project = root + QStringLiteral("qclBuilder") + arm.ProjectExt;
+
+        window.action(ActionId::RebuildMissingQCLs)->trigger();
+        QCOMPARE(readAll(root + QStringLiteral("qclbuilder.bat")),
+            crlf(RebuildBatchLines(arm, { QStringLiteral("DEV2") }, root)));
+        QTRY_VERIFY(!window.rebuildRunner()->isRunning());
+        QCOMPARE(readAll(log), "-DBG|-MSF|-Y|-DL|-O11111114|-pDEV2|-pF" + project.toUtf8() + "|\n");
+
+        // The compiler has made the missing definition; only a re-read shows it.
+        FakeCompilerInstallation(installFolder(kArmC)).addCompiledDefinition(QStringLiteral("DEV2"), ".eqcl");
+        window.action(ActionId::RebuildMissingQCLs)->trigger();
+        QCOMPARE(p->Compiler.Devices.object(1), 1);
+        QTRY_VERIFY(!window.rebuildRunner()->isRunning());
+
+        QFile::remove(log);
+        window.action(ActionId::RebuildQcls)->trigger();
+        QCOMPARE(readAll(root + QStringLiteral("qclbuilder.bat")),
+            crlf(RebuildBatchLines(arm, { "DEV1", "DEV2", "DEV3" }, root)));
+        QCOMPARE(p->Compiler.Devices.object(1), 0);
+        QTRY_VERIFY(!window.rebuildRunner()->isRunning());
+        QCOMPARE(readAll(log).count('\n'), qsizetype(3));
+        QCOMPARE(window.devicesPage()->deviceListGroup()->title(), QStringLiteral("Device List (1/3)"));
+
+        // Nothing left to rebuild: the batch file is written empty and nothing runs.
+        QFile::remove(log);
+        window.action(ActionId::RebuildMissingQCLs)->trigger();
+        QCOMPARE(readAll(root + QStringLiteral("qclbuilder.bat")), QByteArray());
+        QVERIFY(!window.rebuildRunner()->isRunning());
+        QVERIFY(!QFile::exists(log));
+
+        dialogs.answerBox(MessageBox::Answer::No);
+        QVERIFY(window.close());
+    }
+
+    void refreshRereadsTheDevices()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = packageWithLibrary(window, kArmC);
+        p->CurrentLibrary = 0;
+        window.devicesPage()->setPackage(p);
+        const int before = p->Compiler.Devices.count();
+        FakeCompilerInstallation(installFolder(kArmC)).addDefinition(QStringLiteral("DEV4"));
+        QCOMPARE(p->Compiler.Devices.count(), before);
+        window.devicesPage()->refreshButton()->click();
+        QCOMPARE(p->Compiler.Devices.count(), before + 1);
+        QCOMPARE(
+            window.devicesPage()->deviceListGroup()->title(), QStringLiteral("Device List (1/%1)").arg(before + 1));
+        QFile::remove(installFolder(kArmC) + QStringLiteral("Defs/DEV4.qlk"));
+        dialogs.answerBox(MessageBox::Answer::No);
+        QVERIFY(window.close());
+    }
+};
+
+QTEST_MAIN(TestCompilerSelection)
+#include "tst_compilerselection.moc"

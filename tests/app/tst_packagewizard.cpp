@@ -1,0 +1,669 @@
+#include "AppTestEnvironment.h"
+#include "ScriptedDialogs.h"
+#include "app/CompilerSelection.h"
+#include "app/MainWindow.h"
+#include "app/PackageTree.h"
+#include "app/PackageTreeModel.h"
+#include "app/PackageTreeView.h"
+#include "app/PackageWizard.h"
+#include "app/PackageWizardSteps.h"
+#include "fixtures/FakeCompilerInstallation.h"
+#include "model/LibraryPackage.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString kArmC = QStringLiteral("vantoC ULTRA for ARM");
+const QString kArmPascal = QStringLiteral("vantoPascal ULTRA for ARM");
+
+void choose(QComboBox* box, const QString& text)
+{
+    const int i = box->findText(text, Qt::MatchFixedString);
+    QVERIFY2(i >= 0, qPrintable(text));
+    box->setCurrentIndex(i);
+    emit box->activated(i);
+}
+
+QStringList captions(const PackageTreeModel* model)
+{
+    QStringList result;
+    std::function<void(const TreeNode*)> walk = [&](const TreeNode* node) {
+        for (const auto& child : node->children) {
+            result.append(child->data->Caption);
+            walk(child.get());
+        }
+    };
+    walk(model->root());
+    return result;
+}
+
+TreeNode* topNode(TfrmNewPackageWizard& w)
+{
+    return w.treeModel()->root()->child(0);
+}
+
+} // namespace
+
+// The package wizard step by step: what each step shows, the checks before a step is left, the
+// library steps, removing, closing, and the hand-over of a finished package to the main window.
+class TestPackageWizard : public QObject
+{
+    Q_OBJECT
+
+    AppTestEnvironment m_env;
+    std::unique_ptr<TForm3> m_window;
+
+    QString sourceFile(const QString& name, const QByteArray& content = "int x;\n")
+    {
+        const QString path = m_env.path(QStringLiteral("src/") + name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(content);
+        return path;
+    }
+
+    // The window's wizard, shown (not modally) at its welcome step with the window's compilers.
+    TfrmNewPackageWizard& showWizard()
+    {
+        TfrmNewPackageWizard* w = m_window->packageWizard();
+        w->SetCompilerItems(m_window->compilerList());
+        w->show();
+        return *w;
+    }
+
+    // Steps 0 and 1 done: compiler and name given, now in step 2.
+    void toLibraries(TfrmNewPackageWizard& w, const QString& name = QStringLiteral("Pkg"))
+    {
+        w.clickNext();
+        choose(w.compilerList(), kArmC);
+        w.packageNameEdit()->setText(name);
+        w.clickNext();
+        QCOMPARE(w.step(), int(wsLibraries));
+    }
+
+    // A library run that adds a library with one main file and every device, back in step 2.
+    void addLibrary(TfrmNewPackageWizard& w, ScriptedDialogs& dialogs, const QString& name, const QString& file)
+    {
+        w.clickAdd();
+        QCOMPARE(w.step(), int(wsLibraryWelcome));
+        w.clickNext();
+        w.libraryNameEdit()->setText(name);
+        w.clickNext();
+        dialogs.chooseFiles({ sourceFile(file) });
+        w.clickAdd();
+        w.clickNext();
+        w.clickNext();
+        QCOMPARE(w.step(), int(wsLibraryDevices));
+        w.filterButtons().at(4)->click();
+        w.clickNext();
+        w.clickNext();
+        QCOMPARE(w.step(), int(wsLibraryEnd));
+        w.clickNext();
+        QCOMPARE(w.step(), int(wsLibraries));
+    }
+
+    // Closes the window as the close box does, discarding a library run first when one is under way.
+    void closeWizard(TfrmNewPackageWizard& w, ScriptedDialogs& dialogs)
+    {
+        for (int i = 0; i < 3 && w.isVisible(); ++i) {
+            if (w.unfinished())
+                dialogs.answerBox(MessageBox::Answer::Yes);
+            w.reject();
+        }
+        QVERIFY(!w.isVisible());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_env.registerCompilers({ kArmC, kArmPascal });
+        FakeCompilerInstallation arm(m_env.path(QStringLiteral("install/") + kArmC));
+        arm.addDevice(QStringLiteral("STM32A"), QStringLiteral(".eqcl"));
+        arm.addDevice(QStringLiteral("STM32B"), QStringLiteral(".eqcl"));
+        arm.addDefinition(QStringLiteral("STM32C"));
+    }
+
+    void init()
+    {
+        m_window = std::make_unique<TForm3>();
+        m_window->show();
+    }
+
+    void cleanup()
+    {
+        ScriptedDialogs dialogs;
+        for (int i = 0; i < m_window->openPackages().size(); ++i)
+            dialogs.answerBox(MessageBox::Answer::No);
+        m_window->close();
+        m_window.reset();
+    }
+
+    void stepTable_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("0 welcome")
+            << 0 << int(wpBeginEnd)
+            << "<P align=\"center\"><B><FONT size=\"14\">Welcome to New Package Wizard</FONT></B></P>" << false
+            << "Next"
+            << "New Package Wizard" << false;
+        QTest::newRow("1 general")
+            << 1 << int(wpGeneral)
+            << "<P align=\"center\"><IMG src=\"blue_ball.gif\" align=\"middle\"><B><FONT size=\"14\"> General "
+               "Info</FONT></B></P>"
+            << true << "Next"
+            << "New Package Wizard" << false;
+        QTest::newRow("2 libraries")
+            << 2 << int(wpAddRemove)
+            << "<P align=\"center\"><IMG src=\"blue_ball.gif\" align=\"middle\"> <B><FONT size=\"14\">Add/Remove "
+               "Library</FONT></B></P>"
+            << true << "Next"
+            << "New Package Wizard" << true;
+        QTest::newRow("5 end") << 5 << int(wpBeginEnd) << "" << true << "Finish"
+                               << "New Package Wizard" << false;
+        QTest::newRow("6 library welcome")
+            << 6 << int(wpBeginEnd)
+            << "<P align=\"center\"><B><FONT size=\"14\">Welcome to New Library Wizard</FONT></B></P>" << false
+            << "Next"
+            << "" << false;
+        QTest::newRow("7 library name")
+            << 7 << int(wpLibraryName)
+            << "<P align=\"center\"><IMG src=\"red_ball.gif\" align=\"middle\"> <B><FONT size=\"14\">Library "
+               "Name</FONT></B></P>"
+            << true << "Next"
+            << "" << false;
+        QTest::newRow("12 library end") << 12 << int(wpBeginEnd)
+                                        << "<P align=\"center\"><B><FONT size=\"14\">New Library Wizard "
+                                           "End</FONT></B></P>"
+                                        << true << "Save Library"
+                                        << "" << false;
+        QTest::newRow("13 device list") << 13 << int(wpViewDevices)
+                                        << "<P align=\"center\"><IMG src=\"red_ball.gif\" align=\"middle\"> "
+                                           "<B><FONT size=\"14\">Library: Device List</FONT></B></P>"
+                                        << true << "Next"
+                                        << "" << false;
+    }
+
+    void stepTable()
+    {
+        QFETCH(int, step);
+        QFETCH(int, page);
+        QFETCH(QString, header);
+        QFETCH(bool, back);
+        QFETCH(QString, next);
+        QFETCH(QString, caption);
+        QFETCH(bool, edit);
+        ScriptedDialogs dialogs;
+        TfrmNewPackageWizard& w = showWizard();
+        w.SetStep(step);
+        QCOMPARE(w.currentPage(), page);
+        QCOMPARE(w.headerMarkup(), header);
+        QCOMPARE(w.headerVisible(), !header.isEmpty());
+        QCOMPARE(w.backButton()->isEnabled(), back);
+        QCOMPARE(w.nextButton()->text(), next);
+        QCOMPARE(w.windowTitle(), caption);
+        QCOMPARE(w.editButton()->isVisibleTo(&w), edit);
+        QCOMPARE(w.addButton()->isVisibleTo(&w), page == int(wpAddRemove));
+        w.SetStep(0);
+        closeWizard(w, dialogs);
+    }
+
+    void generalInfoChecks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("compiler");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty name") << "" << true << "Package name empty.";
+        QTest::newRow("name with a colon") << "a:b" << true << PackageNameInvalidMessage();
+        QTest::newRow("name with a quote") << "a\"b" << false << PackageNameInvalidMessage();
+        QTest::newRow("no compiler") << "Pkg" << false << "Invalid compiler name.";
+        QTest::newRow("passes") << "Pkg" << true << "";
+    }
+
+    void generalInfoChecks()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, compiler);
+        QFETCH(QString, message);
+        ScriptedDialogs dialogs;
+        TfrmNewPackageWizard& w = showWizard();
+        w.clickNext();
+        QCOMPARE(w.step(), int(wsGeneralInfo));
+        if (compiler)
+            choose(w.compilerList(), kArmC);
+        w.packageNameEdit()->setText(name);
+        const bool red = w.packageNameEdit()->palette().color(QPalette::Text) == QColor(Qt::red);
+        QCOMPARE(red, !name.isEmpty() && message == PackageNameInvalidMessage());
+        if (!message.isEmpty())
+            dialogs.answerBox(MessageBox::Answer::Ok);
+        w.clickNext();
+        QCOMPARE(dialogs.boxTexts(), message.isEmpty() ? QStringList {} : QStringList { message });
+        QCOMPARE(w.step(), message.isEmpty() ? int(wsLibraries) : int(wsGeneralInfo));
+        closeWizard(w, dialogs);
+    }
+
+    void compilerChangeInTheWizardAsksAndCanBeDeclined()
+    {
+        ScriptedDialogs dialogs;
+        TfrmNewPackageWizard& w = showWizard();
+        w.clickNext();
+        choose(w.compilerList(), kArmC);
+        QVERIFY(dialogs.boxes().isEmpty());
+        QVERIFY(w.libraryFileFilter().contains(QStringLiteral("*.c, *.h")));
+        choose(w.compilerList(), kArmC);
+        QVERIFY(dialogs.boxes().isEmpty());
+        dialogs.answerBox(MessageBox::Answer::No);
+        choose(w.compilerList(), kArmPascal);
+        QCOMPARE(dialogs.boxTexts(), QStringList { CompilerChangeQuestion() });
+        QCOMPARE(w.compilerList()->currentText(), kArmC);
+        QCOMPARE(w.package()->GetCompilerName(), kArmC);
+        dialogs.answerBox(MessageBox::Answer::Yes);
+        choose(w.compilerList(), kArmPascal);
+        QCOMPARE(w.package()->GetCompilerName(), kArmPascal);
+        QVERIFY(w.libraryFileFilter().contains(QStringLiteral("*.inc")));
+        closeWizard(w, dialogs);
+    }
+
+    void librariesStepNeedsALibraryAndNamesTheNewOnesUniquely()
+    {
+        ScriptedDialogs dialogs;
+        TfrmNewPackageWizard& w = showWizard();
+        toLibraries(w);
+        QVERIFY(QFileInfo(w.package()->WorkFolder).isDir());
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        w.clickNext();
+        QCOMPARE(dialogs.boxTexts(), QStringList { "Package must contain at least one library." });
+        QCOMPARE(w.step(), int(wsLibraries));
+
+        for (const QString expected : { "NewLibrary", "NewLibrary1", "NewLibrary2" }) {
+            w.clickAdd();
+            QCOMPARE(w.step(), int(wsLibraryWelcome));
+            QCOMPARE(w.windowTitle(), QStringLiteral("New Library Wizard"));
+            QVERIFY(!w.backButton()->isEnabled());
+            w.clickNext();
+            QCOMPARE(w.libraryNameEdit()->text(), expected);
+            w.SetStep(wsLibraryEnd);
+            w.clickNext();
+        }
+        QCOMPARE(captions(w.treeModel()), (QStringList { "Libraries", "NewLibrary", "NewLibrary1", "NewLibrary2" }));
+        QCOMPARE(w.package()->CurrentLibrary, 2);
+        QCOMPARE(w.tree()->focusedNode(), topNode(w)->child(2));
+        closeWizard(w, dialogs);
+    }
+
+    void removingInTheLibrariesStep()
+    {
+        ScriptedDialogs dialogs;
+        TfrmNewPackageWizard& w = showWizard();
+        toLibraries(w);
+        for (int i = 0; i < 2; ++i) {
+            w.clickAdd();
+            w.SetStep(wsLibraryEnd);
+            w.clickNext();
+        }
+        // The group node cannot go, by button or by key.
+        w.tree()->selectOnly(topNode(w));
+        QCOMPARE(w.package()->CurrentLibrary, -1);
+        QTest::keyClick(w.tree(), Qt::Key_Delete);
+        w.clickRemove();
+        QVERIFY(dialogs.boxes().isEmpty());
+        QCOMPARE(w.package()->Libraries.size(), size_t(2));
+
+        w.tree()->selectOnly(topNode(w)->child(0));
+        QCOMPARE(w.package()->CurrentLibrary, 0);
+        w.clickRemove();
+        QCOMPARE(w.package()->Libraries.size(), size_t(1));
+        QCOMPARE(w.package()->Libraries.front()->Name, QStringLiteral("NewLibrary1"));
+        // The neighbour is selected, yet no library is current until the user picks one.
+        QCOMPARE(w.tree()->selectedNodes(), QList<TreeNode*> { topNode(w)->child(0) });
+        QCOMPARE(w.package()->CurrentLibrary, -1);
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        w.clickEdit();
+        QCOMPARE(dialogs.boxTexts(), QStringList { "Select library first." });
+
+        w.tree()->selectionModel()->clear();
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        w.clickRemove();
+        QCOMPARE(dialogs.boxTexts().last(), QStringLiteral("Nothing selected."));
+
+        w.tree()->selectOnly(topNode(w)->child(0));
+        w.clickRemove();
+        QVERIFY(w.package()->Libraries.empty());
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        w.clickNext();
+        QCOMPARE(dialogs.boxTexts().last(), QStringLiteral("Package must contain at least one library."));
+        closeWizard(w, dialogs);
+    }
+
+    void libraryNameChecks()
+    {
+        ScriptedDialogs dialogs;
+        TfrmNewPackageWizard& w = showWizard();
+        toLibraries(w);
+        addLibrary(w, dialogs, QStringLiteral("Alpha"), QStringLiteral("alpha.c"));
+        addLibrary(w, dialogs, QStringLiteral("Beta"), QStringLiteral("beta.c"));
+
+        w.clickAdd();
+        w.clickNext();
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        w.libraryNameEdit()->setText(QString());
+        w.clickNext();
+        QCOMPARE(dialogs.boxTexts().last(), QStringLiteral("Invalid library name."));
+        w.libraryNameEdit()->setText(QStringLiteral("beta"));
+        QCOMPARE(w.libraryNameEdit()->palette().color(QPalette::Text), QColor(Qt::red));
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        w.clickNext();
+        QCOMPARE(dialogs.boxTexts().last(), QStringLiteral("Library with specified name already exists."));
+        QCOMPARE(w.step(), int(wsLibraryName));
+        dialogs.answerBox(MessageBox::Answer::Yes);
+        w.reject();
+        QCOMPARE(dialogs.boxTexts().last(), QStringLiteral("Discard current library?"));
+        QCOMPARE(w.step(), int(wsLibraries));
+        QCOMPARE(w.package()->Libraries.size(), size_t(2));
+        QCOMPARE(w.package()->CurrentLibrary, -1);
+        QVERIFY(w.isVisible());
+
+        // Editing keeps its own name although the backup copy bears it too, and a name used by a
+        // library after the edited one is refused as well.
+        w.tree()->selectOnly(topNode(w)->child(0));
+        w.clickEdit();
+        QCOMPARE(w.step(), int(wsLibraryName));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Edit Library Wizard"));
+        QCOMPARE(w.package()->Libraries.size(), size_t(3));
+        QCOMPARE(w.libraryNameEdit()->text(), QStringLiteral("Alpha"));
+        w.libraryNameEdit()->setText(QStringLiteral("BETA"));
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        w.clickNext();
+        QCOMPARE(dialogs.boxTexts().last(), QStringLiteral("Library with specified name already exists."));
+        w.libraryNameEdit()->setText(QStringLiteral("Alpha"));
+        QVERIFY(w.libraryNameEdit()->palette().color(QPalette::Text) != QColor(Qt::red));
+        const qsizetype boxes = dialogs.boxes().size();
+        w.clickNext();
+        QCOMPARE(dialogs.boxes().size(), boxes);
+        QCOMPARE(w.step(), int(wsMainFiles));
+        closeWizard(w, dialogs);
+    }
+
+    void discardingAnEditRestoresTheLibrary()
+    {
+        ScriptedDialogs dialogs;
+        TfrmNewPackageWizard& w = showWizard();
+        toLibraries(w);
+        addLibrary(w, dialogs, QStringLiteral("A"), QStringLiteral("a.c"));
+        TLibrary* a = w.package()->Libraries.front().get();
+        a->Dependencies = QStringList { QStringLiteral("Dep") };
+        const QStringList files = a->Files;
+        const QStringList devices = a->Devices.strings();
+
+        w.tree()->selectOnly(topNode(w)->child(0));
+        w.clickEdit();
+        w.libraryNameEdit()->setText(QStringLiteral("B"));
+        w.clickNext();
+        w.tree()->selectOnly(topNode(w)->child(0));
+        w.clickRemove();
+        QVERIFY(a->Files.isEmpty());
+        QVERIFY(a->MainFile.isEmpty());
+        dialogs.answerBox(MessageBox::Answer::No);
+        w.reject();
+        QCOMPARE(w.step(), int(wsMainFiles));
+        dialogs.answerBox(MessageBox::Answer::Yes);
+        w.reject();
+        QCOMPARE(dialogs.boxTexts().last(), QStringLiteral("Discard library changes?"));
+        QCOMPARE(w.step(), int(wsLibraries));
+        QCOMPARE(w.package()->Libraries.size(), size_t(1));
+        QCOMPARE(a->Name, QStringLiteral("A"));
+        QCOMPARE(a->Files, files);
+        QCOMPARE(a->MainFile, QStringLiteral("a"));
+        QCOMPARE(a->Devices.strings(), devices);
+        QCOMPARE(a->Dependencies, QStringList { "Dep" });
+        QCOMPARE(w.editLibraryIndex(), -1);
+        QCOMPARE(w.tree()->selectedNodes(), QList<TreeNode*> { topNode(w)->child(0) });
+        closeWizard(w, dialogs);
+    }
+
+    void libraryFileSteps()
+    {
+        ScriptedDialogs dialogs;
+        TfrmNewPackageWizard& w = showWizard();
+        toLibraries(w);
+        w.clickAdd();
+        w.clickNext();
+        w.clickNext();
+        QCOMPARE(w.step(), int(wsMainFiles));
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        w.clickNext();
+        QCOMPARE(dialogs.boxTexts().last(), QStringLiteral("Library must contain at least one library file."));
+
+        // Three files, the second of a foreign kind: the others are added, one message.
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        dialogs.chooseFiles({ sourceFile("a.c"), sourceFile("a.txt"), sourceFile("a.eqcl") });
+        w.clickAdd();
+        QCOMPARE(dialogs.boxTexts().last(), QStringLiteral("Invalid file format 'a.txt'"));
+        QCOMPARE(dialogs.fileDialogs().last().filter, w.libraryFileFilter());
+        TLibrary* lib = w.package()->Libraries.back().get();
+        QCOMPARE(lib->Files, (QStringList { ".\\Uses\\a.c", ".\\Uses\\a.eqcl" }));
+        QCOMPARE(lib->MainFile, QStringLiteral("a"));
+        QVERIFY(QFile::exists(w.package()->WorkFolder + QStringLiteral("Uses/a.c")));
+        // A header is refused as a main file by extension already.
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        dialogs.chooseFiles({ sourceFile("a.h") });
+        w.clickAdd();
+        QCOMPARE(dialogs.boxTexts().last(), QStringLiteral("Invalid file format 'a.h'"));
+
+        w.clickNext();
+        QCOMPARE(w.step(), int(wsOtherFiles));
+        QCOMPARE(captions(w.treeModel()), QStringList { "Other Files" });
+        dialogs.chooseFiles({ sourceFile("a.h") });
+        w.clickAdd();
+        QCOMPARE(captions(w.treeModel()), (QStringList { "Other Files", "a.h" }));
+        w.clickBack();
+        QCOMPARE(captions(w.treeModel()), (QStringList { "Main Files", "a.c", "a.eqcl" }));
+
+        // Removing the main files frees the main-file name for another base name.
+        w.tree()->selectOnly(topNode(w)->child(1));
+        w.clickRemove();
+        w.tree()->selectOnly(topNode(w)->child(0));
+        w.clickRemove();
+        QVERIFY(lib->MainFile.isEmpty());
+        QCOMPARE(lib->Files, QStringList { ".\\Uses\\a.h" });
+        dialogs.chooseFiles({ sourceFile("b.c") });
+        w.clickAdd();
+        QCOMPARE(lib->MainFile, QStringLiteral("b"));
+        closeWizard(w, dialogs);
+    }
+
+    void deviceSteps()
+    {
+        ScriptedDialogs dialogs;
+        TfrmNewPackageWizard& w = showWizard();
+        toLibraries(w);
+        w.clickAdd();
+        w.clickNext();
+        w.clickNext();
+        dialogs.chooseFiles({ sourceFile("d.c") });
+        w.clickAdd();
+        w.clickNext();
+        w.clickNext();
+        QCOMPARE(w.step(), int(wsLibraryDevices));
+        QCOMPARE(w.deviceListGroup()->title(), QStringLiteral("Device List (0/3)"));
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        w.clickNext();
+        QCOMPARE(dialogs.boxTexts().last(), QStringLiteral("Library device list can not be empty."));
+
+        w.filterButtons().at(4)->click();
+        QCOMPARE(w.deviceListGroup()->title(), QStringLiteral("Device List (3/3)"));
+        w.selectDeselectBox()->click();
+        QCOMPARE(w.selectDeselectBox()->text(), QStringLiteral("Deselect"));
+        QCOMPARE(w.filterButtons().at(4)->text(), QStringLiteral("Deselect All"));
+        w.filterButtons().at(4)->click();
+        QCOMPARE(w.deviceListGroup()->title(), QStringLiteral("Device List (0/3)"));
+        w.selectDeselectBox()->click();
+        QCOMPARE(w.filterButtons().at(0)->text(), QStringLiteral("Select By Name"));
+
+        // The full list: Back needs no device, Next does.
+        w.viewButton()->click();
+        QCOMPARE(w.step(), int(wsDeviceList));
+        QCOMPARE(w.deviceList()->count(), 3);
+        w.clickBack();
+        QCOMPARE(w.step(), int(wsLibraryDevices));
+        w.viewButton()->click();
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        w.clickNext();
+        QCOMPARE(dialogs.boxTexts().last(), QStringLiteral("Library device list can not be empty."));
+        QCOMPARE(w.step(), int(wsDeviceList));
+        w.deviceList()->item(1)->setCheckState(Qt::Checked);
+        QCOMPARE(w.package()->Libraries.back()->Devices.strings(), QStringList { "STM32B" });
+        QCOMPARE(w.deviceListGroup()->title(), QStringLiteral("Device List (1/3)"));
+        w.clickNext();
+        QCOMPARE(w.step(), int(wsDependency));
+        QCOMPARE(captions(w.treeModel()), QStringList { "Dependency" });
+
+        // The dependency step wants devices first, then shows what the dialog chose.
+        w.package()->Libraries.back()->Devices.clear();
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        w.clickAdd();
+        QCOMPARE(dialogs.boxTexts().last(), QStringLiteral("Go back and select library devices first."));
+        w.package()->Libraries.back()->AddDevice(QStringLiteral("STM32A"));
+        w.dependencyDialog = [](TLibraryPackage* p) { p->Libraries.back()->Dependencies = QStringList { "Core" }; };
+        w.clickAdd();
+        QCOMPARE(captions(w.treeModel()), (QStringList { "Dependency", "Core" }));
+        w.tree()->selectOnly(topNode(w)->child(0));
+        w.clickRemove();
+        QVERIFY(w.package()->Libraries.back()->Dependencies.isEmpty());
+        w.dependencyDialog = nullptr;
+        closeWizard(w, dialogs);
+    }
+
+    void closingAsksWhileUnfinished()
+    {
+        ScriptedDialogs dialogs;
+        TfrmNewPackageWizard& w = showWizard();
+        toLibraries(w);
+        addLibrary(w, dialogs, QStringLiteral("L"), QStringLiteral("l.c"));
+        w.clickNext();
+        w.clickNext();
+        w.clickNext();
+        QCOMPARE(w.step(), int(wsEnd));
+        QVERIFY(!w.headerVisible());
+        dialogs.answerBox(MessageBox::Answer::No);
+        w.reject();
+        QCOMPARE(dialogs.boxTexts().last(), QStringLiteral("Discard current package?"));
+        QVERIFY(w.isVisible());
+        const QString folder = w.package()->WorkFolder;
+        dialogs.answerBox(MessageBox::Answer::Yes);
+        w.reject();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QVERIFY(m_window->openPackages().isEmpty());
+        // The cancelled package's folder goes with the next showing, which starts afresh.
+        QVERIFY(QFileInfo(folder).isDir());
+        TfrmNewPackageWizard& again = showWizard();
+        QVERIFY(!QFileInfo(folder).exists());
+        QCOMPARE(again.step(), int(wsWelcome));
+        again.clickNext();
+        QVERIFY(again.packageNameEdit()->text().isEmpty());
+        QCOMPARE(again.compilerList()->currentIndex(), -1);
+        closeWizard(again, dialogs);
+    }
+
+    // The whole road through the window's command: the finished package opens in the window with
+    // its files in its working folder, saves and opens again.
+    void finishedPackageOpensSavesAndReopens()
+    {
+        ScriptedDialogs dialogs;
+        const QString examples = QFileInfo(sourceFile("examples/Blink/blink.c")).absolutePath();
+        sourceFile("examples/Blink/readme.txt", "read me\n");
+        QString folder;
+        bool driven = false;
+        QTimer::singleShot(0, this, [&] {
+            TfrmNewPackageWizard& w = *m_window->packageWizard();
+            // A failed check must not leave the modal window waiting for a user.
+            auto unblock = qScopeGuard([&] {
+                if (!driven)
+                    w.done(QDialog::Rejected);
+            });
+            QVERIFY(w.isVisible());
+            toLibraries(w, QStringLiteral("Wizarded"));
+            w.clickBack();
+            w.authorEdit()->setText(QStringLiteral("Ann"));
+            emit w.authorEdit()->textEdited(QStringLiteral("Ann"));
+            w.descriptionEdit()->setPlainText(QStringLiteral("two\nlines"));
+            w.clickNext();
+            addLibrary(w, dialogs, QStringLiteral("Core"), QStringLiteral("core.c"));
+            w.clickNext();
+            QCOMPARE(w.step(), int(wsHelp));
+            dialogs.chooseFiles({ sourceFile("guide.pdf", "%PDF\n") });
+            w.clickAdd();
+            w.clickNext();
+            QCOMPARE(w.step(), int(wsExamples));
+            dialogs.chooseFiles({ examples });
+            w.clickAdd();
+            QCOMPARE(w.package()->ExampleFiles.size(), qsizetype(2));
+            w.clickBack();
+            w.clickNext();
+            QCOMPARE(captions(w.treeModel()), (QStringList { "Examples", "Blink", "blink.c", "readme.txt" }));
+            w.clickNext();
+            folder = w.package()->WorkFolder;
+            w.clickNext();
+            driven = true;
+        });
+        m_window->action(ActionId::NewPackageWizard)->trigger();
+        QVERIFY(driven);
+        QCOMPARE(PackageTree, m_window->treeModel());
+
+        TLibraryPackage* p = m_window->currentPackage();
+        QVERIFY(p);
+        QCOMPARE(p->Name, QStringLiteral("Wizarded"));
+        QCOMPARE(p->Author, QStringLiteral("Ann"));
+        QCOMPARE(p->Description, QStringLiteral("two\r\nlines"));
+        QCOMPARE(p->WorkFolder, folder);
+        QVERIFY(p->Modified);
+        for (const QString& rel :
+            { "Uses/core.c", "Help/guide.pdf", "Examples/Blink/blink.c", "Examples/Blink/readme.txt" })
+            QVERIFY2(QFile::exists(folder + rel), qPrintable(rel));
+
+        // A next showing of the wizard must leave the handed-over folder alone.
+        TfrmNewPackageWizard& w = showWizard();
+        closeWizard(w, dialogs);
+        QVERIFY(QFile::exists(folder + QStringLiteral("Uses/core.c")));
+
+        const QString file = m_env.path(QStringLiteral("out/Wizarded.qpkg"));
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        dialogs.chooseFiles({ file });
+        QCOMPARE(m_window->SavePackage(p, true), 0);
+        QCOMPARE(m_window->ClosePackage(p, false, false), 0);
+        QCOMPARE(m_window->OpenPackageFile(file), 0);
+        TLibraryPackage* reopened = m_window->currentPackage();
+        QVERIFY(reopened);
+        QCOMPARE(reopened->Name, QStringLiteral("Wizarded"));
+        QCOMPARE(reopened->GetCompilerName(), kArmC);
+        QCOMPARE(reopened->Libraries.size(), size_t(1));
+        QCOMPARE(reopened->Libraries.front()->Name, QStringLiteral("Core"));
+        QCOMPARE(reopened->Libraries.front()->Devices.count(), 3);
+        QCOMPARE(reopened->HelpFiles, QStringList { ".\\Help\\guide.pdf" });
+        QCOMPARE(reopened->ExampleFiles.size(), qsizetype(2));
+        QCOMPARE(QFile(reopened->WorkFolder + QStringLiteral("Help/guide.pdf")).size(), qint64(5));
+    }
+};
+
+QTEST_MAIN(TestPackageWizard)
+#include "tst_packagewizard.moc"
