@@ -100,9 +100,11 @@ public:
     // The dependency dialog that the dependency step's Add opens, with the wizard's package.
     std::function<void(TLibraryPackage*)> dependencyDialog;
 
+    // The close box and Esc: the closing questions decide whether the window closes.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
-    void reject() override;
 
 private:
     void FormShow();

@@ -252,7 +252,8 @@ private slots:
             choose(w.compilerList(), kArmC);
         w.packageNameEdit()->setText(name);
         const bool red = w.packageNameEdit()->palette().color(QPalette::Text) == QColor(Qt::red);
-        QCOMPARE(red, !name.isEmpty() && message == PackageNameInvalidMessage());
+        // The name box is red whenever its text is no valid file name, an empty one included.
+        QCOMPARE(red, name.isEmpty() || message == PackageNameInvalidMessage());
         if (!message.isEmpty())
             dialogs.answerBox(MessageBox::Answer::Ok);
         w.clickNext();
@@ -637,9 +638,9 @@ private slots:
         QCOMPARE(p->Description, QStringLiteral("two\r\nlines"));
         QCOMPARE(p->WorkFolder, folder);
         QVERIFY(p->Modified);
-        for (const QString& rel :
+        for (const char* rel :
             { "Uses/core.c", "Help/guide.pdf", "Examples/Blink/blink.c", "Examples/Blink/readme.txt" })
-            QVERIFY2(QFile::exists(folder + rel), qPrintable(rel));
+            QVERIFY2(QFile::exists(folder + QLatin1String(rel)), rel);
 
         // A next showing of the wizard must leave the handed-over folder alone.
         TfrmNewPackageWizard& w = showWizard();
