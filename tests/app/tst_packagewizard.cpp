@@ -586,6 +586,41 @@ private slots:
         closeWizard(again, dialogs);
     }
 
+    void removingAnExampleFolderDeletesItsFiles()
+    {
+        ScriptedDialogs dialogs;
+        const QString examples = QFileInfo(sourceFile("ex/Demo/main.c")).absolutePath();
+        sourceFile("ex/Demo/Sub/util.c");
+        TfrmNewPackageWizard& w = showWizard();
+        toLibraries(w);
+        addLibrary(w, dialogs, QStringLiteral("L"), QStringLiteral("l.c"));
+        const QString folder = w.package()->WorkFolder;
+        w.clickNext();
+        // The group node of a step is never removed.
+        w.tree()->selectOnly(topNode(w));
+        QTest::keyClick(w.tree(), Qt::Key_Delete);
+        QVERIFY(dialogs.boxes().isEmpty());
+        QCOMPARE(w.treeModel()->root()->childCount(), 1);
+        w.clickNext();
+        dialogs.chooseFiles({ examples });
+        w.clickAdd();
+        QCOMPARE(w.package()->ExampleFiles.size(), qsizetype(2));
+        QVERIFY(QFile::exists(folder + QStringLiteral("Examples/Demo/Sub/util.c")));
+        w.tree()->selectOnly(topNode(w)->child(0));
+        w.clickRemove();
+        QVERIFY(w.package()->ExampleFiles.isEmpty());
+        QVERIFY(!QFile::exists(folder + QStringLiteral("Examples/Demo/main.c")));
+        QVERIFY(!QFile::exists(folder + QStringLiteral("Examples/Demo/Sub/util.c")));
+        QVERIFY(QFileInfo(folder + QStringLiteral("Examples/Demo")).isDir());
+
+        // Back to the libraries and forward again: the package keeps its name and folder.
+        w.clickBack();
+        w.clickBack();
+        QCOMPARE(w.package()->Name, QStringLiteral("Pkg"));
+        QCOMPARE(w.package()->WorkFolder, folder);
+        closeWizard(w, dialogs);
+    }
+
     // The whole road through the window's command: the finished package opens in the window with
     // its files in its working folder, saves and opens again.
     void finishedPackageOpensSavesAndReopens()
