@@ -248,6 +248,23 @@ private slots:
         QVERIFY(window.close());
     }
 
+    void currentPackageSetsTheFilter()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* c = packageWithLibrary(window, kArmC);
+        packageWithLibrary(window, kArmPascal);
+        QVERIFY(window.libraryFileFilter().contains(QStringLiteral("*.inc")));
+        window.SetCurrentPackage(c);
+        QVERIFY(dialogs.boxes().isEmpty());
+        QCOMPARE(window.libraryFileFilter(), MakeLibraryFileFilter(QStringLiteral(".eqcl"), QStringLiteral(".c")));
+        QCOMPARE(readAll(m_env.tempRoot() + QStringLiteral("qclBuilder.c")), QByteArray("void main() {\r\n}\r\n"));
+        dialogs.answerBox(MessageBox::Answer::No);
+        dialogs.answerBox(MessageBox::Answer::No);
+        QVERIFY(window.close());
+    }
+
     // Rebuild all re-reads the device marks afterwards, Rebuild missing keeps them; both write the
     // batch file and run the compiler once per device with the batch line's arguments.
     void rebuildRunsTheCompilerPerDevice()
