@@ -282,8 +282,10 @@ private slots:
 
         bool stopOffered = false;
         bool otherCommandsBlocked = false;
+        // Ends the connection before the flags above go out of scope: closing the window still writes to the log.
+        QObject connectionScope;
         // Pressed as soon as the packer has said something: nothing here waits on a clock.
-        connect(window.resultsLog(), &QPlainTextEdit::textChanged, &window, [&] {
+        connect(window.resultsLog(), &QPlainTextEdit::textChanged, &connectionScope, [&] {
             if (!window.logText().startsWith(QStringLiteral("started")) || stopOffered)
                 return;
             window.updateActions();
