@@ -132,6 +132,8 @@ TForm3::TForm3(QWidget* parent)
     resize(860, 560);
     createPackerActions();
     createCompilerCommands();
+    createTreeCommands();
+    connectPages();
     setAcceptDrops(true);
 
     m_actionTimer = new QTimer(this);
@@ -735,7 +737,7 @@ bool TForm3::viewLogChecked() const
 
 void TForm3::ShowPage(int index)
 {
-    const bool packageCurrent = false;
+    const bool packageCurrent = CurrentPackage != nullptr;
     TabState state;
     for (int i = 0; i < pcVisibility->count(); ++i)
         state.visible.append(pcVisibility->isTabVisible(i));
@@ -783,7 +785,7 @@ void TForm3::updateInfoPanel()
 {
     const int page = pcVisibility->currentIndex();
     const int pair = infoPairOfPage(page);
-    const bool visible = pair >= 0;
+    const bool visible = pair >= 0 && CurrentPackage;
     AdvPanel2->setVisible(visible);
     if (!visible)
         return;

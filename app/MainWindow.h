@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -154,6 +155,35 @@ public:
     // Opens the package named on the command line when there is exactly one parameter.
     void OpenCommandLinePackage(const QStringList& Parameters);
 
+    // Tree commands (MainWindowCommands.cpp).
+    void actAddFilesExecute();
+    void actAddFolderExecute();
+    void AddFolderToNode();
+    void actNewFolderExecute();
+    TreeNode* AddNewFolder();
+    void actNewLibraryExecute();
+    void actRemoveExecute();
+    // Removes the selected nodes, or closes the selected packages, with their files and lists.
+    void RemoveSelectedNodes(bool Confirm);
+    void actRenameExecute();
+    void actSetLibraryAliasExecute();
+    void actAddLibDependencyExecute();
+    void actOpenItemExecute();
+    // The dependency dialog and the desktop's "open"; tests put their own in.
+    std::function<void(TLibraryPackage* Package)> showDependencyDialog;
+    std::function<bool(const QString& FileName)> openFileWithDesktop;
+
+    // Pages (MainWindowPages.cpp).
+    TLibrary* SelectedLibrary() const;
+    TreeNode* PackageNodeOf(const TreeNode* Node) const;
+    void FillExamplesList(const TreeNode* Node);
+    void FillHelpFilesList(const TreeNode* Node);
+    void FillLibraryFilesList(const TreeNode* Node);
+    void UpdateDeviceListCaption();
+    void FitDeviceColumns();
+    // Refills the device check list for the selected library and fits its columns.
+    void RefillDeviceList();
+
     // Opens files handed over by a second start or dropped on the window: existing .qpkg files
     // only for drops, any existing file for a hand-over. While the window is busy or a dialog is
     // open the files wait until it is idle again.
@@ -168,6 +198,7 @@ public:
 
     FileDialog& openDialog() { return OpenDialog1; }
     FileDialog& saveDialog() { return SaveDialog1; }
+    FileDialog& folderDialog() { return JvBrowseForFolderDialog1; }
 
     PackageTreeView* packageTree() const { return vt2; }
     PackageTreeModel* treeModel() const { return m_treeModel; }
@@ -175,6 +206,11 @@ public:
     QLabel* statusPanel(int index) const { return m_statusPanels[size_t(index)]; }
     GeneralInfoPage* generalInfoPage() const { return m_generalInfoPage; }
     DevicesPage* devicesPage() const { return m_devicesPage; }
+    QListWidget* examplesList() const { return lbExamples; }
+    QListWidget* libraryFilesList() const { return lbLibraryFiles; }
+    QListWidget* helpFilesList() const { return lbHelpFiles; }
+    QWidget* infoPanel() const { return AdvPanel2; }
+    QWidget* treePanel() const { return Panel8; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -204,6 +240,10 @@ private:
     void createPackerActions();
     void createCompilerCommands();
     void rebuildDefinitions(bool MissingOnly);
+    void createTreeCommands();
+    void connectPages();
+    // Fills the page a single selected node brings forward: device list, library, example or help list.
+    void fillPageForNode(TreeNode* Node);
 
     void runPendingOpens();
     void removeNodeFromModel(TreeNode* Node);
@@ -253,6 +293,7 @@ private:
     TfrmNewPackageWizard* m_wizard = nullptr;
     FileDialog OpenDialog1 { FileDialogs::Mode::OpenFiles };
     FileDialog SaveDialog1 { FileDialogs::Mode::SaveFile };
+    FileDialog JvBrowseForFolderDialog1 { FileDialogs::Mode::Folder };
 
     // State.
     QString LibraryFileFilter;

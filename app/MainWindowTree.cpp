@@ -7,6 +7,7 @@
 #include "app/PackageTreeView.h"
 #include "app/PackerActions.h"
 #include "app/PageControl.h"
+#include "app/TreeCommands.h"
 #include "app/TreeRules.h"
 #include "model/CompilerInfo.h"
 #include "model/FileHelpers.h"
@@ -76,33 +77,6 @@ void TForm3::SetCurrentPackage(TLibraryPackage* Package)
         ShowPage(viewStartPageChecked() ? pgStart : -1);
     ShowPackageInfo(Package);
     updateActions();
-}
-
-void TForm3::ShowPackageInfo(TLibraryPackage* Package)
-{
-    // Filling the boxes is no edit: only the user's own changes may mark the package modified.
-    const QSignalBlocker b1(cbCompilerList);
-    const QSignalBlocker b2(edPackageName);
-    const QSignalBlocker b3(edAuthor);
-    const QSignalBlocker b4(edEmailAddress);
-    const QSignalBlocker b5(edWebPage);
-    const QSignalBlocker b6(mPackageDescription);
-    if (!Package) {
-        cbCompilerList->setCurrentIndex(-1);
-        edPackageName->clear();
-        edAuthor->clear();
-        edEmailAddress->clear();
-        edWebPage->clear();
-        mPackageDescription->clear();
-        return;
-    }
-    cbCompilerList->setCurrentIndex(cbCompilerList->findText(Package->GetCompilerName(), Qt::MatchFixedString));
-    edPackageName->setText(Package->Name);
-    edAuthor->setText(Package->Author);
-    edEmailAddress->setText(Package->Email);
-    edWebPage->setText(Package->WebPage);
-    mPackageDescription->setPlainText(Package->Description);
-    ApplyCompilerSelection();
 }
 
 int TForm3::ShowPackageInTree(TLibraryPackage* Package)
@@ -244,6 +218,7 @@ void TForm3::vt2StateChange()
             pcVisibility->setTabText(pgHelpFiles, QStringLiteral("Help Files"));
         if (page >= 0)
             ShowPage(page);
+        fillPageForNode(node);
     } else if (nodes.size() > 1) {
         lbHelpFiles->clear();
         for (TreeNode* n : nodes)
@@ -432,59 +407,7 @@ void TForm3::vt2DragDrop(TreeNode* Dragged, TreeNode* Target, int Mode)
 
 void TForm3::removeNodeFromModel(TreeNode* Node)
 {
-    // The model side of removing a node: lists, main file and files on disk follow the tree.
-    if (!Node)
-        return;
-    TBasicNodeData* d = Node->data.get();
-    TLibraryPackage* package = d->Package;
-    if (!package)
-        return;
-    switch (d->Kind) {
-    case nkLibrary: {
-        TLibrary* library = GetNodeLibrary(Node);
-        for (size_t i = 0; i < package->Libraries.size(); ++i) {
-            if (package->Libraries[i].get() == library) {
-                package->Libraries.erase(package->Libraries.begin() + qsizetype(i));
-                break;
-            }
-        }
-        package->SetModified(true);
-        return;
-    }
-    case nkExampleFile:
-    case nkHelpFile: {
-        QStringList& list = d->Kind == nkExampleFile ? package->ExampleFiles : package->HelpFiles;
-        list.removeAll(d->Path);
-        const QString path = PackageFilePath(package, d->Path);
-        if (!path.isEmpty())
-            QFile::remove(path);
-        package->SetModified(true);
-        break;
-    }
-    case nkSourceFile:
-    case nkCompiledFile:
-        if (TLibrary* library = GetNodeLibrary(Node)) {
-            const qsizetype i = indexOfText(library->Files, d->Path);
-            if (i >= 0)
-                library->Files.removeAt(i);
-            if (Node->parent && Node->parent->data->Kind == nkMainFileGroup && Node->parent->childCount() == 1)
-                library->MainFile.clear();
-        }
-        package->SetModified(true);
-        break;
-    case nkDependency:
-        if (TLibrary* library = GetNodeLibrary(Node)) {
-            const qsizetype i = indexOfText(library->Dependencies, d->Caption);
-            if (i >= 0)
-                library->Dependencies.removeAt(i);
-        }
-        package->SetModified(true);
-        break;
-    default:
-        break;
-    }
-    for (auto& child : Node->children)
-        removeNodeFromModel(child.get());
+    VisitRemovedSubtree(m_treeModel, Node, 1);
 }
 
 void TForm3::PackageCompilerChanged(TLibraryPackage* Sender, bool LanguageChanged, bool ArchitectureChanged)

@@ -1,0 +1,331 @@
+#include "app/MainWindow.h"
+#include "app/MessageBox.h"
+#include "app/PackageTree.h"
+#include "app/PackageTreeModel.h"
+#include "app/PackageTreeView.h"
+#include "app/TreeCommands.h"
+#include "model/FileHelpers.h"
+#include "model/LibraryPackage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+// The hourglass for the length of one command, also when an exception passes.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QString folderOfFile(const QString& fileName)
+{
+    return fileName.isEmpty() ? QString() : QFileInfo(fileName).absolutePath() + QLatin1Char('/');
+}
+
+} // namespace
+
+void TForm3::createTreeCommands()
+{
+    showDependencyDialog = [](TLibraryPackage*) {};
+    openFileWithDesktop
+        = [](const QString& fileName) { return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); };
+    const std::pair<ActionId, void (TForm3::*)()> commands[] = {
+        { ActionId::NewFolder, &TForm3::actNewFolderExecute },
+        { ActionId::AddFiles, &TForm3::actAddFilesExecute },
+        { ActionId::AddFolder, &TForm3::actAddFolderExecute },
+        { ActionId::SetLibraryAlias, &TForm3::actSetLibraryAliasExecute },
+        { ActionId::Rename, &TForm3::actRenameExecute },
+        { ActionId::AddLibDependency, &TForm3::actAddLibDependencyExecute },
+        { ActionId::NewLibrary, &TForm3::actNewLibraryExecute },
+        { ActionId::Remove, &TForm3::actRemoveExecute },
+        { ActionId::OpenItem, &TForm3::actOpenItemExecute },
+    };
+    for (const auto& [id, execute] : commands)
+        connect(action(id), &QAction::triggered, this, [this, execute = execute] { (this->*execute)(); });
+    connect(vt2, &PackageTreeView::deletePressed, this, [this] { RemoveSelectedNodes(true); });
+    connect(vt2, &PackageTreeView::nodeDoubleClicked, this, [this] {
+        updateActions();
+        if (action(ActionId::OpenItem)->isEnabled())
+            actOpenItemExecute();
+    });
+}
+
+void TForm3::actAddFilesExecute()
+{
+    TreeNode* target = vt2->firstSelectedNode();
+    if (!target)
+        return;
+    TLibraryPackage* package = target->data->Package;
+    switch (target->data->Kind) {
+    case nkExamplesGroup:
+    case nkExampleFolder: {
+        OpenDialog1.setFileName(QString());
+        OpenDialog1.setFilter(QString::fromLatin1(TreeCommands::ExampleFilesFilter));
+        if (!OpenDialog1.execute(this))
+            return;
+        for (const QString& file : OpenDialog1.files())
+            AddExampleFileNode(target, file);
+        if (package)
+            FillExamplesList(static_cast<TreeNode*>(package->ExamplesNode));
+        break;
+    }
+    case nkHelpGroup:
+        OpenDialog1.setFilter(QString::fromLatin1(TreeCommands::HelpFilesFilter));
+        if (!OpenDialog1.execute(this))
+            return;
+        for (const QString& file : OpenDialog1.files())
+            AddHelpFileNode(target, file);
+        if (package)
+            FillHelpFilesList(static_cast<TreeNode*>(package->HelpNode));
+        break;
+    case nkSourceFile:
+    case nkCompiledFile:
+        target = target->parent;
+        [[fallthrough]];
+    case nkMainFileGroup:
+    case nkOtherFilesGroup: {
+        if (!package)
+            return;
+        OpenDialog1.setFilter(LibraryFileFilter);
+        if (!OpenDialog1.execute(this))
+            return;
+        for (const QString& file : OpenDialog1.files()) {
+            if (!TreeCommands::IsLibraryFileAccepted(file, package->Compiler.SourceExt, package->Compiler.LibraryExt)) {
+                MessageBox::error(
+                    QStringLiteral("Invalid file format '") + QFileInfo(file).fileName() + QStringLiteral("'"), this);
+                return;
+            }
+            AddLibraryFileNode(target, file, true, nullptr);
+        }
+        break;
+    }
+    default:
+        return;
+    }
+    OpenDialog1.setInitialDir(folderOfFile(OpenDialog1.fileName()));
+    updateActions();
+}
+
+void TForm3::actAddFolderExecute()
+{
+    AddFolderToNode();
+}
+
+void TForm3::AddFolderToNode()
+{
+    TreeNode* node = vt2->firstSelectedNode();
+    if (!node || (node->data->Kind != nkExamplesGroup && node->data->Kind != nkExampleFolder))
+        return;
+    if (!JvBrowseForFolderDialog1.execute(this))
+        return;
+    const QString folder = JvBrowseForFolderDialog1.fileName();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        MessageBox::error(QStringLiteral("Specified directory does not exist."), this);
+        return;
+    }
+    {
+        WaitCursor wait;
+        AddExampleFolder(node, folder);
+        vt2->expandNode(node);
+        if (TLibraryPackage* package = node->data->Package)
+            FillExamplesList(static_cast<TreeNode*>(package->ExamplesNode));
+    }
+    updateActions();
+}
+
+void TForm3::actNewFolderExecute()
+{
+    AddNewFolder();
+}
+
+TreeNode* TForm3::AddNewFolder()
+{
+    TreeNode* parent = vt2->firstSelectedNode();
+    if (!parent || (parent->data->Kind != nkExamplesGroup && parent->data->Kind != nkExampleFolder))
+        return nullptr;
+    TreeNode* node = nullptr;
+    TBasicNodeData* d = AddDataNode(parent, &node);
+    if (!d)
+        return nullptr;
+    d->Kind = nkExampleFolder;
+    QString caption;
+    MakeUniqueCaption(node, QStringLiteral("NewFolder"), caption);
+    d->Caption = caption;
+    d->Path = parent->data->Kind == nkExamplesGroup ? QStringLiteral(".\\Examples\\") + caption
+                                                    : parent->data->Path + QLatin1Char('\\') + caption;
+    d->Package = parent->data->Package;
+    m_treeModel->nodeChanged(node);
+
+    vt2->selectionModel()->clearSelection();
+    vt2->expandNode(parent);
+    vt2->selectOnly(node);
+    vt2->startEditing(node);
+
+    if (TLibraryPackage* package = d->Package) {
+        const QString folder = PackageFilePath(package, d->Path);
+        if (!folder.isEmpty())
+            ForceFolder(folder);
+    }
+    if (CurrentPackage)
+        CurrentPackage->SetModified(true);
+    updateActions();
+    return node;
+}
+
+void TForm3::actNewLibraryExecute()
+{
+    TLibraryPackage* package = CurrentPackage;
+    if (!package)
+        return;
+    TreeNode* node = CreateLibraryNode(static_cast<TreeNode*>(package->LibrariesNode));
+    if (!node)
+        return;
+    QString name;
+    MakeUniqueCaption(node, QStringLiteral("NewLib"), name);
+    TLibrary* library = package->AddLibrary(name);
+    if (!library) {
+        // The tree and the library list disagree about the names; a node without its library
+        // would stand for nothing.
+        m_treeModel->deleteNode(node);
+        return;
+    }
+    node->data->Caption = library->Name;
+    library->LibraryNode = node;
+    library->DependencyNode = node->child(0);
+    library->MainFileNode = node->child(1);
+    library->OtherFilesNode = node->child(2);
+    m_treeModel->nodeChanged(node);
+
+    vt2->selectionModel()->clearSelection();
+    vt2->selectOnly(node);
+    vt2->expandNode(node);
+    vt2->setFocus();
+    vt2->startEditing(node);
+    package->SetModified(true);
+    updateActions();
+}
+
+void TForm3::actRemoveExecute()
+{
+    RemoveSelectedNodes(true);
+}
+
+void TForm3::RemoveSelectedNodes(bool Confirm)
+{
+    const QList<TreeNode*> selected = vt2->selectedNodes();
+    if (selected.isEmpty() || m_busy.isBusy())
+        return;
+    const QString question = TreeCommands::RemovalQuestion(selected.first()->data->Kind);
+    if (question.isEmpty()) {
+        MessageBox::confirmation(QStringLiteral("This node can not be deleted."), MessageBox::Buttons::Ok, this);
+        return;
+    }
+    if (Confirm && MessageBox::confirmation(question, MessageBox::Buttons::YesNo, this) != MessageBox::Answer::Yes)
+        return;
+
+    TreeNode* toSelect = nullptr;
+    {
+        BusyScope busy(m_busy, bmRemovingNodes);
+        vt2->setUpdatesEnabled(false);
+        try {
+            for (TreeNode* node : selected) {
+                if (!m_treeModel->owns(node))
+                    continue;
+                toSelect = node->nextSibling();
+                if (!toSelect)
+                    toSelect = node->previousSibling();
+                if (!toSelect && node->parent && node->parent->parent)
+                    toSelect = node->parent;
+                if (node->data->Kind == nkPackage) {
+                    if (ClosePackage(node->data->Package, true, false) != 0)
+                        toSelect = node;
+                    continue;
+                }
+                // The selection must not make a half-removed node's package or library current.
+                m_suppressStateChange = true;
+                VisitRemovedSubtree(m_treeModel, node, 1);
+                m_treeModel->deleteNode(node);
+                m_suppressStateChange = false;
+            }
+        } catch (...) {
+            m_suppressStateChange = false;
+        }
+        m_suppressStateChange = true;
+        vt2->selectionModel()->clearSelection();
+        m_suppressStateChange = false;
+        if (toSelect && m_treeModel->owns(toSelect) && toSelect->parent)
+            vt2->selectOnly(toSelect);
+        vt2->setUpdatesEnabled(true);
+    }
+    updateActions();
+}
+
+void TForm3::actRenameExecute()
+{
+    if (TreeNode* node = vt2->firstSelectedNode())
+        vt2->startEditing(node);
+}
+
+void TForm3::actSetLibraryAliasExecute()
+{
+    actRenameExecute();
+}
+
+void TForm3::actAddLibDependencyExecute()
+{
+    TLibrary* library = SelectedLibrary();
+    if (!library)
+        return;
+    if (library->Devices.isEmpty()) {
+        MessageBox::warning(QStringLiteral("You can not add library dependency if you have not selected none of the "
+                                           "devices for this library.\r\nPlease select at least one device and than "
+                                           "try to add library dependency."),
+            MessageBox::Buttons::Ok, this);
+        return;
+    }
+    TLibraryPackage* package = CurrentPackage;
+    if (showDependencyDialog)
+        showDependencyDialog(package);
+    // The dialog may have changed or dropped the package's libraries.
+    library = SelectedLibrary();
+    if (!library)
+        return;
+    auto* group = static_cast<TreeNode*>(library->DependencyNode);
+    if (group && m_treeModel->owns(group)) {
+        m_treeModel->deleteChildren(group);
+        const QStringList names = library->Dependencies;
+        for (const QString& name : names)
+            AddDependencyNode(group, name, library);
+    }
+    package->SetModified(true);
+    updateActions();
+}
+
+void TForm3::actOpenItemExecute()
+{
+    TreeNode* node = vt2->firstSelectedNode();
+    if (!node || !node->data->Package)
+        return;
+    const QString file = PackageFilePath(node->data->Package, node->data->Path);
+    switch (TreeCommands::OpenVerdictFor(file)) {
+    case TreeCommands::OpenVerdict::Refuse:
+        return;
+    case TreeCommands::OpenVerdict::Ask:
+        if (MessageBox::confirmation(TreeCommands::RunQuestion(file), MessageBox::Buttons::YesNo, this)
+            != MessageBox::Answer::Yes)
+            return;
+        break;
+    case TreeCommands::OpenVerdict::Open:
+        break;
+    }
+    if (openFileWithDesktop)
+        openFileWithDesktop(file);
+}

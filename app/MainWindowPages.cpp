@@ -1,0 +1,133 @@
+#include "app/DeviceListOps.h"
+#include "app/DevicesPage.h"
+#include "app/GeneralInfoPage.h"
+#include "app/MainWindow.h"
+#include "app/PackageTreeModel.h"
+#include "app/PageLists.h"
+#include "app/TreeNode.h"
+#include "model/LibraryPackage.h"
+
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QToolBar>
+
+namespace {
+
+void fillList(QListWidget* list, const QStringList& texts)
+{
+    const QSignalBlocker blocker(list);
+    list->setUpdatesEnabled(false);
+    list->clear();
+    list->addItems(texts);
+    list->setUpdatesEnabled(true);
+}
+
+} // namespace
+
+void TForm3::connectPages()
+{
+    connect(m_generalInfoPage, &GeneralInfoPage::packageRenamed, this, [this](TLibraryPackage* package) {
+        if (auto* root = static_cast<TreeNode*>(package->PackageNode)) {
+            root->data->Caption = package->Name;
+            m_treeModel->nodeChanged(root);
+        }
+        updateActions();
+    });
+    connect(m_devicesPage, &DevicesPage::devicesChanged, this, [this] { updateActions(); });
+}
+
+void TForm3::ShowPackageInfo(TLibraryPackage* Package)
+{
+    const bool shown = Package != nullptr;
+    ToolbarHelp->setVisible(shown);
+    Panel8->setVisible(shown);
+    AdvSplitter1->setEnabled(shown);
+    // Filling the pages is no edit: the page blocks its signals, so the package stays unmodified.
+    m_generalInfoPage->setPackage(Package);
+    m_devicesPage->setPackage(Package);
+    if (!Package) {
+        for (QListWidget* list : { lbDefFiles, lbLibraryFiles, lbExamples, lbHelpFiles })
+            fillList(list, {});
+    } else {
+        fillList(lbExamples, Package->ExampleFiles);
+        fillList(lbHelpFiles, Package->HelpFiles);
+        ApplyCompilerSelection();
+    }
+    updateInfoPanel();
+}
+
+TLibrary* TForm3::SelectedLibrary() const
+{
+    return CurrentLibraryOf(CurrentPackage);
+}
+
+TreeNode* TForm3::PackageNodeOf(const TreeNode* Node) const
+{
+    if (!Node || !Node->data->Package)
+        return nullptr;
+    return static_cast<TreeNode*>(Node->data->Package->PackageNode);
+}
+
+void TForm3::FillExamplesList(const TreeNode* Node)
+{
+    fillList(lbExamples, ExamplesListTexts(Node));
+}
+
+void TForm3::FillHelpFilesList(const TreeNode* Node)
+{
+    fillList(lbHelpFiles, HelpFilesListTexts(Node));
+}
+
+void TForm3::FillLibraryFilesList(const TreeNode* Node)
+{
+    fillList(lbLibraryFiles, LibraryFilesListTexts(Node));
+}
+
+void TForm3::UpdateDeviceListCaption()
+{
+    m_devicesPage->UpdateDeviceListCaption();
+}
+
+void TForm3::FitDeviceColumns()
+{
+    m_devicesPage->FitDeviceColumns();
+}
+
+void TForm3::RefillDeviceList()
+{
+    m_devicesPage->Refill();
+    m_devicesPage->FitDeviceColumns();
+}
+
+void TForm3::fillPageForNode(TreeNode* Node)
+{
+    if (!Node)
+        return;
+    switch (Node->data->Kind) {
+    case nkLibrary:
+    case nkDependencyGroup:
+    case nkDependency:
+    case nkMainFileGroup:
+    case nkOtherFilesGroup:
+    case nkSourceFile:
+    case nkCompiledFile:
+        RefillDeviceList();
+        break;
+    case nkLibrariesGroup:
+        FillLibraryFilesList(Node);
+        UpdateDeviceListCaption();
+        break;
+    case nkExamplesGroup:
+    case nkExampleFile:
+    case nkExampleFolder:
+        FillExamplesList(Node);
+        break;
+    case nkHelpFile:
+    case nkHelpGroup:
+        FillHelpFilesList(Node);
+        break;
+    default:
+        break;
+    }
+}
