@@ -15,15 +15,13 @@
 #include "model/CompilerInfo.h"
 #include "model/FileHelpers.h"
 #include "model/LibraryPackage.h"
+#include "platform/SettingsFile.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDate>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -190,6 +188,7 @@ void TForm3::FormCreate()
     for (const char* text : kInfoTexts)
         InfoTexts.append(QString::fromUtf8(text));
     updateInfoPanel();
+    setupStartFeatures();
 }
 
 void TForm3::showEvent(QShowEvent* event)
@@ -215,6 +214,7 @@ void TForm3::FormShow()
     }
     ShowPackageInfo(CurrentPackage);
     // Qt has taken its own options out of the arguments already.
+    FormShowStart();
     OpenCommandLinePackage(QCoreApplication::arguments().mid(1));
     updateActions();
 }
@@ -299,6 +299,7 @@ bool TForm3::FormCloseQuery()
 
 void TForm3::FormClose()
 {
+    SaveSettings();
     BusyScope busy(m_busy, bmClosingProgram);
     while (!m_packages.empty()) {
         TLibraryPackage* package = CurrentPackage ? CurrentPackage : m_packages.front().get();
@@ -322,34 +323,6 @@ void TForm3::FormClose()
 void TForm3::Exit1Click()
 {
     close();
-}
-
-void TForm3::About1Click()
-{
-    QDialog about(this);
-    about.setWindowTitle(QStringLiteral("About Package Manager"));
-    auto* layout = new QVBoxLayout(&about);
-    auto* image = new QLabel(&about);
-    image->setPixmap(AppIcons::programIcon().pixmap(33, 33));
-    image->setAlignment(Qt::AlignCenter);
-    layout->addWidget(image);
-    const QStringList lines {
-        QString(),
-        QString(),
-        QStringLiteral("Package Manager"),
-        QString(),
-        QStringLiteral("v.") + GetFileVersionText(QCoreApplication::applicationFilePath()),
-        QString(),
-        QStringLiteral("Copyright \u00a9 %1 Tessmark. All rights reserved.").arg(QDate::currentDate().year()),
-        QStringLiteral("www.tessmark.example"),
-    };
-    auto* memo = new QLabel(lines.join(QLatin1Char('\n')), &about);
-    memo->setAlignment(Qt::AlignCenter);
-    layout->addWidget(memo);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &about);
-    connect(buttons, &QDialogButtonBox::rejected, &about, &QDialog::reject);
-    layout->addWidget(buttons);
-    about.exec();
 }
 
 void TForm3::createActions()
@@ -569,21 +542,6 @@ QWidget* TForm3::createPagePanel()
     return panel;
 }
 
-QWidget* TForm3::createStartPage()
-{
-    auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(24, 24, 24, 24);
-    auto* heading = new QLabel(QStringLiteral("Package Manager"), page);
-    QFont f = heading->font();
-    f.setPointSize(f.pointSize() + 8);
-    f.setBold(true);
-    heading->setFont(f);
-    layout->addWidget(heading);
-    layout->addStretch(1);
-    return page;
-}
-
 QWidget* TForm3::createLogPage()
 {
     auto* page = new QWidget(this);
@@ -698,11 +656,6 @@ void TForm3::updateActions()
     RecentPackages1->menuAction()->setEnabled(
         actionEnabled(ActionId::UpdateRecentPackages, state) && !RecentPackages1->actions().isEmpty());
     updateStatusBar();
-}
-
-void TForm3::updateStatusBar()
-{
-    m_statusPanels[3]->setText(ErrorCount > 0 ? QStringLiteral("Error(s) occured") : QString());
 }
 
 QString TForm3::FormatLogLine(const QString& text, int level)

@@ -3,6 +3,8 @@
 #include "app/ActionRules.h"
 #include "app/BusyState.h"
 #include "app/FileDialogs.h"
+#include "app/RecentPackageList.h"
+#include "model/RecentProject.h"
 #include "model/StringObjectList.h"
 
 #include <QMainWindow>
@@ -12,7 +14,11 @@
 #include <memory>
 #include <vector>
 
+class AboutBox;
 class DevicesPage;
+class SettingsFile;
+class StartPage;
+class TipOfDayDialog;
 class GeneralInfoPage;
 class PackerActions;
 class RebuildRunner;
@@ -212,6 +218,25 @@ public:
     QWidget* infoPanel() const { return AdvPanel2; }
     QWidget* treePanel() const { return Panel8; }
 
+    // Start page, recent packages, status bar, settings, tips and About box (MainWindowStart.cpp).
+    void FillStartPageRecent();
+    bool CheckRecentEntry(const QString& Path, QLabel* LocationLabel, QLabel* DateLabel) const;
+    // Puts a package file at the top of the recent-packages list.
+    void AddRecentPackage(const QString& FileName);
+    const RecentPackageList& recentPackages() const { return MRUProjects; }
+    const std::vector<TRecentProject>& recentProjects() const { return RecentProjects; }
+    QMenu* recentPackagesMenu() const { return RecentPackages1; }
+    void RecentPackageClick(QAction* Item);
+    void projNameLab1Click(QObject* Sender);
+    void actShowTipsAndTricksExecute();
+    StartPage* startPage() const { return m_startPage; }
+    AboutBox* aboutBox() const { return frmAbout; }
+    TipOfDayDialog* tipOfDay() const { return JvTipOfDay1; }
+    // The user's settings file.
+    static QString settingsFileName();
+    // A web address of the settings: "HomePage", "LibraryExchange", "ProductPage", "AboutWebAddress".
+    QString webAddress(const QString& Key) const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -254,6 +279,13 @@ private:
     void toggleSpecialPage(int page, int otherPage, QAction* item);
     void updateInfoPanel();
     void updateStatusBar();
+    void StatusBar1Resize();
+    void MRUProjectsChange();
+    void setupStartFeatures();
+    void FormShowStart();
+    void RestoreSettings();
+    void SaveSettings();
+    void openWebPage(const QString& Key);
 
     // Components.
     std::array<QAction*, ActionCount> m_actions {};
@@ -315,6 +347,14 @@ private:
     QStringList m_pendingOpens;
     bool m_pendingScheduled = false;
     bool m_suppressStateChange = false;
+
+    RecentPackageList MRUProjects;
+    std::vector<TRecentProject> RecentProjects;
+    StartPage* m_startPage = nullptr;
+    AboutBox* frmAbout = nullptr;
+    TipOfDayDialog* JvTipOfDay1 = nullptr;
+    std::unique_ptr<SettingsFile> m_settings;
+    bool m_showTipsOnStartup = true;
 };
 
 // The main window, for the log procedure that every package writes to.

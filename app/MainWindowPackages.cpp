@@ -157,6 +157,7 @@ int TForm3::OpenPackageFile(const QString& FileName)
         releasePackage(package);
         return 3;
     }
+    AddRecentPackage(FileName);
     OpenDialog1.setFilter(kPackageFilter);
     OpenDialog1.setFileName(FileName);
     OpenDialog1.setInitialDir(QFileInfo(FileName).absolutePath());
@@ -248,6 +249,7 @@ int TForm3::SavePackage(TLibraryPackage* Package, bool SaveAs)
         MessageBox::error(text, this);
         return 1;
     }
+    AddRecentPackage(Package->FileName);
     return 0;
 }
 
@@ -312,6 +314,7 @@ int TForm3::ClosePackage(TLibraryPackage* Package, bool Prompt, bool SelectNeigh
         }
         vt2->viewport()->update();
     }
+    FillStartPageRecent();
     // A save that failed keeps its log lines: they say why the package stays open.
     if (!saveFailed)
         clearLog();

@@ -1,0 +1,411 @@
+#include "app/AboutBox.h"
+#include "app/DevicesPage.h"
+#include "app/MainWindow.h"
+#include "app/PageControl.h"
+#include "app/StartPage.h"
+#include "app/StartPageTexts.h"
+#include "app/TipOfDayDialog.h"
+#include "model/LibraryPackage.h"
+#include "platform/SettingsFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+const QString kFormSection = QStringLiteral("Package Manager");
+const QString kTipSection = QStringLiteral("ShowToolTip");
+const QString kTipKey = QStringLiteral("ShowOnStartup");
+const QString kLinkSection = QStringLiteral("Links");
+
+struct WebLink
+{
+    const char* key;
+    const char* address;
+};
+
+// The addresses the start page and the About box offer until the settings name others.
+const WebLink kWebLinks[] = {
+    { "HomePage", "https://www.tessmark.example/" },
+    { "LibraryExchange", "https://www.cratebay.example/" },
+    { "ProductPage", "https://www.tessmark.example/package-manager/" },
+    { "AboutWebAddress", "www.tessmark.example" },
+};
+
+// Runs a handler after every resize of the watched widget.
+class ResizeHook : public QObject
+{
+public:
+    ResizeHook(QWidget* Watched, std::function<void()> Handler)
+        : QObject(Watched)
+        , m_handler(std::move(Handler))
+    {
+        Watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_handler();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
+QFont tahoma(int PointSize, bool Bold)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(PointSize);
+    font.setBold(Bold);
+    return font;
+}
+
+// The size of the first widget of the splitter that holds Panel, along the splitter; -1 without one.
+QSplitter* splitterOf(QWidget* Panel)
+{
+    return Panel ? qobject_cast<QSplitter*>(Panel->parentWidget()) : nullptr;
+}
+
+int panelSize(QWidget* Panel)
+{
+    QSplitter* splitter = splitterOf(Panel);
+    if (!splitter)
+        return -1;
+    const int index = splitter->indexOf(Panel);
+    return index < 0 ? -1 : splitter->sizes().value(index, -1);
+}
+
+void setPanelSize(QWidget* Panel, int Size)
+{
+    QSplitter* splitter = splitterOf(Panel);
+    if (!splitter || Size <= 0)
+        return;
+    const int index = splitter->indexOf(Panel);
+    QList<int> sizes = splitter->sizes();
+    if (index < 0 || index >= sizes.size())
+        return;
+    int total = 0;
+    for (int s : std::as_const(sizes))
+        total += s;
+    const int others = int(sizes.size()) - 1;
+    if (total <= 0) {
+        total
+            = splitter->orientation() == Qt::Horizontal ? splitter->sizeHint().width() : splitter->sizeHint().height();
+    }
+    total = qMax(total, Size + others * 40);
+    for (int i = 0; i < sizes.size(); ++i)
+        sizes[i] = i == index ? Size : (total - Size) / qMax(1, others);
+    splitter->setSizes(sizes);
+}
+
+} // namespace
+
+QWidget* TForm3::createStartPage()
+{
+    m_startPage = new StartPage(this);
+    m_startPage->newPackageLabel()->OnClick = [this](QObject*) { actNewPackageExecute(); };
+    m_startPage->openPackageLabel()->OnClick = [this](QObject*) { actOpenPackageExecute(); };
+    m_startPage->OnBackgroundClick = [this] { actOpenPackageExecute(); };
+    m_startPage->helpLabel()->OnClick = [this](QObject*) { action(ActionId::Help)->trigger(); };
+    m_startPage->homePageImage()->OnClick = [this](QObject*) { openWebPage(QStringLiteral("HomePage")); };
+    m_startPage->libraryExchangeImage()->OnClick = [this](QObject*) { openWebPage(QStringLiteral("LibraryExchange")); };
+    m_startPage->productPageLabel()->OnClick = [this](QObject*) { openWebPage(QStringLiteral("ProductPage")); };
+    // TabSheet15Resize: the slots shorten their texts to the new width, unless the window is closing.
+    m_startPage->OnResize = [this] {
+        if (pcVisibility && pcVisibility->currentIndex() == pgStart && BusyMode() != bmClosingProgram)
+            FillStartPageRecent();
+    };
+    return m_startPage;
+}
+
+void TForm3::setupStartFeatures()
+{
+    frmAbout = new AboutBox(this);
+    JvTipOfDay1 = new TipOfDayDialog(this);
+    connect(action(ActionId::ShowTipsAndTricks), &QAction::triggered, this, [this] { actShowTipsAndTricksExecute(); });
+    new ResizeHook(statusBar(), [this] { StatusBar1Resize(); });
+    RestoreSettings();
+    MRUProjectsChange();
+}
+
+void TForm3::FormShowStart()
+{
+    const QString version = GetFileVersionText(QCoreApplication::applicationFilePath());
+    frmAbout->setLine(AboutBox::VersionLine, QStringLiteral("v.") + version);
+    frmAbout->setLine(AboutBox::NoticeLine,
+        QStringLiteral("Copyright \u00a9 %1 Tessmark. All rights reserved.").arg(QDate::currentDate().year()));
+    frmAbout->setLine(AboutBox::WebAddressLine, webAddress(QStringLiteral("AboutWebAddress")));
+    FillStartPageRecent();
+    m_startPage->AdvPanel1Resize();
+    if (m_showTipsOnStartup) {
+        // After the window has appeared, not inside its showing.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && !QApplication::activeModalWidget())
+                actShowTipsAndTricksExecute();
+        });
+    }
+}
+
+QString TForm3::settingsFileName()
+{
+    return SettingsFile::location().fileName;
+}
+
+QString TForm3::webAddress(const QString& Key) const
+{
+    for (const WebLink& link : kWebLinks) {
+        if (Key.compare(QLatin1String(link.key), Qt::CaseInsensitive) == 0)
+            return m_settings->ReadString(kLinkSection, Key, QString::fromLatin1(link.address)).trimmed();
+    }
+    return QString();
+}
+
+void TForm3::openWebPage(const QString& Key)
+{
+    // The addresses come from a file the user can edit: only web pages are opened, never local
+    // files or programs.
+    const QUrl url = StartPageTexts::safeWebUrl(webAddress(Key));
+    if (url.isValid())
+        QDesktopServices::openUrl(url);
+}
+
+void TForm3::AddRecentPackage(const QString& FileName)
+{
+    if (FileName.isEmpty())
+        return;
+    // A path relative to the folder the program was started in would name another file later.
+    if (MRUProjects.add(QFileInfo(FileName).absoluteFilePath()))
+        MRUProjectsChange();
+}
+
+void TForm3::MRUProjectsChange()
+{
+    RecentProjects.clear();
+    RecentPackages1->clear();
+    const QStringList& paths = MRUProjects.items();
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString& path = paths.at(i);
+        QAction* item = RecentPackages1->addAction(RecentPackageList::menuCaption(i, path));
+        // The caption shows the path with its "&" doubled; the action keeps the path itself.
+        item->setData(path);
+        connect(item, &QAction::triggered, this, [this, item] { RecentPackageClick(item); });
+        TRecentProject entry;
+        entry.FileName = QFileInfo(path).fileName();
+        entry.FilePath = path;
+        entry.FileAge = FileAgeOf(path);
+        entry.OnClick = [this](QObject* sender) { projNameLab1Click(sender); };
+        RecentProjects.push_back(std::move(entry));
+    }
+    updateActions();
+}
+
+void TForm3::RecentPackageClick(QAction* Item)
+{
+    if (!Item || m_busy.isBusy())
+        return;
+    const QString path = Item->data().toString();
+    if (QFileInfo(path).isFile() && path.endsWith(QLatin1String(".qpkg"), Qt::CaseInsensitive))
+        OpenPackageFile(path);
+}
+
+void TForm3::projNameLab1Click(QObject* Sender)
+{
+    if (m_busy.isBusy() || !Sender)
+        return;
+    for (int i = 0; i < StartPage::SlotCount; ++i) {
+        if (m_startPage->slot(i).name == Sender) {
+            if (size_t(i) < RecentProjects.size())
+                OpenPackageFile(RecentProjects[size_t(i)].FilePath);
+            return;
+        }
+    }
+}
+
+bool TForm3::CheckRecentEntry(const QString& Path, QLabel* LocationLabel, QLabel* DateLabel) const
+{
+    if (QFileInfo(Path).isFile())
+        return true;
+    LocationLabel->setText(StartPageTexts::toLabelHtml(StartPageTexts::missingLocationHtml()));
+    DateLabel->setText(StartPageTexts::toLabelHtml(StartPageTexts::missingDateHtml()));
+    return false;
+}
+
+void TForm3::FillStartPageRecent()
+{
+    if (!m_startPage)
+        return;
+    for (int i = 0; i < StartPage::SlotCount; ++i) {
+        for (QWidget* control : m_startPage->slot(i).controls())
+            control->hide();
+    }
+    const int shown = qMin(StartPage::SlotCount, int(RecentProjects.size()));
+    for (int i = 0; i < shown; ++i) {
+        const TRecentProject& entry = RecentProjects[size_t(i)];
+        StartPage::Slot& slot = m_startPage->slot(i);
+        for (QWidget* control : slot.controls())
+            control->show();
+        slot.name->clear();
+        slot.name->OnClick = nullptr;
+        slot.name->setCursor(Qt::ArrowCursor);
+        if (CheckRecentEntry(entry.FilePath, slot.location, slot.date)) {
+            const QString name
+                = StartPageTexts::shortened(entry.FileName, QFontMetrics(tahoma(12, true)), slot.name->width());
+            slot.name->setText(StartPageTexts::toLabelHtml(StartPageTexts::recentNameHtml(name)));
+            const QString path
+                = StartPageTexts::shortened(entry.FilePath, QFontMetrics(tahoma(10, false)), slot.location->width());
+            slot.location->setText(StartPageTexts::toLabelHtml(StartPageTexts::recentLocationHtml(path)));
+            slot.date->setText(
+                StartPageTexts::toLabelHtml(StartPageTexts::recentDateHtml(FileAgeToDateTime(entry.FileAge))));
+            slot.name->OnClick = entry.OnClick;
+            slot.name->setCursor(Qt::PointingHandCursor);
+        } else {
+            slot.name->setText(StartPageTexts::toLabelHtml(StartPageTexts::recentNameHtml(entry.FileName)));
+        }
+    }
+}
+
+void TForm3::updateStatusBar()
+{
+    const QFontMetrics metrics = m_statusPanels[0]->fontMetrics();
+    auto fit = [&metrics](QLabel* panel, const QString& text) {
+        panel->setText(text);
+        panel->setFixedWidth(StartPageTexts::fittedWidth(text, metrics));
+    };
+    fit(m_statusPanels[0],
+        StartPageTexts::compilerPanelText(
+            CurrentPackage != nullptr, cbCompilerList->currentIndex() != -1, cbCompilerList->currentText()));
+    fit(m_statusPanels[2],
+        StartPageTexts::modifiedPanelText(CurrentPackage != nullptr, CurrentPackage && CurrentPackage->Modified));
+    fit(m_statusPanels[3], StartPageTexts::errorPanelText(ErrorCount));
+    StatusBar1Resize();
+}
+
+void TForm3::StatusBar1Resize()
+{
+    QLabel* panel = m_statusPanels[1];
+    const int width = qMax(
+        0, statusBar()->width() - m_statusPanels[0]->width() - m_statusPanels[2]->width() - m_statusPanels[3]->width());
+    panel->setFixedWidth(width);
+    if (!CurrentPackage) {
+        panel->clear();
+        return;
+    }
+    const QFontMetrics metrics = panel->fontMetrics();
+    const QString caption = StartPageTexts::packageNameCaption();
+    panel->setText(caption
+        + StartPageTexts::shortened(CurrentPackage->FileName, metrics, width - metrics.horizontalAdvance(caption)));
+}
+
+void TForm3::About1Click()
+{
+    const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    frmAbout->move(screen.center() - frmAbout->rect().center());
+    frmAbout->exec();
+}
+
+void TForm3::actShowTipsAndTricksExecute()
+{
+    JvTipOfDay1->setShowOnStartup(m_showTipsOnStartup);
+    JvTipOfDay1->exec();
+    m_showTipsOnStartup = JvTipOfDay1->showOnStartup();
+}
+
+void TForm3::RestoreSettings()
+{
+    m_settings = std::make_unique<SettingsFile>();
+    m_settings->load(settingsFileName());
+    const SettingsFile& s = *m_settings;
+
+    const int width = s.ReadInteger(kFormSection, QStringLiteral("Width"), -1);
+    const int height = s.ReadInteger(kFormSection, QStringLiteral("Height"), -1);
+    // Sizes from the file are bounded: a hand-edited value must not make the window unusable.
+    if (width >= 200 && height >= 150 && width <= 16384 && height <= 16384)
+        resize(width, height);
+    const int left = s.ReadInteger(kFormSection, QStringLiteral("Left"), INT_MIN);
+    const int top = s.ReadInteger(kFormSection, QStringLiteral("Top"), INT_MIN);
+    if (left != INT_MIN && top != INT_MIN) {
+        const QRect wanted(QPoint(left, top), size());
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            if (screen->availableGeometry().intersects(wanted)) {
+                move(left, top);
+                break;
+            }
+        }
+    }
+    if (s.ReadInteger(kFormSection, QStringLiteral("ShowCmd"), 1) == 3)
+        setWindowState(windowState() | Qt::WindowMaximized);
+
+    action(ActionId::ViewLog)
+        ->setChecked(
+            s.ReadBool(kFormSection, QStringLiteral("ViewLog1.Checked"), action(ActionId::ViewLog)->isChecked()));
+    action(ActionId::ViewStartPage)
+        ->setChecked(s.ReadBool(
+            kFormSection, QStringLiteral("ViewStartPage1.Checked"), action(ActionId::ViewStartPage)->isChecked()));
+    const int treeWidth = s.ReadInteger(kFormSection, QStringLiteral("Panel8.Width"), -1);
+    if (treeWidth > 0 && treeWidth <= 16384)
+        setPanelSize(Panel8, treeWidth);
+    const int toolHeight = s.ReadInteger(kFormSection, QStringLiteral("Panel3.Height"), -1);
+    if (toolHeight > 0 && toolHeight <= 16384)
+        setPanelSize(m_devicesPage->bottomPanel(), toolHeight);
+    if (s.hasKey(kFormSection, QStringLiteral("OpenDialog1.InitialDir")))
+        OpenDialog1.setInitialDir(s.ReadString(kFormSection, QStringLiteral("OpenDialog1.InitialDir"), QString()));
+    if (s.hasKey(kFormSection, QStringLiteral("SaveDialog1.InitialDir")))
+        SaveDialog1.setInitialDir(s.ReadString(kFormSection, QStringLiteral("SaveDialog1.InitialDir"), QString()));
+
+    MRUProjects.load(s);
+    m_showTipsOnStartup = s.ReadBool(kTipSection, kTipKey, true);
+}
+
+void TForm3::SaveSettings()
+{
+    if (!m_settings)
+        return;
+    SettingsFile& s = *m_settings;
+    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    if (normal.isValid()) {
+        s.WriteInteger(kFormSection, QStringLiteral("Left"), normal.left());
+        s.WriteInteger(kFormSection, QStringLiteral("Top"), normal.top());
+        s.WriteInteger(kFormSection, QStringLiteral("Width"), normal.width());
+        s.WriteInteger(kFormSection, QStringLiteral("Height"), normal.height());
+    }
+    s.WriteInteger(kFormSection, QStringLiteral("ShowCmd"), isMinimized() ? 2 : isMaximized() ? 3 : 1);
+    // JvFormStorage1AfterSavePlacement: the window never starts minimized.
+    const int showCmd = s.ReadInteger(kFormSection, QStringLiteral("ShowCmd"), 1);
+    if (showCmd == 2 || showCmd == 6 || showCmd == 7)
+        s.WriteInteger(kFormSection, QStringLiteral("ShowCmd"), 1);
+
+    s.WriteBool(kFormSection, QStringLiteral("ViewLog1.Checked"), viewLogChecked());
+    s.WriteBool(kFormSection, QStringLiteral("ViewStartPage1.Checked"), viewStartPageChecked());
+    const int treeWidth = panelSize(Panel8);
+    if (treeWidth > 0)
+        s.WriteInteger(kFormSection, QStringLiteral("Panel8.Width"), treeWidth);
+    const int toolHeight = panelSize(m_devicesPage->bottomPanel());
+    if (toolHeight > 0)
+        s.WriteInteger(kFormSection, QStringLiteral("Panel3.Height"), toolHeight);
+    s.WriteString(kFormSection, QStringLiteral("OpenDialog1.InitialDir"), OpenDialog1.initialDir());
+    s.WriteString(kFormSection, QStringLiteral("SaveDialog1.InitialDir"), SaveDialog1.initialDir());
+    MRUProjects.save(s);
+    s.WriteBool(kTipSection, kTipKey, m_showTipsOnStartup);
+    // The addresses are written out once, so the user finds where to change them.
+    for (const WebLink& link : kWebLinks) {
+        const QString key = QString::fromLatin1(link.key);
+        if (!s.hasKey(kLinkSection, key))
+            s.WriteString(kLinkSection, key, QString::fromLatin1(link.address));
+    }
+    const SettingsFile::Location where = SettingsFile::location();
+    if (where.writable)
+        s.save(where.fileName);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QGroupBox;
+
+// A label that runs a handler when clicked; without one a click does nothing.
+class ClickLabel : public QLabel
+{
+public:
+    explicit ClickLabel(QWidget* parent = nullptr);
+
+    std::function<void(QObject* Sender)> OnClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// The Start Page: links to create or open a package and to the help, three slots of recent
+// packages and a strip of links to the web sites along the bottom. The main window fills the
+// slots and gives the handlers.
+class StartPage : public QWidget
+{
+public:
+    // The six controls of one recent-package slot.
+    struct Slot
+    {
+        ClickLabel* name = nullptr;
+        QLabel* image = nullptr;
+        QLabel* locationCaption = nullptr;
+        QLabel* location = nullptr;
+        QLabel* dateCaption = nullptr;
+        QLabel* date = nullptr;
+
+        QList<QWidget*> controls() const { return { name, image, locationCaption, location, dateCaption, date }; }
+    };
+
+    explicit StartPage(QWidget* parent = nullptr);
+
+    Slot& slot(int Index) { return m_slots[size_t(Index)]; }
+    const Slot& slot(int Index) const { return m_slots[size_t(Index)]; }
+    static constexpr int SlotCount = 3;
+
+    ClickLabel* newPackageLabel() const { return HTMLabel1; }
+    ClickLabel* openPackageLabel() const { return HTMLabel3; }
+    ClickLabel* helpLabel() const { return HTMLabel10; }
+    ClickLabel* homePageImage() const { return AdvOfficeImage10; }
+    ClickLabel* libraryExchangeImage() const { return AdvOfficeImage7; }
+    ClickLabel* productPageLabel() const { return HTMLabel5; }
+    QWidget* bottomStrip() const { return AdvPanel1; }
+
+    // Runs when the background is clicked.
+    std::function<void()> OnBackgroundClick;
+    // Runs when the page is resized.
+    std::function<void()> OnResize;
+
+    // Shows the web-site images by the width of the bottom strip.
+    void AdvPanel1Resize();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ClickLabel* linkRow(
+        QGroupBox* Group, const QString& ImageName, const QString& LabelName, const QString& Text, const QIcon& Icon);
+
+    ClickLabel* HTMLabel1 = nullptr;
+    ClickLabel* HTMLabel3 = nullptr;
+    ClickLabel* HTMLabel10 = nullptr;
+    QWidget* AdvPanel1 = nullptr;
+    ClickLabel* AdvOfficeImage10 = nullptr;
+    ClickLabel* AdvOfficeImage7 = nullptr;
+    ClickLabel* HTMLabel5 = nullptr;
+    std::array<Slot, SlotCount> m_slots;
+};
