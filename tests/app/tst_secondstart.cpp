@@ -87,6 +87,12 @@ private slots:
         QVERIFY(QDir().mkpath(QFileInfo(registry).absolutePath()));
         FakeCompilerInstallation::writeRegistryFile(
             registry, { { FakeCompilerInstallation::registryKey(kArm), install.installFolder() } });
+        // The tip of the day of a first start would hold every hand-over until someone closed it.
+        QFile settings(path(QStringLiteral("config/Tessmark/Package Manager/settings.ini")));
+        QVERIFY(QDir().mkpath(QFileInfo(settings.fileName()).absolutePath()));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[ShowToolTip]\nShowOnStartup=False\n");
+        settings.close();
 
         m_environment = QProcessEnvironment::systemEnvironment();
         m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
