@@ -1,0 +1,307 @@
+#include "app/DeviceSearchWalk.h"
+#include "app/InstalledPackages.h"
+#include "fixtures/DemoInstallation.h"
+#include "model/CompilerInfo.h"
+#include "model/DeviceLibraries.h"
+#include "model/LibraryPackage.h"
+#include "platform/Registry.h"
+#include "readers/devices/DeviceSizes.h"
+#include "readers/libraries/EnhancedQCLReader.h"
+#include "readers/libraries/MyHashedStringList.h"
+#include "readers/libraries/QclReader.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using fixtures::DemoInstallation;
+
+namespace {
+
+class NoProgress : public ISearchProgress
+{
+public:
+    void Start(const QString&) override { }
+    void Step(const QString&, int) override { }
+    bool Cancelled() const override { return false; }
+    void Finish() override { }
+};
+
+// The public variables and functions of one compiled file, read as the register search reads them.
+struct Symbols
+{
+    TSymbolOwner owner;
+    TMyHashedStringList variables;
+    TSymbolStringList types;
+    TSymbolStringList functions;
+
+    bool load(const QString& path)
+    {
+        variables.SetHashing(true);
+        if (path.endsWith(QLatin1String(".eqcl"))) {
+            TEnhancedQCLReader reader(&owner);
+            reader.SetOutputLists(&variables, &types, &functions);
+            return reader.LoadFromFile(path, false) == 0 && reader.ErrorCount == 0;
+        }
+        TQclReader reader(&owner);
+        reader.SetOutputLists(&variables, &types, &functions);
+        return reader.LoadFromFile(path, false) == 0 && reader.ErrorCount == 0;
+    }
+    QStringList functionNames() const { return functions.strings(); }
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestDemoInstallation : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_demo;
+    QList<DemoInstallation::Compiler> m_compilers;
+
+    TCompilerInfo compiler(int index)
+    {
+        TCompilerInfo info;
+        info.SetProductName(m_compilers.at(index).productName);
+        info.InstallFolder = m_compilers.at(index).installFolder;
+        return info;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_demo = m_dir.filePath(QStringLiteral("share/Tessmark/demo"));
+        QString error;
+        QVERIFY2(DemoInstallation::write(m_demo, error), qPrintable(error));
+        m_compilers = DemoInstallation::compilersIn(m_demo);
+        QCOMPARE(m_compilers.size(), 2);
+    }
+    void cleanup() { Registry::setCurrent(nullptr); }
+
+    void devicesWithMostCompiledDefinitions_data()
+    {
+        QTest::addColumn<int>("compiler");
+        QTest::addColumn<QString>("libraryExt");
+        QTest::addColumn<int>("devices");
+        QTest::newRow("PIC") << 0 << ".qcl" << 320;
+        QTest::newRow("ARM") << 1 << ".eqcl" << 120;
+    }
+    void devicesWithMostCompiledDefinitions()
+    {
+        QFETCH(int, compiler);
+        QFETCH(QString, libraryExt);
+        QFETCH(int, devices);
+        TCompilerInfo info = this->compiler(compiler);
+        QCOMPARE(info.LibraryExt, libraryExt);
+        const TDeviceList& list = info.GetDevices();
+        QCOMPARE(list.count(), devices);
+        int missing = 0;
+        for (int i = 0; i < list.count(); ++i)
+            missing += list.object(i);
+        QVERIFY(missing > 0);
+        QVERIFY(missing < devices / 5);
+        QVERIFY(InstalledPackages::listFileName(info.InstallFolder).endsWith("Packages/packages.ini"));
+        QVERIFY(QFile::exists(InstalledPackages::listFileName(info.InstallFolder)));
+        InstalledPackages installed;
+        installed.LoadInstalledPackages(info.InstallFolder);
+        QVERIFY(installed.names().isEmpty());
+    }
+
+    // Every device definition reads without errors in the description class of its family, and
+    // every compiled definition with the reader of its format, with the registers a search looks for.
+    void everyDeviceReads()
+    {
+        for (int c = 0; c < m_compilers.size(); ++c) {
+            TCompilerInfo info = compiler(c);
+            const TDeviceList& list = info.GetDevices();
+            for (int i = 0; i < list.count(); ++i) {
+                const QString device = list.string(i);
+                const QString defs = info.InstallFolder + "Defs/";
+                const std::optional<DeviceSizes> sizes
+                    = ReadDeviceSizes(info.Architecture, device, defs + device + ".qlk");
+                QVERIFY2(sizes && sizes->program > 0 && sizes->data > 0, qPrintable(device));
+                if (list.object(i) != 0)
+                    continue;
+                Symbols symbols;
+                QVERIFY2(symbols.load(defs + device + info.LibraryExt), qPrintable(device));
+                QVERIFY(symbols.variables.indexOf(c == 0 ? "PORTA" : "GPIOA_ODR") >= 0);
+                QCOMPARE(symbols.functionNames(), QStringList({ "Device_Init" }));
+            }
+        }
+    }
+
+    void deviceLibrariesAndTheirCompiledFiles()
+    {
+        for (int c = 0; c < m_compilers.size(); ++c) {
+            TCompilerInfo info = compiler(c);
+            TLibraryPackage package;
+            package.Compiler.Assign(&info);
+            QStringList aliases;
+            NoProgress progress;
+            QCOMPARE(LoadLibraryList(&package, progress, aliases), 0);
+            QStringList regular = DemoInstallation::libraryAliases();
+            regular.removeAll("System");
+            regular.removeAll("Math");
+            regular.sort(Qt::CaseInsensitive);
+            QCOMPARE(aliases, regular);
+
+            for (const QString& alias : DemoInstallation::libraryAliases()) {
+                Symbols symbols;
+                QVERIFY2(symbols.load(info.InstallFolder + "Uses/__Lib_" + alias + info.LibraryExt), qPrintable(alias));
+                QCOMPARE(symbols.functionNames(), DemoInstallation::libraryFunctions(alias));
+            }
+        }
+        QVERIFY(DemoInstallation::libraryFunctions("UART").contains("UART1_Init"));
+    }
+
+    // Not every device has every library: a search by library has something to tell apart.
+    void librariesDifferBetweenDevices()
+    {
+        TCompilerInfo info = compiler(0);
+        TLibraryPackage package;
+        package.Compiler.Assign(&info);
+        package.AddLibrary("Lib");
+        package.CurrentLibrary = 0;
+        NoProgress progress;
+        QCOMPARE(ApplyLibraryFilter(&package, true, progress, { "USB" }, TSearchChoice { true, true }), 0);
+        const int withUsb = package.Libraries.front()->Devices.count();
+        QVERIFY(withUsb > 0);
+        QVERIFY(withUsb < info.GetDevices().count() / 4);
+        QStringList aliases;
+        LoadDeviceLibraries(info.InstallFolder + "Defs/" + package.Libraries.front()->Devices.string(0) + ".qlk",
+            aliases, DeviceLibrarySystem);
+        QCOMPARE(aliases, QStringList({ "System", "Math" }));
+    }
+
+    void foundThroughTheRegistryAndThePackageOpens()
+    {
+        const QString user = m_dir.filePath("config/Tessmark/registry.ini");
+        const QString machine = m_dir.filePath("machine.ini");
+        auto registry = std::make_shared<IniRegistry>(user, machine);
+        QStringList registered;
+        QString error;
+        QVERIFY2(
+            DemoInstallation::registerCompilers(m_compilers, *registry, user, registered, error), qPrintable(error));
+        QCOMPARE(registered, QStringList({ "vantoC ULTRA for PIC", "vantoC ULTRA for ARM" }));
+        Registry::setCurrent(registry);
+        QString folder;
+        QVERIFY(FindCompilerInstallFolder("vantoC ULTRA for PIC", folder));
+        QCOMPARE(folder, m_compilers.at(0).installFolder);
+        QVERIFY(FindCompilerInstallFolder("VANTOC ULTRA FOR ARM", folder));
+        QCOMPARE(folder, m_compilers.at(1).installFolder);
+
+        QTemporaryDir work;
+        TempRootFolder = work.path() + "/";
+        {
+            TLibraryPackage package;
+            QCOMPARE(package.LoadFromFile(DemoInstallation::examplePackage(m_demo)), 0);
+            QCOMPARE(package.Compiler.InstallFolder, m_compilers.at(0).installFolder);
+            QCOMPARE(package.Libraries.size(), size_t(1));
+            const TLibrary& library = *package.Libraries.front();
+            QCOMPARE(library.Devices.count(), 5);
+            for (int i = 0; i < library.Devices.count(); ++i)
+                QVERIFY(package.Compiler.GetDevices().indexOf(library.Devices.string(i)) >= 0);
+            QVERIFY(QFile::exists(package.WorkFolder + "Uses/__Lib_Demo_Sensors.qcl"));
+            QVERIFY(QFile::exists(DemoInstallation::exampleSources(m_demo) + "Demo_Sensors.c"));
+        }
+        TempRootFolder.clear();
+    }
+
+    // A product the user has registered keeps its folder, and the user's file keeps what it held.
+    void registersOnlyProductsWithoutKey()
+    {
+        QTemporaryDir dir;
+        const QString user = dir.filePath("registry.ini");
+        const QString machine = dir.filePath("machine.ini");
+        const QByteArray mine = "; mine\n[software\\tessmark\\VANTOC ULTRA FOR PIC]\n@=/opt/pic/\n[Other]\nx=1";
+        {
+            QFile file(user);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(mine);
+        }
+        IniRegistry registry(user, machine);
+        QStringList registered;
+        QString error;
+        QVERIFY(DemoInstallation::registerCompilers(m_compilers, registry, user, registered, error));
+        QCOMPARE(registered, QStringList({ "vantoC ULTRA for ARM" }));
+        QVERIFY(readAll(user).startsWith(mine + "\n"));
+        QString folder;
+        QVERIFY(
+            registry.readDefaultValue(RegistryRoot::CurrentUser, "Software\\Tessmark\\vantoC ULTRA for PIC", folder));
+        QCOMPARE(folder, QStringLiteral("/opt/pic/"));
+        QVERIFY(
+            registry.readDefaultValue(RegistryRoot::CurrentUser, "Software\\Tessmark\\vantoC ULTRA for ARM", folder));
+        QCOMPARE(folder, m_compilers.at(1).installFolder);
+
+        // Everything registered now, here or for the machine: the file is not touched again.
+        const QByteArray before = readAll(user);
+        QVERIFY(DemoInstallation::registerCompilers(m_compilers, registry, user, registered, error));
+        QVERIFY(registered.isEmpty());
+        QCOMPARE(readAll(user), before);
+
+        const QString fresh = dir.filePath("fresh.ini");
+        {
+            QFile file(machine);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[Software\\Tessmark\\vantoC ULTRA for ARM]\n@=/opt/arm\n");
+        }
+        IniRegistry withMachine(fresh, machine);
+        QVERIFY(DemoInstallation::registerCompilers(m_compilers, withMachine, fresh, registered, error));
+        QCOMPARE(registered, QStringList({ "vantoC ULTRA for PIC" }));
+    }
+
+    void existingFolderIsNotOverwritten()
+    {
+        QString error;
+        QVERIFY(!DemoInstallation::write(m_demo, error));
+        QVERIFY(error.contains(m_demo));
+    }
+
+    // The tool as run.sh runs it: writes once, registers once, and leaves both alone afterwards.
+    void toolWritesAndRegistersOnce()
+    {
+        const QString tool = QCoreApplication::applicationDirPath() + "/make_demo_installation";
+        if (!QFile::exists(tool))
+            QSKIP("the tool is not built beside the tests");
+        QTemporaryDir dir;
+        const QString demo = dir.filePath("data/Tessmark/demo");
+        const QString registryFile = dir.filePath("config/Tessmark/registry.ini");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        auto run = [&](QByteArray& output) {
+            QProcess process;
+            process.setProcessEnvironment(env);
+            process.start(tool, { "--registry", registryFile, demo });
+            if (!process.waitForFinished(60000))
+                return -1;
+            output = process.readAllStandardOutput();
+            return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        };
+        QByteArray output;
+        QCOMPARE(run(output), 0);
+        QVERIFY2(output.contains("Demo installation written"), output.constData());
+        QVERIFY(QFile::exists(DemoInstallation::examplePackage(demo)));
+        const QByteArray registry = readAll(registryFile);
+        QVERIFY(registry.contains("[Software\\Tessmark\\vantoC ULTRA for PIC]"));
+
+        const QString marker = DemoInstallation::compilersIn(demo).at(0).installFolder + "Defs/mine.txt";
+        QVERIFY(QFile(marker).open(QIODevice::WriteOnly));
+        QCOMPARE(run(output), 0);
+        QVERIFY2(output.contains("Demo installation kept"), output.constData());
+        QVERIFY(QFile::exists(marker));
+        QCOMPARE(readAll(registryFile), registry);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoInstallation)
+#include "tst_demoinstallation.moc"
