@@ -155,10 +155,15 @@ void ApplyNameFilter(TLibraryPackage* Package, bool SelectMode, const TNameFilte
 bool CountDeviceLibraries(const QString& DefinitionFile, const QStringList& TickedAliases, int& K)
 {
     K = 0;
-    if (!QFileInfo(DefinitionFile).isFile())
-        return false;
+    QString file = DefinitionFile;
+    if (!QFileInfo(file).isFile()) {
+        // The device list finds definitions whose names were copied from Windows in another case.
+        file = ResolvePathIgnoringCase(DefinitionFile);
+        if (!QFileInfo(file).isFile())
+            return false;
+    }
     XmlDocument document;
-    if (!document.loadFile(DefinitionFile))
+    if (!document.loadFile(file))
         throw XmlError(document.errorString());
     const XmlNode libraries = document.documentElement().childOptional("LIBRARIES");
     if (libraries.isNull())

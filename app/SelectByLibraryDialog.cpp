@@ -54,7 +54,6 @@ SelectByLibraryDialog::SelectByLibraryDialog(ProgressWindow* Progress, QWidget* 
 {
     setObjectName(QStringLiteral("frmSelectByLib"));
     resize(337, 341);
-    m_list->setSortingEnabled(true);
     m_list->setFrameShape(QFrame::NoFrame);
     // The tick shows the state; a selected row is not highlighted.
     QPalette palette = m_list->palette();
@@ -96,13 +95,17 @@ SelectByLibraryDialog::SelectByLibraryDialog(ProgressWindow* Progress, QWidget* 
     SetSelectMode(true);
 }
 
+// The compiler is compared by the name kept from the last call, not through the last package: that
+// package may have been closed since, or its compiler changed, and either way the list is stale.
 void SelectByLibraryDialog::SetPackage(TLibraryPackage* Package, bool Select)
 {
     if (!Package)
         ClearLibraryList();
-    else if (m_package && m_package->GetCompilerName().compare(Package->GetCompilerName(), Qt::CaseInsensitive) != 0)
+    else if (m_hadPackage && m_compilerName.compare(Package->GetCompilerName(), Qt::CaseInsensitive) != 0)
         ClearLibraryList();
     m_package = Package;
+    m_hadPackage = Package != nullptr;
+    m_compilerName = Package ? Package->GetCompilerName() : QString();
     SetSelectMode(Select);
 }
 
@@ -146,6 +149,9 @@ void SelectByLibraryDialog::LoadLibraryList()
     }
     if (aliases.isEmpty() && m_package->Compiler.GetDevices().isEmpty())
         return;
+    // Sorted here rather than by the list widget, whose own order minds letter case; an interrupted
+    // load shows what it found in the same order.
+    aliases.sort(Qt::CaseInsensitive);
     m_list->setUpdatesEnabled(false);
     m_list->clear();
     for (const QString& alias : std::as_const(aliases)) {

@@ -46,6 +46,8 @@ private:
 
     ProgressWindow* m_progress;
     TLibraryPackage* m_package = nullptr;
+    bool m_hadPackage = false;
+    QString m_compilerName;
     bool m_selectMode = true;
     QListWidget* m_list;
     QButtonGroup* m_with;

@@ -124,6 +124,7 @@ private slots:
     void libraryFilter_data();
     void libraryFilter();
     void libraryFilterUnreadableFileStopsAndRestores();
+    void libraryFilterFindsDefinitionsInAnyCase();
     void loadLibraryList();
     void nameDialogKeepsChoicesAndRuns();
     void libraryDialogLoadsOnceAndKeepsTicks();
@@ -413,6 +414,23 @@ void TestDeviceSearch::libraryFilterUnreadableFileStopsAndRestores()
     FakeProgress untouched;
     QCOMPARE(ApplyLibraryFilter(&f.package, true, untouched, {}, TSearchChoice {}), 0);
     QVERIFY(!untouched.started);
+}
+
+// Definitions copied from Windows may end in ".QLK"; the device list has them, so the search reads them.
+void TestDeviceSearch::libraryFilterFindsDefinitionsInAnyCase()
+{
+    PackageFixture f({});
+    f.install.addDefinition(
+        "Upper", FakeCompilerInstallation::definitionWithLibraries("Upper", { { "REGULAR", "LibX" } }), ".QLK");
+    f.define("lower", { "LibX" });
+    f.package.Compiler.LoadDevices();
+    QCOMPARE(namesOf(f.package.Compiler.GetDevices()), QStringList({ "lower", "Upper" }));
+    FakeProgress progress;
+    QStringList aliases;
+    QCOMPARE(LoadLibraryList(&f.package, progress, aliases), 0);
+    QCOMPARE(aliases, QStringList({ "LibX" }));
+    QCOMPARE(ApplyLibraryFilter(&f.package, true, progress, { "LibX" }, TSearchChoice { true, true }), 0);
+    QCOMPARE(f.libraryDevices(), QStringList({ "lower", "Upper" }));
 }
 
 void TestDeviceSearch::loadLibraryList()
