@@ -9,6 +9,7 @@
 #include "model/XmlDocument.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <cmath>
 
@@ -38,18 +39,38 @@ private:
     ISearchProgress& m_progress;
 };
 
-bool IsCandidate(const TLibrary& Library, const QString& Device, bool SelectMode)
+// The library's devices counted by case-folded name, kept in step with every change a walk makes:
+// the candidate test runs for every device of the compiler, and a scan of the library each time
+// would make a walk over a large compiler quadratic.
+class ListedDevices
 {
-    const bool listed = Library.Devices.indexOf(Device) >= 0;
-    return SelectMode ? !listed : listed;
-}
+public:
+    explicit ListedDevices(const TLibrary& Library)
+    {
+        m_count.reserve(Library.Devices.count());
+        for (int i = 0; i < Library.Devices.count(); ++i)
+            ++m_count[Library.Devices.string(i).toCaseFolded()];
+    }
 
-void ApplyTaken(TLibraryPackage& Package, TLibrary& Library, const QString& Device, bool SelectMode)
-{
-    const bool changed = SelectMode ? Library.AddDevice(Device) : Library.RemoveDevice(Device);
-    if (changed)
+    bool IsCandidate(const QString& Key, bool SelectMode) const
+    {
+        const bool listed = m_count.value(Key) > 0;
+        return SelectMode ? !listed : listed;
+    }
+
+    void ApplyTaken(
+        TLibraryPackage& Package, TLibrary& Library, const QString& Device, const QString& Key, bool SelectMode)
+    {
+        const bool changed = SelectMode ? Library.AddDevice(Device) : Library.RemoveDevice(Device);
+        if (!changed)
+            return;
+        m_count[Key] += SelectMode ? 1 : -1;
         Package.SetModified(true);
-}
+    }
+
+private:
+    QHash<QString, int> m_count;
+};
 
 } // namespace
 
@@ -77,6 +98,7 @@ int RunDeviceWalk(TLibraryPackage* Package, bool SelectMode, ISearchProgress& Pr
     const TDeviceList saved = library->Devices;
     // Copied, so that nothing the GUI does while events are let through can change what is walked.
     const TDeviceList devices = Package->Compiler.GetDevices();
+    ListedDevices listed(*library);
     ProgressSession session(Progress, Setup.Caption);
     const int m = devices.count();
     try {
@@ -87,13 +109,14 @@ int RunDeviceWalk(TLibraryPackage* Package, bool SelectMode, ISearchProgress& Pr
                 library->Devices = saved;
                 return 1;
             }
-            if (!IsCandidate(*library, device, SelectMode))
+            const QString key = device.toCaseFolded();
+            if (!listed.IsCandidate(key, SelectMode))
                 continue;
             int k = 0;
             if (!Criterion(device, k))
                 continue;
             if (DeviceTaken(k, Setup.CriteriaCount, Setup.Choice))
-                ApplyTaken(*Package, *library, device, SelectMode);
+                listed.ApplyTaken(*Package, *library, device, key, SelectMode);
         }
     } catch (...) {
         // A search that stops half-way would leave a list nobody asked for; put it back as Cancel does.
@@ -139,20 +162,29 @@ void ApplyNameFilter(TLibraryPackage* Package, bool SelectMode, const TNameFilte
     if (!library)
         return;
     const TDeviceList devices = Package->Compiler.GetDevices();
+    ListedDevices listed(*library);
     for (int i = 0; i < devices.count(); ++i) {
         const QString& device = devices.string(i);
-        if (!IsCandidate(*library, device, SelectMode))
+        const QString key = device.toCaseFolded();
+        if (!listed.IsCandidate(key, SelectMode))
             continue;
         bool ok = true;
         const bool matches = NameMatches(device, Filter, ok);
         if (!ok)
             return;
         if (matches == Filter.With)
-            ApplyTaken(*Package, *library, device, SelectMode);
+            listed.ApplyTaken(*Package, *library, device, key, SelectMode);
     }
 }
 
 bool CountDeviceLibraries(const QString& DefinitionFile, const QStringList& TickedAliases, int& K)
+{
+    XmlDocument document;
+    return CountDeviceLibraries(DefinitionFile, TickedAliases, K, document);
+}
+
+bool CountDeviceLibraries(
+    const QString& DefinitionFile, const QStringList& TickedAliases, int& K, XmlDocument& document)
 {
     K = 0;
     QString file = DefinitionFile;
@@ -162,7 +194,6 @@ bool CountDeviceLibraries(const QString& DefinitionFile, const QStringList& Tick
         if (!QFileInfo(file).isFile())
             return false;
     }
-    XmlDocument document;
     if (!document.loadFile(file))
         throw XmlError(document.errorString());
     const XmlNode libraries = document.documentElement().childOptional("LIBRARIES");
@@ -187,8 +218,9 @@ int ApplyLibraryFilter(TLibraryPackage* Package, bool SelectMode, ISearchProgres
     setup.CriteriaCount = int(TickedAliases.size());
     setup.Choice = Choice;
     const QString defs = DefsFolderOf(Package->Compiler);
+    XmlDocument document;
     return RunDeviceWalk(Package, SelectMode, Progress, setup, [&](const QString& Device, int& K) {
-        return CountDeviceLibraries(defs + Device + QStringLiteral(".qlk"), TickedAliases, K);
+        return CountDeviceLibraries(defs + Device + QStringLiteral(".qlk"), TickedAliases, K, document);
     });
 }
 
