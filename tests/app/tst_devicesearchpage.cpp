@@ -189,8 +189,9 @@ private slots:
             dialog->LoadLibraryList();
             QVERIFY(dialog->LibraryList()->count() > 0);
         }
+        // Another package of the same compiler keeps it, even once the first one is gone.
         TLibraryPackage other;
-        other.Compiler.SetProductName("VANTOC ULTRA FOR PIC");
+        other.Compiler.SetProductName(pic.productName);
         dialog->SetPackage(&other, false);
         QVERIFY(dialog->LibraryList()->count() > 0);
         dialog->SetPackage(nullptr, false);
