@@ -152,6 +152,9 @@ private slots:
             QStringList regular = DemoInstallation::libraryAliases();
             regular.removeAll("System");
             regular.removeAll("Math");
+            // The ARM devices have no EEPROM.
+            if (c == 1)
+                regular.removeAll("EEPROM");
             regular.sort(Qt::CaseInsensitive);
             QCOMPARE(aliases, regular);
 
