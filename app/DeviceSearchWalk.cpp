@@ -1,7 +1,7 @@
 #include "app/DeviceSearchWalk.h"
 
+#include "app/DefsFolderIndex.h"
 #include "app/DeviceListOps.h"
-
 #include "model/DeviceLibraries.h"
 #include "model/FileHelpers.h"
 #include "model/Library.h"
@@ -177,14 +177,30 @@ void ApplyNameFilter(TLibraryPackage* Package, bool SelectMode, const TNameFilte
     }
 }
 
-bool CountDeviceLibraries(const QString& DefinitionFile, const QStringList& TickedAliases, int& K)
+namespace {
+
+// The ticked aliases among the LIBRARIES entries of an existing definition file.
+int CountTickedAliases(XmlDocument& document, const QString& File, const QStringList& TickedAliases)
 {
-    XmlDocument document;
-    return CountDeviceLibraries(DefinitionFile, TickedAliases, K, document);
+    if (!document.loadFile(File))
+        throw XmlError(document.errorString());
+    const XmlNode libraries = document.documentElement().childOptional("LIBRARIES");
+    if (libraries.isNull())
+        return 0;
+    int k = 0;
+    for (XmlNode entry = libraries.firstChild(); !entry.isNull(); entry = entry.nextSibling()) {
+        if (!entry.isElement())
+            continue;
+        const XmlNode alias = entry.childOptional("ALIAS");
+        if (!alias.isNull() && TickedAliases.contains(alias.text(), Qt::CaseInsensitive))
+            ++k;
+    }
+    return k;
 }
 
-bool CountDeviceLibraries(
-    const QString& DefinitionFile, const QStringList& TickedAliases, int& K, XmlDocument& document)
+} // namespace
+
+bool CountDeviceLibraries(const QString& DefinitionFile, const QStringList& TickedAliases, int& K)
 {
     K = 0;
     QString file = DefinitionFile;
@@ -194,18 +210,8 @@ bool CountDeviceLibraries(
         if (!QFileInfo(file).isFile())
             return false;
     }
-    if (!document.loadFile(file))
-        throw XmlError(document.errorString());
-    const XmlNode libraries = document.documentElement().childOptional("LIBRARIES");
-    if (libraries.isNull())
-        return true;
-    for (XmlNode entry = libraries.firstChild(); !entry.isNull(); entry = entry.nextSibling()) {
-        if (!entry.isElement())
-            continue;
-        const XmlNode alias = entry.childOptional("ALIAS");
-        if (!alias.isNull() && TickedAliases.contains(alias.text(), Qt::CaseInsensitive))
-            ++K;
-    }
+    XmlDocument document;
+    K = CountTickedAliases(document, file, TickedAliases);
     return true;
 }
 
@@ -217,10 +223,16 @@ int ApplyLibraryFilter(TLibraryPackage* Package, bool SelectMode, ISearchProgres
     TWalkSetup setup;
     setup.CriteriaCount = int(TickedAliases.size());
     setup.Choice = Choice;
-    const QString defs = DefsFolderOf(Package->Compiler);
+    // The folder is listed once for the whole walk, and one document serves every file.
+    const DefsFolderIndex defs(Package->Compiler);
     XmlDocument document;
     return RunDeviceWalk(Package, SelectMode, Progress, setup, [&](const QString& Device, int& K) {
-        return CountDeviceLibraries(defs + Device + QStringLiteral(".qlk"), TickedAliases, K, document);
+        K = 0;
+        const QString file = defs.FilePath(Device + QStringLiteral(".qlk"));
+        if (file.isEmpty())
+            return false;
+        K = CountTickedAliases(document, file, TickedAliases);
+        return true;
     });
 }
 

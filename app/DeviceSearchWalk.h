@@ -6,7 +6,6 @@
 
 class TLibrary;
 class TLibraryPackage;
-class XmlDocument;
 
 // What a walk over the devices shows and asks while it runs; the progress window implements it,
 // tests put in a fake that cancels or fails where they want.
@@ -77,9 +76,6 @@ void ApplyNameFilter(TLibraryPackage* Package, bool SelectMode, const TNameFilte
 // lists in its LIBRARIES section; every entry counts, an alias listed twice counts twice. Returns false
 // when the file does not exist; throws XmlError when it cannot be read as XML.
 bool CountDeviceLibraries(const QString& DefinitionFile, const QStringList& TickedAliases, int& K);
-// The same with a document the caller keeps for a whole run, so its memory is reused from file to file.
-bool CountDeviceLibraries(
-    const QString& DefinitionFile, const QStringList& TickedAliases, int& K, XmlDocument& document);
 
 // The library search over the package's compiler; nothing happens without a ticked alias.
 int ApplyLibraryFilter(TLibraryPackage* Package, bool SelectMode, ISearchProgress& Progress,
