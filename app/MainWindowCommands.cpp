@@ -1,3 +1,4 @@
+#include "app/DependencyDialog.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
 #include "app/PackageTree.h"
@@ -34,7 +35,7 @@ QString folderOfFile(const QString& fileName)
 
 void TForm3::createTreeCommands()
 {
-    showDependencyDialog = [](TLibraryPackage*) {};
+    showDependencyDialog = ShowDependencyDialog;
     openFileWithDesktop
         = [](const QString& fileName) { return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); };
     const std::pair<ActionId, void (TForm3::*)()> commands[] = {

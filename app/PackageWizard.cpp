@@ -1,6 +1,7 @@
 #include "app/PackageWizard.h"
 
 #include "app/CompilerSelection.h"
+#include "app/DependencyDialog.h"
 #include "app/DeviceSearches.h"
 #include "app/MessageBox.h"
 #include "app/PackageTree.h"
@@ -165,6 +166,7 @@ TfrmNewPackageWizard::TfrmNewPackageWizard(QWidget* parent)
     setObjectName(QStringLiteral("frmNewPackageWizard"));
     setWindowTitle(QStringLiteral("New Package Wizard"));
     setModal(true);
+    dependencyDialog = ShowDependencyDialog;
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(11);
     setFont(f);
