@@ -42,7 +42,9 @@ void TForm3::ShowPackageInfo(TLibraryPackage* Package)
     const bool shown = Package != nullptr;
     ToolbarHelp->setVisible(shown);
     Panel8->setVisible(shown);
-    AdvSplitter1->setEnabled(shown);
+    // Only the bar between tree and pages: a disabled QSplitter would also disable the pages it holds,
+    // the start page with them.
+    AdvSplitter1->handle(1)->setEnabled(shown);
     // Filling the pages is no edit: the page blocks its signals, so the package stays unmodified.
     m_generalInfoPage->setPackage(Package);
     m_devicesPage->setPackage(Package);

@@ -317,7 +317,6 @@ void TestStartPage::openingFeedsRecentMenuAndStartPage()
 
     // Clicking a slot's name opens its package; the menu does as well.
     QTest::mouseClick(page->slot(1).name, Qt::LeftButton);
-    QEXPECT_FAIL("", "Clicks on the start page's labels stopped reaching their handlers when the tree commands came in", Abort);
     QCOMPARE(window.openPackages().size(), 1);
     QCOMPARE(window.currentPackage()->FileName, a);
     QCOMPARE(itemCaptions(window.recentPackagesMenu()).first(), "&0. " + a);
@@ -569,7 +568,6 @@ void TestStartPage::webLinksOpenOnlyWebPages()
     QTest::mouseClick(page->homePageImage(), Qt::LeftButton);
     QTest::mouseClick(page->libraryExchangeImage(), Qt::LeftButton);
     QTest::mouseClick(page->productPageLabel(), Qt::LeftButton);
-    QEXPECT_FAIL("", "Clicks on the start page's labels stopped reaching their handlers when the tree commands came in", Abort);
     QCOMPARE(catcher.opened,
         QList<QUrl>({ QUrl(QStringLiteral("http://www.home.example")),
             StartPageTexts::safeWebUrl(window.webAddress(QStringLiteral("ProductPage"))) }));
