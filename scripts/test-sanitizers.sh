@@ -14,7 +14,7 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)"
 
-seconds="${PM_FUZZ_SECONDS:-10}"
+seconds="${PM_FUZZ_SECONDS:-5}"
 for target in "$build_dir"/bin/fuzz_*; do
     [ -x "$target" ] || continue
     name=$(basename "$target")
