@@ -1,6 +1,6 @@
 #include "app/AboutBox.h"
 
-#include "app/AppIcons.h"
+#include "app/widgets/AppIcons.h"
 
 #include <QKeyEvent>
 #include <QLabel>

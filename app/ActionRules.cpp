@@ -1,7 +1,7 @@
 #include "app/ActionRules.h"
 
-#include "app/NodeKind.h"
-#include "app/TreeRules.h"
+#include "app/tree/NodeKind.h"
+#include "app/tree/TreeRules.h"
 
 #include <initializer_list>
 

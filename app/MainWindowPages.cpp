@@ -1,10 +1,10 @@
-#include "app/DeviceListOps.h"
-#include "app/DevicesPage.h"
-#include "app/GeneralInfoPage.h"
 #include "app/MainWindow.h"
-#include "app/PackageTreeModel.h"
-#include "app/PageLists.h"
-#include "app/TreeNode.h"
+#include "app/devices/DeviceListOps.h"
+#include "app/devices/DevicesPage.h"
+#include "app/pages/GeneralInfoPage.h"
+#include "app/pages/PageLists.h"
+#include "app/tree/PackageTreeModel.h"
+#include "app/tree/TreeNode.h"
 #include "model/LibraryPackage.h"
 
 #include <QListWidget>

@@ -1,4 +1,4 @@
-#include "app/DeviceSearchWalk.h"
+#include "app/devices/DeviceSearchWalk.h"
 #include "fixtures/FakeCompilerInstallation.h"
 #include "fixtures/QlkWriter.h"
 #include "model/LibraryPackage.h"

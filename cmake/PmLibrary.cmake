@@ -21,9 +21,15 @@ function(pm_add_library name)
     endif()
 endfunction()
 
-# One executable per source file matching pattern in dir, named prefix + file base name.
+# One executable per source file matching pattern in dir (and, with RECURSE, its sub-folders),
+# named prefix + file base name.
 function(pm_add_executables_from dir pattern prefix out_targets)
-    file(GLOB found CONFIGURE_DEPENDS ${dir}/${pattern})
+    cmake_parse_arguments(ARG "RECURSE" "" "" ${ARGN})
+    if(ARG_RECURSE)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/${pattern})
+    else()
+        file(GLOB found CONFIGURE_DEPENDS ${dir}/${pattern})
+    endif()
     set(targets)
     foreach(src IN LISTS found)
         get_filename_component(base ${src} NAME_WE)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DeviceSearchWalk.h"
+#include "app/devices/DeviceSearchWalk.h"
 #include "fixtures/FakeCompilerInstallation.h"
 #include "model/LibraryPackage.h"
 

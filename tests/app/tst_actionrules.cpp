@@ -1,5 +1,5 @@
 #include "app/ActionRules.h"
-#include "app/NodeKind.h"
+#include "app/tree/NodeKind.h"
 
 #include <QKeySequence>
 #include <QSet>

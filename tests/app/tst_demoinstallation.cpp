@@ -1,5 +1,5 @@
-#include "app/DeviceSearchWalk.h"
-#include "app/InstalledPackages.h"
+#include "app/devices/DeviceSearchWalk.h"
+#include "app/packer/InstalledPackages.h"
 #include "fixtures/DemoInstallation.h"
 #include "model/CompilerInfo.h"
 #include "model/DeviceLibraries.h"

@@ -1,6 +1,6 @@
 #include "ScriptedDialogs.h"
-#include "app/DependencyDialog.h"
-#include "app/DependencyList.h"
+#include "app/dependencies/DependencyDialog.h"
+#include "app/dependencies/DependencyList.h"
 #include "fixtures/FakeCompilerInstallation.h"
 #include "model/LibraryPackage.h"
 

@@ -2,7 +2,7 @@
 #include "ScriptedDialogs.h"
 #include "Version.h"
 #include "app/MainWindow.h"
-#include "app/PageControl.h"
+#include "app/widgets/PageControl.h"
 #include "model/CompilerInfo.h"
 #include "model/LibraryPackage.h"
 

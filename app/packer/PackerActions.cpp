@@ -1,0 +1,165 @@
+#include "app/packer/PackerActions.h"
+
+#include "app/MainWindow.h"
+#include "app/MessageBox.h"
+#include "app/packer/BackupDialog.h"
+#include "app/packer/ExtractDialog.h"
+#include "model/LibraryPackage.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+
+PackerActions::PackerActions(TForm3& window)
+    : QObject(&window)
+    , m_window(window)
+{
+    m_backupDialog = new TfrmBackupSave(&window);
+    m_extractDialog = new TfrmExtractPackage(&window);
+    m_run.onRead = [this](const QString& text, bool startsOnNewLine) {
+        JvCreateProcess1Read(m_window.resultsLog(), text, startsOnNewLine);
+    };
+    // Stop is offered only while a packer runs.
+    QAction* stop = m_window.action(ActionId::StopInstall);
+    stop->setVisible(false);
+    m_run.onRunningChanged = [this, stop] {
+        stop->setVisible(m_run.isRunning());
+        m_window.updateActions();
+    };
+}
+
+QString PackerActions::packerFolder() const
+{
+    return m_packerFolder.isEmpty() ? m_window.applicationFolder() : m_packerFolder;
+}
+
+PackerActions::~PackerActions() = default;
+
+void PackerActions::JvCreateProcess1Read(QPlainTextEdit* log, const QString& S, bool StartsOnNewLine)
+{
+    // A first piece that does not start a line is kept as the first line rather than dropped.
+    if (StartsOnNewLine || log->document()->isEmpty()) {
+        log->appendPlainText(S);
+        return;
+    }
+    QTextCursor cursor(log->document()->lastBlock());
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(S);
+}
+
+QString PackerActions::compilerText() const
+{
+    return m_window.compilerList()->currentText();
+}
+
+bool PackerActions::runPacker(const PackerCommand& command)
+{
+    m_window.ShowPage(TForm3::pgLog);
+    m_window.clearLog();
+    QString folder = packerFolder();
+    if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    if (!m_run.run(command, folder)) {
+        MessageBox::error(m_run.errorString(), &m_window);
+        return false;
+    }
+    return true;
+}
+
+void PackerActions::reloadForCurrentPackage()
+{
+    TLibraryPackage* package = currentPackage ? currentPackage() : nullptr;
+    if (package)
+        m_installed.LoadInstalledPackages(package->Compiler.InstallFolder);
+}
+
+void PackerActions::actBackupPackagesExecute()
+{
+    BusyScope busy(m_window.busyState(), bmBackup);
+    QStringList compilers;
+    for (int i = 0; i < m_window.compilerList()->count(); ++i)
+        compilers.append(m_window.compilerList()->itemText(i));
+    m_backupDialog->FormShow(compilers, m_window.compilerList()->currentIndex());
+    if (m_backupDialog->exec() != QDialog::Accepted)
+        return;
+    BackupFileName = BackupFileNameFor(m_backupDialog->FolderNameEdit->text(), m_backupDialog->FileNameEdit->text());
+    runPacker(BackupCommandLine(packerFolder(), BackupFileName, m_backupDialog->AdvComboBox1->currentText()));
+}
+
+void PackerActions::actRestoreBackupExecute()
+{
+    BusyScope busy(m_window.busyState(), bmRestore);
+    FileDialog& dialog = m_window.openDialog();
+    if (!IsBackupFileName(dialog.fileName()))
+        dialog.setFileName(QString());
+    dialog.setFilter(QStringLiteral("Package backup files (*.pckgb)|*.pckgb"));
+    if (dialog.execute(&m_window)) {
+        BackupFileName = dialog.fileName();
+        dialog.setInitialDir(QFileInfo(BackupFileName).absolutePath());
+        runPacker(RestoreCommandLine(packerFolder(), BackupFileName));
+    }
+    reloadForCurrentPackage();
+}
+
+int PackerActions::InstallPackage(TLibraryPackage* Package)
+{
+    int result = 0;
+    if (!Package) {
+        reloadForCurrentPackage();
+        return result;
+    }
+    if (Package->Modified) {
+        const MessageBox::Answer answer = MessageBox::confirmation(
+            QStringLiteral("Package must be saved before installation process can be continued.\r\n"
+                           "Do you want to save changes to '")
+                + Package->Name + QStringLiteral("' ?"),
+            MessageBox::Buttons::YesCancel, &m_window);
+        if (answer != MessageBox::Answer::Yes) {
+            reloadForCurrentPackage();
+            return result;
+        }
+        result = savePackage ? savePackage(Package) : -1;
+        if (result != 0) {
+            reloadForCurrentPackage();
+            return result;
+        }
+    }
+    BusyScope busy(m_window.busyState(), bmInstall);
+    runPacker(InstallCommandLine(packerFolder(), Package->FileName, compilerText()));
+    reloadForCurrentPackage();
+    return result;
+}
+
+int PackerActions::UninstallPackage()
+{
+    BusyScope busy(m_window.busyState(), bmUninstall);
+    TLibraryPackage* package = currentPackage ? currentPackage() : nullptr;
+    if (!package)
+        return -1;
+    const int result = runPacker(UninstallCommandLine(packerFolder(), package->Name, compilerText())) ? 0 : -1;
+    reloadForCurrentPackage();
+    return result;
+}
+
+void PackerActions::actExtractPackageExecute()
+{
+    BusyScope busy(m_window.busyState(), bmExtract);
+    TLibraryPackage* package = currentPackage ? currentPackage() : nullptr;
+    if (package)
+        m_extractDialog->FileNameEdit->setText(package->FileName);
+    if (m_extractDialog->exec() != QDialog::Accepted)
+        return;
+    ExtractPackageFile = m_extractDialog->FileNameEdit->text();
+    ExtractFolder = m_extractDialog->FolderNameEdit->text();
+    runPacker(ExtractCommandLine(packerFolder(), ExtractPackageFile, ExtractFolder));
+}
+
+void PackerActions::actStopInstallExecute()
+{
+    m_run.terminate();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/packer/InstalledPackages.h"
+#include "app/packer/PackerRun.h"
+
+#include <QObject>
+#include <functional>
+
+class TForm3;
+class TLibraryPackage;
+class TfrmBackupSave;
+class TfrmExtractPackage;
+class QPlainTextEdit;
+
+// The main window's packer commands: install, uninstall, backup, restore and extract, each a run
+// of the packer with its output in the log page, and the list of installed packages they change.
+class PackerActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PackerActions(TForm3& window);
+    ~PackerActions() override;
+
+    // The window's current package (null without one) and its save without asking for a new name
+    // (0 = saved); set by the window.
+    std::function<TLibraryPackage*()> currentPackage;
+    std::function<int(TLibraryPackage*)> savePackage;
+
+    void actBackupPackagesExecute();
+    void actRestoreBackupExecute();
+    int InstallPackage(TLibraryPackage* Package);
+    int UninstallPackage();
+    void actExtractPackageExecute();
+    // Ends a running packer, so a packer that hangs never keeps the window busy.
+    void actStopInstallExecute();
+    bool isRunning() const { return m_run.isRunning(); }
+
+    void LoadInstalledPackages(const QString& Folder) { m_installed.LoadInstalledPackages(Folder); }
+    bool IsPackageInstalled(const QString& Name) const { return m_installed.IsPackageInstalled(Name); }
+    InstalledPackages& installedPackages() { return m_installed; }
+
+    // Adds a piece of the packer's output to the log: a new line, or the last line rewritten.
+    static void JvCreateProcess1Read(QPlainTextEdit* log, const QString& S, bool StartsOnNewLine);
+
+    // The folder the packer lies in and runs in: the program's folder unless a test names another.
+    QString packerFolder() const;
+    void setPackerFolder(const QString& Folder) { m_packerFolder = Folder; }
+
+    TfrmBackupSave* frmBackupSave() const { return m_backupDialog; }
+    TfrmExtractPackage* frmExtractPackage() const { return m_extractDialog; }
+
+    QString BackupFileName;
+    QString ExtractPackageFile;
+    QString ExtractFolder;
+
+private:
+    bool runPacker(const PackerCommand& command);
+    void reloadForCurrentPackage();
+    QString compilerText() const;
+
+    TForm3& m_window;
+    PackerRun m_run;
+    InstalledPackages m_installed;
+    TfrmBackupSave* m_backupDialog = nullptr;
+    TfrmExtractPackage* m_extractDialog = nullptr;
+    QString m_packerFolder;
+};

@@ -1,0 +1,187 @@
+#include "app/packer/PackerRun.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+
+QString PackerProgram(const QString& ApplicationFolder)
+{
+    QString folder = ApplicationFolder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + QStringLiteral("pack_im_ex");
+}
+
+PackerCommand BackupCommandLine(
+    const QString& ApplicationFolder, const QString& BackupFileName, const QString& Compiler)
+{
+    return { PackerProgram(ApplicationFolder),
+        { QStringLiteral("-EX"), BackupFileName, QStringLiteral("-COMP"), Compiler } };
+}
+
+PackerCommand RestoreCommandLine(const QString& ApplicationFolder, const QString& BackupFileName)
+{
+    return { PackerProgram(ApplicationFolder), { QStringLiteral("-IM"), BackupFileName } };
+}
+
+PackerCommand InstallCommandLine(const QString& ApplicationFolder, const QString& PackageFile, const QString& Compiler)
+{
+    return { PackerProgram(ApplicationFolder),
+        { QStringLiteral("-ISP"), PackageFile, QStringLiteral("-COMP"), Compiler } };
+}
+
+PackerCommand UninstallCommandLine(
+    const QString& ApplicationFolder, const QString& PackageName, const QString& Compiler)
+{
+    return { PackerProgram(ApplicationFolder),
+        { QStringLiteral("-USP"), PackageName, QStringLiteral("-COMP"), Compiler } };
+}
+
+PackerCommand ExtractCommandLine(
+    const QString& ApplicationFolder, const QString& ExtractPackageFile, const QString& ExtractFolder)
+{
+    return { PackerProgram(ApplicationFolder), { QStringLiteral("-E"), ExtractPackageFile, ExtractFolder } };
+}
+
+QString BackupFileNameFor(const QString& Folder, const QString& FileName)
+{
+    QString folder = Folder;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    QString name = FileName;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    return folder + name + QStringLiteral(".pckgb");
+}
+
+bool IsBackupFileName(const QString& FileName)
+{
+    return QFileInfo(FileName).fileName().endsWith(QStringLiteral(".pckgb"), Qt::CaseInsensitive);
+}
+
+void PackerOutputSplitter::emitLine(bool startsOnNewLine)
+{
+    if (onRead)
+        onRead(QString::fromLocal8Bit(m_line), startsOnNewLine);
+}
+
+void PackerOutputSplitter::feed(const QByteArray& chunk)
+{
+    qsizetype start = 0;
+    auto flushText = [&](qsizetype end) {
+        if (end <= start)
+            return;
+        const QByteArray text = chunk.mid(start, end - start);
+        bool startsOnNewLine = false;
+        if (m_next == Next::Continue) {
+            m_line += text.left(qMax<qsizetype>(0, kMaxLineLength - m_line.size()));
+        } else {
+            startsOnNewLine = m_next == Next::NewLine;
+            m_line = text.left(kMaxLineLength);
+        }
+        m_next = Next::Continue;
+        emitLine(startsOnNewLine);
+    };
+    for (qsizetype i = 0; i < chunk.size(); ++i) {
+        const char c = chunk[i];
+        if (c != '\n' && c != '\r')
+            continue;
+        flushText(i);
+        start = i + 1;
+        if (c == '\n') {
+            // A line feed right after another one is an empty line of its own.
+            if (m_next == Next::NewLine) {
+                m_line.clear();
+                emitLine(true);
+            }
+            m_next = Next::NewLine;
+        } else if (m_next == Next::Continue) {
+            m_next = Next::Rewrite;
+        }
+    }
+    flushText(chunk.size());
+}
+
+PackerRun::PackerRun(QObject* parent)
+    : QObject(parent)
+{ }
+
+PackerRun::~PackerRun()
+{
+    terminate();
+}
+
+bool PackerRun::isRunning() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+void PackerRun::terminate()
+{
+    if (isRunning())
+        m_process->kill();
+}
+
+bool PackerRun::run(const PackerCommand& command, const QString& workingDirectory)
+{
+    m_error.clear();
+    m_exitCode = 0;
+    // Only an absolute path is run: the packer is never looked up on PATH.
+    if (!QFileInfo(command.program).isAbsolute()) {
+        m_error = QStringLiteral("The packer \"%1\" is not given with its full path.").arg(command.program);
+        return false;
+    }
+
+    QProcess process;
+    process.setProgram(command.program);
+    process.setArguments(command.arguments);
+    process.setWorkingDirectory(workingDirectory);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+
+    PackerOutputSplitter splitter;
+    splitter.onRead = [this](const QString& text, bool startsOnNewLine) {
+        if (onRead)
+            onRead(text, startsOnNewLine);
+    };
+
+    QEventLoop loop;
+    bool started = true;
+    connect(
+        &process, &QProcess::readyReadStandardOutput, &loop, [&] { splitter.feed(process.readAllStandardOutput()); });
+    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            started = false;
+            loop.quit();
+        }
+    });
+
+    m_process = &process;
+    process.start();
+    // A start that fails at once leaves nothing to wait for.
+    if (process.state() != QProcess::NotRunning) {
+        if (onRunningChanged)
+            onRunningChanged();
+        loop.exec();
+    }
+    m_process = nullptr;
+    if (onRunningChanged)
+        onRunningChanged();
+
+    if (!started) {
+        m_error
+            = QStringLiteral("The packer \"%1\" could not be started: %2").arg(command.program, process.errorString());
+        return false;
+    }
+    splitter.feed(process.readAllStandardOutput());
+    m_exitCode = process.exitCode();
+    if (process.exitStatus() == QProcess::CrashExit) {
+        if (onRead)
+            onRead(QStringLiteral("The packer was stopped before it ended."), true);
+    } else if (m_exitCode != 0) {
+        if (onRead)
+            onRead(QStringLiteral("The packer ended with exit code %1.").arg(m_exitCode), true);
+    }
+    return true;
+}

@@ -1,0 +1,244 @@
+#include "app/pages/StartPage.h"
+
+#include "app/ActionRules.h"
+#include "app/pages/StartPageTexts.h"
+#include "app/widgets/AppIcons.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+QString linkHtml(const QString& Text)
+{
+    return StartPageTexts::toLabelHtml(
+        QStringLiteral("<FONT color=\"#0000FF\" face=\"Tahoma\" size=\"14\">") + Text + QStringLiteral("</FONT>"));
+}
+
+// A small badge drawn here, standing for a web site's logo.
+QPixmap badge(const QString& Text, const QColor& Colour, int Width)
+{
+    QPixmap pixmap(Width, 40);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Colour);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, Width - 1, 39), 6, 6);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(15);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, Width, 40), Qt::AlignCenter, Text);
+    return pixmap;
+}
+
+QLabel* htmlLabel(const QString& Name, const QString& Html, QWidget* parent)
+{
+    auto* label = new QLabel(StartPageTexts::toLabelHtml(Html), parent);
+    label->setObjectName(Name);
+    label->setTextFormat(Qt::RichText);
+    return label;
+}
+
+} // namespace
+
+ClickLabel::ClickLabel(QWidget* parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::RichText);
+}
+
+void ClickLabel::mousePressEvent(QMouseEvent* event)
+{
+    // Taken here, so the click does not reach the page behind the label.
+    event->accept();
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && OnClick)
+        OnClick(this);
+}
+
+StartPage::StartPage(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TabSheet15"));
+    setToolTip(QStringLiteral("Open existing package"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 16, 24, 0);
+
+    auto* links = new QGroupBox(this);
+    links->setObjectName(QStringLiteral("AdvGroupBox4"));
+    links->setFlat(true);
+    links->setStyleSheet(QStringLiteral("QGroupBox { border: none; background: transparent; }"));
+    new QGridLayout(links);
+    HTMLabel1 = linkRow(links, QStringLiteral("AdvOfficeImage2"), QStringLiteral("HTMLabel1"),
+        QStringLiteral("Create new package"), AppIcons::forAction(int(ActionId::NewPackage)));
+    HTMLabel1->setToolTip(QStringLiteral("Create a new package"));
+    HTMLabel3 = linkRow(links, QStringLiteral("AdvOfficeImage1"), QStringLiteral("HTMLabel3"),
+        QStringLiteral("Open existing package"), AppIcons::forAction(int(ActionId::OpenPackage)));
+    HTMLabel10 = linkRow(links, QStringLiteral("AdvOfficeImage9"), QStringLiteral("HTMLabel10"), QStringLiteral("Help"),
+        AppIcons::forAction(int(ActionId::Help)));
+    layout->addWidget(links);
+
+    auto* recent = new QGroupBox(this);
+    recent->setObjectName(QStringLiteral("AdvGroupBox5"));
+    recent->setFlat(true);
+    recent->setStyleSheet(QStringLiteral("QGroupBox { border: none; background: transparent; }"));
+    auto* recentLayout = new QGridLayout(recent);
+    recentLayout->setColumnStretch(2, 1);
+    auto* line = new QLabel(recent);
+    line->setObjectName(QStringLiteral("HTMLabel2"));
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: #A0A0A0;"));
+    recentLayout->addWidget(line, 0, 0, 1, 3);
+    recentLayout->addWidget(
+        htmlLabel(QStringLiteral("HTMLabel4"),
+            QStringLiteral("<B><FONT face=\"Tahoma\" size = \"10\">Open recent packages:</FONT></B>"), recent),
+        1, 0, 1, 3);
+
+    const char* const names[SlotCount][6] = {
+        { "projectNameLab1", "AdvOfficeImage4", "HTMLabel7", "projectloc1", "HTMLabel8", "HTMLabel11" },
+        { "projectNameLab2", "AdvOfficeImage5", "HTMLabel16", "projectloc2", "HTMLabel15", "HTMLabel13" },
+        { "ProjectNameLab3", "AdvOfficeImage6", "HTMLabel21", "projectloc3", "HTMLabel20", "HTMLabel18" },
+    };
+    const QIcon packageIcon = AppIcons::forNodeImage(0);
+    for (int i = 0; i < SlotCount; ++i) {
+        Slot& s = m_slots[size_t(i)];
+        const int row = 2 + i * 3;
+        s.name = new ClickLabel(recent);
+        s.name->setObjectName(QString::fromLatin1(names[i][0]));
+        s.name->setCursor(Qt::PointingHandCursor);
+        s.name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        s.image = new QLabel(recent);
+        s.image->setObjectName(QString::fromLatin1(names[i][1]));
+        s.image->setFixedSize(24, 24);
+        s.image->setPixmap(packageIcon.pixmap(24, 24));
+        s.locationCaption = htmlLabel(QString::fromLatin1(names[i][2]),
+            QStringLiteral("<B><FONT face=\"Tahoma\" size = \"10\">Location:</FONT></B>"), recent);
+        s.location = htmlLabel(QString::fromLatin1(names[i][3]), QString(), recent);
+        s.location->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        s.dateCaption = htmlLabel(QString::fromLatin1(names[i][4]),
+            QStringLiteral("<B><FONT face=\"Tahoma\" size = \"10\">Last modified:</FONT></B>"), recent);
+        s.date = htmlLabel(QString::fromLatin1(names[i][5]), QString(), recent);
+        s.date->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        recentLayout->addWidget(s.image, row, 0);
+        recentLayout->addWidget(s.name, row, 1, 1, 2);
+        recentLayout->addWidget(s.locationCaption, row + 1, 1);
+        recentLayout->addWidget(s.location, row + 1, 2);
+        recentLayout->addWidget(s.dateCaption, row + 2, 1);
+        recentLayout->addWidget(s.date, row + 2, 2);
+        for (QWidget* w : s.controls())
+            w->hide();
+    }
+    layout->addWidget(recent);
+    layout->addStretch(1);
+
+    AdvPanel1 = new QWidget(this);
+    AdvPanel1->setObjectName(QStringLiteral("AdvPanel1"));
+    AdvPanel1->setFixedHeight(65);
+    AdvPanel1->installEventFilter(this);
+    auto* strip = new QHBoxLayout(AdvPanel1);
+    strip->setContentsMargins(0, 8, 0, 8);
+    AdvOfficeImage10 = new ClickLabel(AdvPanel1);
+    AdvOfficeImage10->setObjectName(QStringLiteral("AdvOfficeImage10"));
+    AdvOfficeImage10->setToolTip(QStringLiteral("Tessmark official site"));
+    AdvOfficeImage10->setPixmap(badge(QStringLiteral("Tessmark"), QColor(0x1f, 0x4e, 0x8c), 120));
+    AdvOfficeImage10->setCursor(Qt::PointingHandCursor);
+    AdvOfficeImage7 = new ClickLabel(AdvPanel1);
+    AdvOfficeImage7->setObjectName(QStringLiteral("AdvOfficeImage7"));
+    AdvOfficeImage7->setToolTip(QStringLiteral("Cratebay main site"));
+    AdvOfficeImage7->setPixmap(badge(QStringLiteral("Cratebay"), QColor(0x2e, 0x7d, 0x32), 120));
+    AdvOfficeImage7->setCursor(Qt::PointingHandCursor);
+    auto* image11 = new QLabel(AdvPanel1);
+    image11->setObjectName(QStringLiteral("AdvOfficeImage11"));
+    image11->setPixmap(AppIcons::programIcon().pixmap(40, 40));
+    auto* siteGroup = new QGroupBox(AdvPanel1);
+    siteGroup->setObjectName(QStringLiteral("AdvGroupBox1"));
+    siteGroup->setFlat(true);
+    siteGroup->setStyleSheet(QStringLiteral("QGroupBox { border: none; background: transparent; }"));
+    auto* siteLayout = new QVBoxLayout(siteGroup);
+    siteLayout->setContentsMargins(0, 0, 0, 0);
+    HTMLabel5 = new ClickLabel(siteGroup);
+    HTMLabel5->setObjectName(QStringLiteral("HTMLabel5"));
+    HTMLabel5->setText(StartPageTexts::toLabelHtml(
+        QStringLiteral("<U><FONT color=\"#0000FF\" face=\"Tahoma\" size=\"10\">Package manager web site</FONT></U>")));
+    HTMLabel5->setToolTip(QStringLiteral("Package manager official site"));
+    HTMLabel5->setCursor(Qt::PointingHandCursor);
+    siteLayout->addWidget(HTMLabel5);
+    siteLayout->addWidget(htmlLabel(QStringLiteral("HTMLabel6"),
+        QStringLiteral("<FONT face=\"Tahoma\" size=\"8\">Search for updates and latest news</FONT>"), siteGroup));
+    strip->addWidget(AdvOfficeImage10);
+    strip->addStretch(1);
+    strip->addWidget(AdvOfficeImage7);
+    strip->addStretch(1);
+    strip->addWidget(image11);
+    strip->addWidget(siteGroup);
+    layout->addWidget(AdvPanel1);
+}
+
+ClickLabel* StartPage::linkRow(
+    QGroupBox* Group, const QString& ImageName, const QString& LabelName, const QString& Text, const QIcon& Icon)
+{
+    auto* grid = static_cast<QGridLayout*>(Group->layout());
+    const int row = grid->rowCount();
+    auto* image = new ClickLabel(Group);
+    image->setObjectName(ImageName);
+    image->setPixmap(Icon.pixmap(32, 32));
+    image->setCursor(Qt::PointingHandCursor);
+    auto* label = new ClickLabel(Group);
+    label->setObjectName(LabelName);
+    label->setText(linkHtml(Text));
+    label->setCursor(Qt::PointingHandCursor);
+    // The image does what its label does.
+    image->OnClick = [label](QObject*) {
+        if (label->OnClick)
+            label->OnClick(label);
+    };
+    grid->addWidget(image, row, 0);
+    grid->addWidget(label, row, 1);
+    grid->setColumnStretch(1, 1);
+    return label;
+}
+
+void StartPage::AdvPanel1Resize()
+{
+    const int width = AdvPanel1->width();
+    AdvOfficeImage10->setVisible(width > 408);
+    AdvOfficeImage7->setVisible(width > 590);
+}
+
+void StartPage::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && OnBackgroundClick)
+        OnBackgroundClick();
+}
+
+void StartPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (OnResize)
+        OnResize();
+}
+
+bool StartPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == AdvPanel1 && event->type() == QEvent::Resize)
+        AdvPanel1Resize();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,102 @@
+#include "app/pages/StartPageTexts.h"
+
+#include <QFontMetrics>
+#include <QRegularExpression>
+
+namespace StartPageTexts {
+
+QString recentNameHtml(const QString& FileName)
+{
+    return QStringLiteral("<FONT color=\"#0000FF\"><B><FONT face=\"Tahoma\" size = \"12\">") + FileName.toHtmlEscaped()
+        + QStringLiteral("</FONT></B></FONT>");
+}
+
+QString recentLocationHtml(const QString& Path)
+{
+    return QStringLiteral("<FONT face=\"Tahoma\" size = \"10\">") + Path.toHtmlEscaped() + QStringLiteral("</FONT>");
+}
+
+QString recentDate(const QDateTime& Time, const QLocale& Locale)
+{
+    return Locale.toString(Time, QStringLiteral("dddd, MMMM d,  yyyy HH:mm:ss"));
+}
+
+QString recentDateHtml(const QDateTime& Time, const QLocale& Locale)
+{
+    return QStringLiteral("<FONT face=\"Tahoma\" size = \"10\">") + recentDate(Time, Locale).toHtmlEscaped()
+        + QStringLiteral("</FONT>");
+}
+
+QString missingLocationHtml()
+{
+    return QStringLiteral("<FONT color=\"#FF0000\"><B><FONT face=\"Tahoma\" size = \"10\">Project name not valid or "
+                          "project does not exists</FONT></B></FONT>");
+}
+
+QString missingDateHtml()
+{
+    return QStringLiteral("<FONT color=\"#FF0000\" face=\"Tahoma\" size = \"10\">Not accesible</FONT>");
+}
+
+QString toLabelHtml(const QString& Html)
+{
+    static const QRegularExpression sizeAttr(QStringLiteral("\\s*size\\s*=\\s*\"?(\\d+)\"?"));
+    QString result = Html;
+    QRegularExpressionMatch m = sizeAttr.match(result);
+    while (m.hasMatch()) {
+        const QString style = QStringLiteral(" style=\"font-size:%1pt\"").arg(m.captured(1));
+        result.replace(m.capturedStart(), m.capturedLength(), style);
+        m = sizeAttr.match(result, m.capturedStart() + style.size());
+    }
+    return result;
+}
+
+QString shortened(const QString& Text, const QFontMetrics& Metrics, int Width)
+{
+    if (Metrics.horizontalAdvance(Text) <= Width)
+        return Text;
+    return Metrics.elidedText(Text, Qt::ElideMiddle, qMax(0, Width));
+}
+
+QUrl safeWebUrl(const QString& Text)
+{
+    const QString trimmed = Text.trimmed();
+    if (trimmed.isEmpty())
+        return QUrl();
+    const QUrl url = QUrl::fromUserInput(trimmed);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
+        return QUrl();
+    return url;
+}
+
+QString compilerPanelText(bool HasPackage, bool CompilerChosen, const QString& CompilerText)
+{
+    if (!HasPackage)
+        return QString();
+    if (!CompilerChosen)
+        return QStringLiteral("Please select target compiler.");
+    return QStringLiteral("Target compiler: ") + CompilerText;
+}
+
+QString modifiedPanelText(bool HasPackage, bool Modified)
+{
+    return HasPackage && Modified ? QStringLiteral("Modified") : QString();
+}
+
+QString errorPanelText(int ErrorCount)
+{
+    return ErrorCount > 0 ? QStringLiteral("Error(s) occured") : QString();
+}
+
+QString packageNameCaption()
+{
+    return QStringLiteral("Package name: ");
+}
+
+int fittedWidth(const QString& Text, const QFontMetrics& Metrics)
+{
+    return Text.isEmpty() ? 0 : Metrics.horizontalAdvance(Text) + 20;
+}
+
+} // namespace StartPageTexts

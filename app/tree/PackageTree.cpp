@@ -1,0 +1,426 @@
+#include "app/tree/PackageTree.h"
+
+#include "app/MessageBox.h"
+#include "model/FileHelpers.h"
+#include "model/LibraryPackage.h"
+#include "model/PackagePath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+PackageTreeModel* PackageTree = nullptr;
+
+namespace {
+
+struct GroupText
+{
+    TNodeKind kind;
+    const char* caption;
+    const char* path;
+    const char* hint;
+};
+
+const GroupText kGroups[] = {
+    { nkLibrariesGroup, "Libraries", "", "Package library list node.\r\nAdd your libraries here." },
+    { nkHelpGroup, "Help files", ".\\Help\\", "Package help files node.\r\nAdd all help files for this package here." },
+    { nkExamplesGroup, "Examples", ".\\Examples\\",
+        "Package example files node.\r\nAdd all examples for this package here." },
+    { nkDependencyGroup, "Dependency", "",
+        "Library dependency node.\r\nAdd existing libraries used by this library here." },
+    { nkMainFileGroup, "Main Library File", ".\\Uses\\",
+        "Main library file node.\r\nAdd one library (source and binary) file here." },
+    { nkOtherFilesGroup, "Other Library Files", ".\\Uses\\",
+        "Auxiliary library files node.\r\nAdd files needed by this library other than main library file here." },
+};
+
+void setGroup(TBasicNodeData* d, TNodeKind kind, TLibraryPackage* package)
+{
+    for (const GroupText& g : kGroups) {
+        if (g.kind == kind) {
+            d->Kind = kind;
+            d->Caption = QString::fromUtf8(g.caption);
+            d->Path = QString::fromUtf8(g.path);
+            d->Hint = QString::fromUtf8(g.hint);
+            d->Package = package;
+            return;
+        }
+    }
+}
+
+// File name of a package-relative path or of a native path.
+QString fileNameOf(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    return cut < 0 ? path : path.mid(cut + 1);
+}
+
+QString lowerExtension(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot).toLower();
+}
+
+QString baseName(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+bool isPackageRelative(const QString& path)
+{
+    return path.startsWith(QLatin1String(".\\")) || path.startsWith(QLatin1String("./"));
+}
+
+bool isCompiled(const QString& ext)
+{
+    return ext == QLatin1String(".qcl") || ext == QLatin1String(".eqcl");
+}
+
+// Copies a file the user chose into the working folder; a failure is told to the user, since the
+// package could not be saved with a file missing from its folder.
+bool copyIntoWorkFolder(const QString& source, const QString& target)
+{
+    if (target.isEmpty()) {
+        MessageBox::error(QStringLiteral("Can not copy file '") + source + QStringLiteral("' into the package."));
+        return false;
+    }
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath() && QFileInfo::exists(target))
+        return true;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    if (QFile::exists(target))
+        QFile::remove(target);
+    if (!QFile::copy(source, target)) {
+        MessageBox::error(QStringLiteral("Can not copy file '") + source + QStringLiteral("' into the package."));
+        return false;
+    }
+    return true;
+}
+
+int indexOfText(const QStringList& list, const QString& text)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i).compare(text, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+QString PackageFilePath(const TLibraryPackage* Package, const QString& RelativePath)
+{
+    if (!Package)
+        return {};
+    return ResolvePackagePath(Package->WorkFolder, RelativePath);
+}
+
+TLibrary* GetNodeLibrary(const TreeNode* Node)
+{
+    if (!Node || !Node->data->Package)
+        return nullptr;
+    int index = -1;
+    switch (Node->data->Kind) {
+    case nkLibrary:
+        index = Node->index();
+        break;
+    case nkSourceFile:
+    case nkCompiledFile:
+    case nkDependency:
+        if (!Node->parent || !Node->parent->parent)
+            return nullptr;
+        index = Node->parent->parent->index();
+        break;
+    case nkDependencyGroup:
+    case nkMainFileGroup:
+    case nkOtherFilesGroup:
+        if (!Node->parent)
+            return nullptr;
+        index = Node->parent->index();
+        break;
+    default:
+        return nullptr;
+    }
+    const auto& libraries = Node->data->Package->Libraries;
+    if (index < 0 || index >= int(libraries.size()))
+        return nullptr;
+    return libraries[size_t(index)].get();
+}
+
+TreeNode* FindChildNode(const TreeNode* Node, const QString& Text)
+{
+    if (!Node)
+        return nullptr;
+    for (const auto& child : Node->children) {
+        if (child->data->Caption.compare(Text, Qt::CaseInsensitive) == 0)
+            return child.get();
+    }
+    return nullptr;
+}
+
+bool HasChildNode(const TreeNode* Node, const QString& Text)
+{
+    return FindChildNode(Node, Text) != nullptr;
+}
+
+TBasicNodeData* AddDataNode(TreeNode* Parent, TreeNode** Created)
+{
+    if (!Parent || !Parent->model)
+        return nullptr;
+    TreeNode* node = Parent->model->appendChild(Parent);
+    if (Created)
+        *Created = node;
+    return node->data.get();
+}
+
+void AddLibraryFileNode(TreeNode* GroupNode, const QString& FileName, bool CheckMainFileRules, TLibrary* Library)
+{
+    if (!GroupNode || (GroupNode->data->Kind != nkMainFileGroup && GroupNode->data->Kind != nkOtherFilesGroup))
+        return;
+    if (!Library)
+        Library = GetNodeLibrary(GroupNode);
+    TLibraryPackage* package = GroupNode->data->Package;
+    if (!Library || !package)
+        return;
+    const QString ext = lowerExtension(FileName);
+    const QString name = fileNameOf(FileName);
+    const QString base = baseName(name);
+    const bool main = GroupNode->data->Kind == nkMainFileGroup;
+
+    if (HasChildNode(GroupNode, name)) {
+        MessageBox::warning(QStringLiteral("File '") + name + QStringLiteral("' is already in library file list."));
+        return;
+    }
+    if (CheckMainFileRules && main) {
+        if (ext == QLatin1String(".h")) {
+            MessageBox::error(QStringLiteral("Header files can be added under 'Other Files' section only."));
+            return;
+        }
+        if (ext == QLatin1String(".inc")) {
+            MessageBox::error(QStringLiteral("Include files can be added under 'Other Files' section only."));
+            return;
+        }
+        for (const auto& child : GroupNode->children) {
+            if (lowerExtension(child->data->Caption) == ext) {
+                MessageBox::error(isCompiled(ext)
+                        ? QStringLiteral("Only one object (") + ext + QStringLiteral(") file allowed per library.")
+                        : QStringLiteral("Only one source (") + ext + QStringLiteral(") file allowed per library."));
+                return;
+            }
+        }
+        if (!Library->MainFile.isEmpty() && Library->MainFile.compare(base, Qt::CaseInsensitive) != 0) {
+            MessageBox::error(QStringLiteral("Source and object files must have same names within one library node."));
+            return;
+        }
+    }
+    const QString path = QStringLiteral(".\\Uses\\") + name;
+    if (!isPackageRelative(FileName) && !copyIntoWorkFolder(FileName, PackageFilePath(package, path)))
+        return;
+    if (main && Library->MainFile.isEmpty() && ext != QLatin1String(".h") && ext != QLatin1String(".inc"))
+        Library->MainFile = base;
+    TBasicNodeData* d = AddDataNode(GroupNode);
+    d->Kind = isCompiled(ext) ? nkCompiledFile : nkSourceFile;
+    d->Path = path;
+    d->Caption = name;
+    d->Package = package;
+    if (indexOfText(Library->Files, path) < 0) {
+        Library->Files.append(path);
+        package->SetModified(true);
+    }
+}
+
+void AddHelpFileNode(TreeNode* GroupNode, const QString& FileName)
+{
+    if (!GroupNode)
+        return;
+    TLibraryPackage* package = GroupNode->data->Package;
+    const QString name = fileNameOf(FileName);
+    if (HasChildNode(GroupNode, name)) {
+        MessageBox::warning(QStringLiteral("File '") + name + QStringLiteral("' is already in help file list."));
+        return;
+    }
+    const QString path = QStringLiteral(".\\Help\\") + name;
+    if (!isPackageRelative(FileName) && !copyIntoWorkFolder(FileName, PackageFilePath(package, path)))
+        return;
+    TBasicNodeData* d = AddDataNode(GroupNode);
+    d->Kind = nkHelpFile;
+    d->Caption = name;
+    d->Path = path;
+    d->Package = package;
+    if (package && indexOfText(package->HelpFiles, path) < 0) {
+        package->HelpFiles.append(path);
+        package->SetModified(true);
+    }
+}
+
+void AddDependencyNode(TreeNode* GroupNode, const QString& LibraryName, TLibrary* Library)
+{
+    if (LibraryName.isEmpty() || !GroupNode || GroupNode->data->Kind != nkDependencyGroup)
+        return;
+    if (HasChildNode(GroupNode, LibraryName)) {
+        MessageBox::warning(
+            QStringLiteral("Library '") + LibraryName + QStringLiteral("' is already in dependecy list."));
+        return;
+    }
+    TBasicNodeData* d = AddDataNode(GroupNode);
+    d->Kind = nkDependency;
+    d->Caption = LibraryName;
+    d->Package = GroupNode->data->Package;
+    if (!Library)
+        Library = GetNodeLibrary(GroupNode);
+    if (Library && indexOfText(Library->Dependencies, LibraryName) < 0) {
+        Library->Dependencies.append(LibraryName);
+        if (d->Package)
+            d->Package->SetModified(true);
+    }
+}
+
+TreeNode* ForceExampleFolderNodes(TreeNode* Node, const QString& RelativePath)
+{
+    QString rest = RelativePath;
+    while (Node) {
+        const qsizetype p = rest.indexOf(QLatin1Char('\\'));
+        if (p < 0)
+            return Node;
+        const QString segment = rest.left(p);
+        rest = rest.mid(p + 1);
+        if (segment == QLatin1String("."))
+            continue;
+        // A stored path must not climb out of the Examples folder.
+        if (segment.isEmpty() || segment == QLatin1String(".."))
+            return nullptr;
+        TreeNode* child = FindChildNode(Node, segment);
+        if (!child) {
+            child = Node->model->insertFirstChild(Node);
+            TBasicNodeData* d = child->data.get();
+            d->Kind = nkExampleFolder;
+            d->Caption = segment;
+            d->Path = Node->data->Kind == nkExamplesGroup ? QStringLiteral(".\\Examples\\") + segment
+                                                          : Node->data->Path + QLatin1Char('\\') + segment;
+            d->Package = Node->data->Package;
+        }
+        Node = child;
+    }
+    return Node;
+}
+
+void AddExampleFileNode(TreeNode* Node, const QString& FileName)
+{
+    if (!Node)
+        return;
+    TLibraryPackage* package = Node->data->Package;
+    QString source = FileName;
+    if (IsRelativePath(FileName)) {
+        QString folder = Node->data->Path;
+        if (!folder.endsWith(QLatin1Char('\\')))
+            folder += QLatin1Char('\\');
+        const QString full = PackageFilePath(package, folder + FileName);
+        if (full.isEmpty() || !QFileInfo(full).isFile())
+            return;
+        Node = ForceExampleFolderNodes(Node, FileName);
+        if (!Node)
+            return;
+        source = PackageFilePath(package, Node->data->Path + QLatin1Char('\\') + fileNameOf(FileName));
+    } else if (!QFileInfo(FileName).isFile()) {
+        return;
+    }
+    const QString name = fileNameOf(FileName);
+    QString path = Node->data->Path;
+    if (!path.endsWith(QLatin1Char('\\')))
+        path += QLatin1Char('\\');
+    path += name;
+    if (!copyIntoWorkFolder(source, PackageFilePath(package, path)))
+        return;
+    TBasicNodeData* d = AddDataNode(Node);
+    d->Kind = nkExampleFile;
+    d->Caption = name;
+    d->Path = path;
+    d->Package = package;
+    if (package && indexOfText(package->ExampleFiles, path) < 0) {
+        package->ExampleFiles.append(path);
+        package->SetModified(true);
+    }
+}
+
+void AddExampleFolderTree(const QString& FolderName, const QString& ParentFolder, TreeNode* Node)
+{
+    if (!Node)
+        return;
+    const QString folder = ParentFolder + FolderName + QLatin1Char('/');
+    if (HasChildNode(Node, FolderName)) {
+        MessageBox::error(QStringLiteral("Duplicated node name detected (") + FolderName
+            + QStringLiteral(")! Please choose another one."));
+        return;
+    }
+    if (!IsValidFileName(FolderName)) {
+        MessageBox::error(QStringLiteral("Invalid file name '") + FolderName + QStringLiteral("'"));
+        return;
+    }
+    TreeNode* folderNode = ForceExampleFolderNodes(Node, FolderName + QLatin1Char('\\'));
+    if (!folderNode)
+        return;
+    // Sorted, so that the nodes come in the same order on every file system; linked folders are
+    // not followed, so a link loop cannot recurse without end.
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir()) {
+            if (!entry.isSymLink())
+                AddExampleFolderTree(entry.fileName(), folder, folderNode);
+        } else if (IsValidFileName(entry.fileName())) {
+            AddExampleFileNode(folderNode, folder + entry.fileName());
+        }
+    }
+}
+
+void AddExampleFolder(TreeNode* Node, const QString& FolderPath)
+{
+    QString path = QDir::cleanPath(FolderPath);
+    const QFileInfo info(path);
+    AddExampleFolderTree(info.fileName(), info.absolutePath() + QLatin1Char('/'), Node);
+}
+
+TreeNode* CreatePackageNode()
+{
+    if (!PackageTree)
+        return nullptr;
+    TreeNode* root = PackageTree->appendChild(PackageTree->root());
+    root->data->Kind = nkPackage;
+    root->data->Hint = QStringLiteral("Single package node.");
+    for (TNodeKind kind : { nkLibrariesGroup, nkHelpGroup, nkExamplesGroup })
+        setGroup(AddDataNode(root), kind, nullptr);
+    return root;
+}
+
+TreeNode* CreateLibraryNode(TreeNode* LibrariesNode)
+{
+    if (!LibrariesNode || LibrariesNode->data->Kind != nkLibrariesGroup)
+        return nullptr;
+    TreeNode* library = nullptr;
+    TBasicNodeData* d = AddDataNode(LibrariesNode, &library);
+    d->Kind = nkLibrary;
+    d->Hint = QStringLiteral("Single library node.");
+    d->Package = LibrariesNode->data->Package;
+    for (TNodeKind kind : { nkDependencyGroup, nkMainFileGroup, nkOtherFilesGroup })
+        setGroup(AddDataNode(library), kind, d->Package);
+    return library;
+}
+
+void MakeUniqueCaption(const TreeNode* Node, const QString& Base, QString& Caption)
+{
+    Caption = Base;
+    if (!Node || !Node->parent)
+        return;
+    int counter = 0;
+    bool clash = true;
+    while (clash) {
+        clash = false;
+        for (const auto& sibling : Node->parent->children) {
+            if (sibling.get() != Node && sibling->data->Caption.compare(Caption, Qt::CaseInsensitive) == 0) {
+                Caption = Base + QString::number(++counter);
+                clash = true;
+                break;
+            }
+        }
+    }
+}

@@ -1,0 +1,144 @@
+#include "app/widgets/AppIcons.h"
+
+#include "app/ActionRules.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QStyle>
+
+namespace AppIcons {
+
+QIcon themed(const char* themeName, int fallbackStandardPixmap)
+{
+    const QIcon fallback = QApplication::style()->standardIcon(QStyle::StandardPixmap(fallbackStandardPixmap));
+    return QIcon::fromTheme(QLatin1String(themeName), fallback);
+}
+
+namespace {
+
+// A closed box in the program's colours: the picture of a package.
+QIcon drawnPackage(const QColor& body)
+{
+    QIcon icon;
+    for (int size : { 16, 24, 32, 48 }) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal s = size;
+        QPainterPath front;
+        front.addRect(QRectF(s * 0.12, s * 0.38, s * 0.56, s * 0.5));
+        QPainterPath top;
+        top.moveTo(s * 0.12, s * 0.38);
+        top.lineTo(s * 0.36, s * 0.14);
+        top.lineTo(s * 0.9, s * 0.14);
+        top.lineTo(s * 0.68, s * 0.38);
+        top.closeSubpath();
+        QPainterPath side;
+        side.moveTo(s * 0.68, s * 0.38);
+        side.lineTo(s * 0.9, s * 0.14);
+        side.lineTo(s * 0.9, s * 0.64);
+        side.lineTo(s * 0.68, s * 0.88);
+        side.closeSubpath();
+        const QPen pen(body.darker(170), qMax(1.0, s / 24));
+        p.setPen(pen);
+        p.setBrush(body);
+        p.drawPath(front);
+        p.setBrush(body.lighter(125));
+        p.drawPath(top);
+        p.setBrush(body.darker(120));
+        p.drawPath(side);
+        p.setPen(QPen(QColor(250, 240, 200), qMax(1.0, s / 16)));
+        p.drawLine(QPointF(s * 0.40, s * 0.38), QPointF(s * 0.40, s * 0.6));
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+QIcon programIcon()
+{
+    return drawnPackage(QColor(0x3a, 0x78, 0xc2));
+}
+
+QIcon forAction(int id)
+{
+    switch (ActionId(id)) {
+    case ActionId::NewPackage:
+        return themed("document-new", QStyle::SP_FileIcon);
+    case ActionId::NewPackageWizard:
+        return themed("tools-wizard", QStyle::SP_FileDialogContentsView);
+    case ActionId::OpenPackage:
+        return themed("document-open", QStyle::SP_DialogOpenButton);
+    case ActionId::ClosePackage:
+        return themed("document-close", QStyle::SP_DialogCloseButton);
+    case ActionId::SavePackage:
+        return themed("document-save", QStyle::SP_DialogSaveButton);
+    case ActionId::SaveAs:
+        return themed("document-save-as", QStyle::SP_DialogSaveButton);
+    case ActionId::NewLibrary:
+        return drawnPackage(QColor(0x6a, 0xa8, 0x4f));
+    case ActionId::NewFolder:
+        return themed("folder-new", QStyle::SP_FileDialogNewFolder);
+    case ActionId::AddFolder:
+        return themed("folder-open", QStyle::SP_DirOpenIcon);
+    case ActionId::AddFiles:
+        return themed("list-add", QStyle::SP_FileDialogDetailedView);
+    case ActionId::AddLibDependency:
+        return themed("insert-link", QStyle::SP_FileLinkIcon);
+    case ActionId::Remove:
+        return themed("edit-delete", QStyle::SP_TrashIcon);
+    case ActionId::InstallPackage:
+        return themed("go-down", QStyle::SP_ArrowDown);
+    case ActionId::UninstallPackage:
+        return themed("go-up", QStyle::SP_ArrowUp);
+    case ActionId::BackupPackages:
+        return themed("drive-harddisk", QStyle::SP_DriveHDIcon);
+    case ActionId::RestoreBackup:
+        return themed("view-refresh", QStyle::SP_BrowserReload);
+    case ActionId::ExtractPackage:
+        return themed("archive-extract", QStyle::SP_DirLinkIcon);
+    case ActionId::OpenItem:
+        return themed("document-open", QStyle::SP_FileIcon);
+    case ActionId::Help:
+        return themed("help-contents", QStyle::SP_DialogHelpButton);
+    default:
+        return {};
+    }
+}
+
+QIcon forNodeImage(int imageIndex)
+{
+    switch (imageIndex) {
+    case 12:
+        return programIcon();
+    case 21:
+        return drawnPackage(QColor(0x6a, 0xa8, 0x4f));
+    case 1:
+    case 13:
+    case 14:
+    case 19:
+    case 20:
+    case 22:
+    case 16:
+        return themed("folder", QStyle::SP_DirClosedIcon);
+    case 15:
+        return themed("folder-open", QStyle::SP_DirOpenIcon);
+    case 8:
+        return themed("help-contents", QStyle::SP_MessageBoxQuestion);
+    case 11:
+        return themed("insert-link", QStyle::SP_FileLinkIcon);
+    case 10:
+        return themed("application-x-object", QStyle::SP_DriveFDIcon);
+    case 7:
+    case 9:
+    default:
+        return themed("text-x-generic", QStyle::SP_FileIcon);
+    }
+}
+
+} // namespace AppIcons

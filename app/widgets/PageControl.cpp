@@ -1,0 +1,109 @@
+#include "app/widgets/PageControl.h"
+
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+PageControl::PageControl(QWidget* parent)
+    : QWidget(parent)
+    , m_tabs(new QTabBar(this))
+    , m_stack(new QStackedWidget(this))
+    , m_empty(new QWidget(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_tabs);
+    layout->addWidget(m_stack, 1);
+    m_tabs->setDocumentMode(true);
+    m_tabs->setExpanding(false);
+    m_stack->addWidget(m_empty);
+    m_tabs->hide();
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) {
+        if (tab >= 0)
+            setCurrentIndex(m_tabs->tabData(tab).toInt());
+    });
+}
+
+int PageControl::addPage(QWidget* page, const QString& caption)
+{
+    m_pages.append(Page { page, caption, true });
+    m_stack->addWidget(page);
+    rebuildTabs();
+    return int(m_pages.size()) - 1;
+}
+
+int PageControl::count() const
+{
+    return int(m_pages.size());
+}
+
+QWidget* PageControl::page(int index) const
+{
+    return index >= 0 && index < count() ? m_pages.at(index).widget : nullptr;
+}
+
+bool PageControl::isTabVisible(int index) const
+{
+    return index >= 0 && index < count() && m_pages.at(index).tabVisible;
+}
+
+void PageControl::setTabVisible(int index, bool visible)
+{
+    if (index < 0 || index >= count() || m_pages.at(index).tabVisible == visible)
+        return;
+    m_pages[index].tabVisible = visible;
+    rebuildTabs();
+}
+
+QString PageControl::tabText(int index) const
+{
+    return index >= 0 && index < count() ? m_pages.at(index).caption : QString();
+}
+
+void PageControl::setTabText(int index, const QString& text)
+{
+    if (index < 0 || index >= count())
+        return;
+    m_pages[index].caption = text;
+    rebuildTabs();
+}
+
+int PageControl::visibleTabCount() const
+{
+    int n = 0;
+    for (const Page& p : m_pages)
+        n += p.tabVisible ? 1 : 0;
+    return n;
+}
+
+void PageControl::setCurrentIndex(int index)
+{
+    if (index < -1 || index >= count())
+        index = -1;
+    if (index == m_current)
+        return;
+    m_current = index;
+    m_stack->setCurrentWidget(index < 0 ? m_empty : m_pages.at(index).widget);
+    rebuildTabs();
+    emit currentChanged(index);
+}
+
+void PageControl::rebuildTabs()
+{
+    const QSignalBlocker blocker(m_tabs);
+    while (m_tabs->count() > 0)
+        m_tabs->removeTab(0);
+    int selected = -1;
+    for (int i = 0; i < count(); ++i) {
+        if (!m_pages.at(i).tabVisible)
+            continue;
+        const int tab = m_tabs->addTab(m_pages.at(i).caption);
+        m_tabs->setTabData(tab, i);
+        if (i == m_current)
+            selected = tab;
+    }
+    m_tabs->setCurrentIndex(selected);
+    m_tabs->setVisible(m_tabs->count() > 0);
+}

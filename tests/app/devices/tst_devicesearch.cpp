@@ -1,0 +1,583 @@
+#include "app/devices/DeviceSearchWalk.h"
+#include "app/devices/DeviceSearches.h"
+#include "app/devices/ProgressWindow.h"
+#include "app/devices/SelectByLibraryDialog.h"
+#include "app/devices/SelectByNameDialog.h"
+#include "fixtures/FakeCompilerInstallation.h"
+#include "model/LibraryPackage.h"
+#include "model/XmlDocument.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+// Cancels or fails when the walk reaches a chosen device index.
+class FakeProgress : public ISearchProgress
+{
+public:
+    int cancelAt = -1;
+    int failAt = -1;
+    int steps = 0;
+    bool started = false;
+    bool finished = false;
+    QList<int> positions;
+    QString caption;
+
+    void Start(const QString& Caption) override
+    {
+        caption = Caption;
+        started = true;
+        m_cancelled = false;
+    }
+    void Step(const QString&, int Position) override
+    {
+        positions.append(Position);
+        if (steps == failAt)
+            throw std::runtime_error("device unreadable");
+        if (steps == cancelAt)
+            m_cancelled = true;
+        ++steps;
+    }
+    bool Cancelled() const override { return m_cancelled; }
+    void Finish() override { finished = true; }
+
+private:
+    bool m_cancelled = false;
+};
+
+QStringList namesOf(const TDeviceList& list)
+{
+    QStringList names;
+    for (int i = 0; i < list.count(); ++i)
+        names.append(list.string(i));
+    return names;
+}
+
+// A package targeting a fake compiler whose devices are given in order, with one current library.
+struct PackageFixture
+{
+    QTemporaryDir dir;
+    TLibraryPackage package;
+    FakeCompilerInstallation install { dir.filePath(QStringLiteral("compiler")) };
+
+    explicit PackageFixture(const QStringList& devices, const QStringList& inLibrary = {})
+    {
+        package.Compiler.InstallFolder = install.installFolder();
+        for (const QString& device : devices)
+            package.Compiler.Devices.add(device);
+        TLibrary* library = package.AddLibrary(QStringLiteral("Lib"));
+        package.CurrentLibrary = 0;
+        for (const QString& device : inLibrary)
+            library->AddDevice(device);
+        package.Modified = false;
+    }
+    TLibrary& library() { return *package.Libraries.front(); }
+    QStringList libraryDevices() { return namesOf(library().Devices); }
+    void define(const QString& device, const QStringList& aliases)
+    {
+        QList<QPair<QString, QString>> libraries;
+        for (const QString& alias : aliases)
+            libraries.append({ QStringLiteral("REGULAR"), alias });
+        install.addDefinition(device, FakeCompilerInstallation::definitionWithLibraries(device, libraries));
+    }
+};
+
+// Runs f once the next modal dialog is open.
+void whenModal(std::function<void(QWidget*)> f)
+{
+    QTimer::singleShot(0, [f] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        f(modal);
+    });
+}
+
+} // namespace
+
+class TestDeviceSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decisionTable_data();
+    void decisionTable();
+    void barPosition();
+    void walkSelectsAndDeselects();
+    void walkCancelOrFailureRestoresList_data();
+    void walkCancelOrFailureRestoresList();
+    void walkWithoutLibraryDoesNothing();
+    void nameMatching_data();
+    void nameMatching();
+    void nameFilterCustomNotANumberChangesNothing();
+    void nameFilterSelectAndDeselect();
+    void libraryFilter_data();
+    void libraryFilter();
+    void libraryFilterUnreadableFileStopsAndRestores();
+    void libraryFilterFindsDefinitionsInAnyCase();
+    void loadLibraryList();
+    void nameDialogKeepsChoicesAndRuns();
+    void libraryDialogLoadsOnceAndKeepsTicks();
+    void progressWindowCancelAndCentre();
+};
+
+void TestDeviceSearch::decisionTable_data()
+{
+    QTest::addColumn<bool>("with");
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<int>("k");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("with all, k=n") << true << true << 2 << true;
+    QTest::newRow("with all, k<n") << true << true << 1 << false;
+    QTest::newRow("with any, k=1") << true << false << 1 << true;
+    QTest::newRow("with any, k=0") << true << false << 0 << false;
+    QTest::newRow("without all, k=0") << false << true << 0 << true;
+    QTest::newRow("without all, k=1") << false << true << 1 << false;
+    QTest::newRow("without any, k<n") << false << false << 1 << true;
+    QTest::newRow("without any, k=n") << false << false << 2 << false;
+}
+
+void TestDeviceSearch::decisionTable()
+{
+    QFETCH(bool, with);
+    QFETCH(bool, all);
+    QFETCH(int, k);
+    QFETCH(bool, taken);
+    QCOMPARE(DeviceTaken(k, 2, TSearchChoice { with, all }), taken);
+}
+
+void TestDeviceSearch::barPosition()
+{
+    QCOMPARE(BarPosition(0, 1, TBarRounding::Truncate), 0);
+    QCOMPARE(BarPosition(1, 4, TBarRounding::Truncate), 33);
+    QCOMPARE(BarPosition(2, 4, TBarRounding::Truncate), 66);
+    QCOMPARE(BarPosition(2, 4, TBarRounding::HalfToEven), 67);
+    // 1 * 100 / 8 = 12.5 goes to the even neighbour.
+    QCOMPARE(BarPosition(1, 9, TBarRounding::HalfToEven), 12);
+    QCOMPARE(BarPosition(3, 9, TBarRounding::HalfToEven), 38);
+    QCOMPARE(BarPosition(3, 4, TBarRounding::Truncate), 100);
+}
+
+void TestDeviceSearch::walkSelectsAndDeselects()
+{
+    PackageFixture f({ "A", "B", "C", "D" }, { "d" });
+    FakeProgress progress;
+    TWalkSetup setup;
+    setup.CriteriaCount = 1;
+    QStringList examined;
+    auto criterion = [&](const QString& device, int& k) {
+        examined.append(device);
+        k = device == "B" ? 0 : 1;
+        return device != "C";
+    };
+    QCOMPARE(RunDeviceWalk(&f.package, true, progress, setup, criterion), 0);
+    // D is already in the library (other case): no candidate; C is skipped; B meets nothing.
+    QCOMPARE(examined, QStringList({ "A", "B", "C" }));
+    QCOMPARE(f.libraryDevices(), QStringList({ "d", "A" }));
+    QVERIFY(f.package.Modified);
+    QVERIFY(progress.started && progress.finished);
+    QCOMPARE(progress.caption, QStringLiteral("Checking devices..."));
+    QCOMPARE(progress.positions, QList<int>({ 0, 33, 66, 100 }));
+
+    // Every device already there: nothing added, Modified untouched.
+    f.package.Modified = false;
+    examined.clear();
+    QCOMPARE(RunDeviceWalk(&f.package, true, progress, setup,
+                 [](const QString&, int& k) {
+                     k = 1;
+                     return true;
+                 }),
+        0);
+    f.library().AddDevice("B");
+    f.library().AddDevice("C");
+    f.package.Modified = false;
+    QCOMPARE(RunDeviceWalk(&f.package, true, progress, setup, criterion), 0);
+    QVERIFY(examined.isEmpty());
+    QVERIFY(!f.package.Modified);
+
+    // Deselect, "without" and "match ALL": the devices meeting none of the criteria go.
+    setup.Choice = TSearchChoice { false, true };
+    QCOMPARE(RunDeviceWalk(&f.package, false, progress, setup, criterion), 0);
+    QCOMPARE(f.libraryDevices(), QStringList({ "d", "A", "C" }));
+    QVERIFY(f.package.Modified);
+}
+
+void TestDeviceSearch::walkCancelOrFailureRestoresList_data()
+{
+    QTest::addColumn<bool>("fail");
+    QTest::addColumn<bool>("select");
+    QTest::newRow("cancel while selecting") << false << true;
+    QTest::newRow("cancel while deselecting") << false << false;
+    QTest::newRow("failure while selecting") << true << true;
+    QTest::newRow("failure while deselecting") << true << false;
+}
+
+void TestDeviceSearch::walkCancelOrFailureRestoresList()
+{
+    QFETCH(bool, fail);
+    QFETCH(bool, select);
+    PackageFixture f({ "A", "B", "C", "D", "E" }, { "E", "C", "A" });
+    const QStringList before = f.libraryDevices();
+    FakeProgress progress;
+    (fail ? progress.failAt : progress.cancelAt) = 3;
+    TWalkSetup setup;
+    setup.CriteriaCount = 1;
+    auto all = [](const QString&, int& k) {
+        k = 1;
+        return true;
+    };
+    if (fail) {
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, RunDeviceWalk(&f.package, select, progress, setup, all));
+    } else {
+        QCOMPARE(RunDeviceWalk(&f.package, select, progress, setup, all), 1);
+    }
+    QCOMPARE(f.libraryDevices(), before);
+    // Devices were changed before the stop; the flag says so still.
+    QVERIFY(f.package.Modified);
+    QVERIFY(progress.finished);
+}
+
+void TestDeviceSearch::walkWithoutLibraryDoesNothing()
+{
+    PackageFixture f({ "A" });
+    f.package.CurrentLibrary = -1;
+    FakeProgress progress;
+    TWalkSetup setup;
+    setup.CriteriaCount = 1;
+    auto all = [](const QString&, int& k) {
+        k = 1;
+        return true;
+    };
+    QCOMPARE(RunDeviceWalk(&f.package, true, progress, setup, all), 0);
+    QCOMPARE(RunDeviceWalk(nullptr, true, progress, setup, all), 0);
+    f.package.CurrentLibrary = 5;
+    QCOMPARE(RunDeviceWalk(&f.package, true, progress, setup, all), 0);
+    QVERIFY(!progress.started);
+    QVERIFY(f.libraryDevices().isEmpty());
+}
+
+void TestDeviceSearch::nameMatching_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("custom");
+    QTest::addColumn<bool>("matches");
+    const int start = int(TNamePosition::Start), end = int(TNamePosition::End), any = int(TNamePosition::Any),
+              custom = int(TNamePosition::Custom);
+    QTest::newRow("start, other case") << "P18F4520"
+                                       << "p18" << start << "" << true;
+    QTest::newRow("start, elsewhere") << "XP18"
+                                      << "p18" << start << "" << false;
+    QTest::newRow("end") << "P16F84A"
+                         << "84a" << end << "" << true;
+    QTest::newRow("end, also earlier") << "AB12AB"
+                                       << "ab" << end << "" << true;
+    QTest::newRow("end, not at end") << "AB12"
+                                     << "ab" << end << "" << false;
+    QTest::newRow("end, text longer than name") << "AB"
+                                                << "XAB" << end << "" << false;
+    QTest::newRow("any") << "P18F4520"
+                         << "f45" << any << "" << true;
+    QTest::newRow("any, absent") << "P18F4520"
+                                 << "x" << any << "" << false;
+    QTest::newRow("custom") << "P18F4520"
+                            << "F" << custom << "4" << true;
+    QTest::newRow("custom, second occurrence") << "AFAF"
+                                               << "af" << custom << "3" << true;
+    QTest::newRow("custom, elsewhere") << "P18F4520"
+                                       << "F" << custom << "3" << false;
+    QTest::newRow("custom 0") << "P18F"
+                              << "P" << custom << "0" << false;
+    QTest::newRow("custom -1 is no wildcard") << "P18F"
+                                              << "P" << custom << "-1" << false;
+    QTest::newRow("custom past the end") << "P18F"
+                                         << "F" << custom << "5" << false;
+    QTest::newRow("empty text, start") << "P18F"
+                                       << "" << start << "" << false;
+    QTest::newRow("empty text, end") << "P18F"
+                                     << "" << end << "" << false;
+    QTest::newRow("empty text, any") << "P18F"
+                                     << "" << any << "" << false;
+    QTest::newRow("non-ASCII letters compared without case") << "ÄBC"
+                                                             << "äb" << start << "" << true;
+}
+
+void TestDeviceSearch::nameMatching()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, text);
+    QFETCH(int, position);
+    QFETCH(QString, custom);
+    QFETCH(bool, matches);
+    TNameFilter filter;
+    filter.Text = text;
+    filter.Position = TNamePosition(position);
+    if (!custom.isEmpty())
+        filter.CustomPosition = custom;
+    bool ok = false;
+    QCOMPARE(NameMatches(device, filter, ok), matches);
+    QVERIFY(ok);
+}
+
+void TestDeviceSearch::nameFilterCustomNotANumberChangesNothing()
+{
+    PackageFixture f({ "P18A", "P18B" });
+    TNameFilter filter;
+    filter.Text = "P";
+    filter.With = false;
+    filter.Position = TNamePosition::Custom;
+    filter.CustomPosition = "x1";
+    ApplyNameFilter(&f.package, true, filter);
+    QVERIFY(f.libraryDevices().isEmpty());
+    QVERIFY(!f.package.Modified);
+}
+
+void TestDeviceSearch::nameFilterSelectAndDeselect()
+{
+    PackageFixture f({ "P18F1", "p18f2", "P16F1", "XP18" }, { "P16F1" });
+    TNameFilter filter;
+    filter.Text = "p18";
+    ApplyNameFilter(&f.package, true, filter);
+    QCOMPARE(f.libraryDevices(), QStringList({ "P16F1", "P18F1", "p18f2" }));
+    QVERIFY(f.package.Modified);
+
+    // Deselect "without name" "any": removes exactly the listed devices not containing the text.
+    filter.With = false;
+    filter.Position = TNamePosition::Any;
+    filter.Text = "F";
+    f.library().AddDevice("XP18");
+    ApplyNameFilter(&f.package, false, filter);
+    QCOMPARE(f.libraryDevices(), QStringList({ "P16F1", "P18F1", "p18f2" }));
+
+    // Empty text "without name": every candidate.
+    filter.Text.clear();
+    filter.Position = TNamePosition::Start;
+    ApplyNameFilter(&f.package, true, filter);
+    QCOMPARE(f.libraryDevices(), QStringList({ "P16F1", "P18F1", "p18f2", "XP18" }));
+}
+
+void TestDeviceSearch::libraryFilter_data()
+{
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<bool>("with");
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<QStringList>("expected");
+    // Devices: A lists both libraries, B only LibX, C none, D lists LibX twice, E has no definition.
+    QTest::newRow("select with all") << true << true << true << QStringList({ "A", "D" });
+    QTest::newRow("select with any") << true << true << false << QStringList({ "A", "B", "D" });
+    QTest::newRow("select without all") << true << false << true << QStringList({ "C" });
+    QTest::newRow("select without any") << true << false << false << QStringList({ "B", "C" });
+    QTest::newRow("deselect with any") << false << true << false << QStringList({ "C", "E" });
+}
+
+void TestDeviceSearch::libraryFilter()
+{
+    QFETCH(bool, select);
+    QFETCH(bool, with);
+    QFETCH(bool, all);
+    QFETCH(QStringList, expected);
+    const QStringList devices { "A", "B", "C", "D", "E" };
+    PackageFixture f(devices, select ? QStringList() : devices);
+    f.define("A", { "LibX", "LibY" });
+    f.define("B", { "libx" });
+    f.define("C", {});
+    // Listed twice, LibX meets both criteria: "match ALL" counts entries, not distinct aliases.
+    f.define("D", { "LibX", "LibX" });
+    FakeProgress progress;
+    QCOMPARE(ApplyLibraryFilter(&f.package, select, progress, { "LibX", "LibY" }, TSearchChoice { with, all }), 0);
+    QCOMPARE(f.libraryDevices(), expected);
+}
+
+void TestDeviceSearch::libraryFilterUnreadableFileStopsAndRestores()
+{
+    PackageFixture f({ "A", "B", "C" });
+    f.define("A", { "LibX" });
+    f.install.addDefinition("B", "<DEVICE><LIBRARIES>");
+    f.define("C", { "LibX" });
+    FakeProgress progress;
+    QVERIFY_THROWS_EXCEPTION(
+        XmlError, ApplyLibraryFilter(&f.package, true, progress, { "LibX" }, TSearchChoice { true, false }));
+    QVERIFY(f.libraryDevices().isEmpty());
+    QVERIFY(progress.finished);
+    // Nothing ticked: nothing happens at all.
+    FakeProgress untouched;
+    QCOMPARE(ApplyLibraryFilter(&f.package, true, untouched, {}, TSearchChoice {}), 0);
+    QVERIFY(!untouched.started);
+}
+
+// Definitions copied from Windows may end in ".QLK"; the device list has them, so the search reads them.
+void TestDeviceSearch::libraryFilterFindsDefinitionsInAnyCase()
+{
+    PackageFixture f({});
+    f.install.addDefinition(
+        "Upper", FakeCompilerInstallation::definitionWithLibraries("Upper", { { "REGULAR", "LibX" } }), ".QLK");
+    f.define("lower", { "LibX" });
+    f.package.Compiler.LoadDevices();
+    QCOMPARE(namesOf(f.package.Compiler.GetDevices()), QStringList({ "lower", "Upper" }));
+    FakeProgress progress;
+    QStringList aliases;
+    QCOMPARE(LoadLibraryList(&f.package, progress, aliases), 0);
+    QCOMPARE(aliases, QStringList({ "LibX" }));
+    QCOMPARE(ApplyLibraryFilter(&f.package, true, progress, { "LibX" }, TSearchChoice { true, true }), 0);
+    QCOMPARE(f.libraryDevices(), QStringList({ "lower", "Upper" }));
+}
+
+void TestDeviceSearch::loadLibraryList()
+{
+    PackageFixture f({ "A", "B", "C" });
+    f.install.addDefinition("A",
+        FakeCompilerInstallation::definitionWithLibraries(
+            "A", { { "REGULAR", "zeta" }, { "SYSTEM", "Sys" }, { "USER", "Alpha" } }));
+    f.install.addDefinition(
+        "B", FakeCompilerInstallation::definitionWithLibraries("B", { { "REGULAR", "ZETA" }, { "USER", "beta" } }));
+    QStringList aliases { "old" };
+    FakeProgress progress;
+    QCOMPARE(LoadLibraryList(&f.package, progress, aliases), 0);
+    QCOMPARE(aliases, QStringList({ "Alpha", "beta", "zeta" }));
+    QCOMPARE(progress.caption, QStringLiteral("Loading libraries..."));
+
+    FakeProgress cancelling;
+    cancelling.cancelAt = 1;
+    QCOMPARE(LoadLibraryList(&f.package, cancelling, aliases), 1);
+    QVERIFY(aliases.isEmpty());
+
+    // A compiler without devices keeps the list.
+    PackageFixture empty({});
+    aliases = QStringList { "kept" };
+    QCOMPARE(LoadLibraryList(&empty.package, progress, aliases), 0);
+    QCOMPARE(aliases, QStringList({ "kept" }));
+}
+
+void TestDeviceSearch::nameDialogKeepsChoicesAndRuns()
+{
+    PackageFixture f({ "P18A", "P16A", "X18A" });
+    ShowSelectByNameDialog(nullptr, true);
+    whenModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<SelectByNameDialog*>(modal);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Select devices by name"));
+        QVERIFY(!dialog->CustomPositionEdit()->isEnabled());
+        dialog->NamePositionGroup()->button(int(TNamePosition::Custom))->click();
+        QVERIFY(dialog->CustomPositionEdit()->isEnabled());
+        dialog->CustomPositionEdit()->setText("2");
+        QTest::keyClicks(dialog->NameEdit(), "18");
+        QTest::keyClick(dialog->NameEdit(), Qt::Key_Return);
+    });
+    ShowSelectByNameDialog(&f.package, true);
+    QCOMPARE(f.libraryDevices(), QStringList({ "P18A", "X18A" }));
+
+    whenModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<SelectByNameDialog*>(modal);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Deselect devices by name"));
+        QCOMPARE(dialog->NameEdit()->text(), QStringLiteral("18"));
+        QCOMPARE(dialog->CustomPositionEdit()->text(), QStringLiteral("2"));
+        QCOMPARE(dialog->NamePositionGroup()->checkedId(), int(TNamePosition::Custom));
+        dialog->NameEdit()->setText("X");
+        dialog->NamePositionGroup()->button(int(TNamePosition::Start))->click();
+        dialog->OkButton()->click();
+    });
+    ShowSelectByNameDialog(&f.package, false);
+    QCOMPARE(f.libraryDevices(), QStringList({ "P18A" }));
+
+    whenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    ShowSelectByNameDialog(&f.package, false);
+    QCOMPARE(f.libraryDevices(), QStringList({ "P18A" }));
+}
+
+void TestDeviceSearch::libraryDialogLoadsOnceAndKeepsTicks()
+{
+    PackageFixture f({ "A", "B" });
+    f.package.Compiler.SetProductName("vantoC ULTRA for PIC");
+    f.define("A", { "LibX", "LibY" });
+    f.define("B", { "LibY" });
+
+    whenModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<SelectByLibraryDialog*>(modal);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Select devices by library"));
+        QTRY_COMPARE(dialog->LibraryList()->count(), 2);
+        QCOMPARE(dialog->LibraryList()->item(0)->text(), QStringLiteral("LibX"));
+        dialog->LibraryList()->item(1)->setCheckState(Qt::Checked);
+        dialog->OkButton()->click();
+    });
+    ShowSelectByLibraryDialog(&f.package, true);
+    QCOMPARE(f.libraryDevices(), QStringList({ "A", "B" }));
+
+    // The list and its ticks stay; a new definition shows only after Refresh.
+    f.define("C", { "LibZ" });
+    f.package.Compiler.Devices.add("C");
+    whenModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<SelectByLibraryDialog*>(modal);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Deselect devices by library"));
+        QCOMPARE(dialog->LibraryList()->count(), 2);
+        QCOMPARE(dialog->TickedAliases(), QStringList({ "LibY" }));
+        dialog->RefreshButton()->click();
+        QCOMPARE(dialog->LibraryList()->count(), 3);
+        dialog->CheckAllButton()->click();
+        QCOMPARE(dialog->TickedAliases().size(), 3);
+        dialog->ClearAllButton()->click();
+        QVERIFY(dialog->TickedAliases().isEmpty());
+        dialog->CancelButton()->click();
+    });
+    ShowSelectByLibraryDialog(&f.package, false);
+    QCOMPARE(f.libraryDevices(), QStringList({ "A", "B" }));
+
+    // A package of another compiler empties the list, which loads again at once.
+    PackageFixture other({ "Q" });
+    other.package.Compiler.SetProductName("vantoC ULTRA for AVR");
+    other.define("Q", { "OnlyHere" });
+    whenModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<SelectByLibraryDialog*>(modal);
+        QVERIFY(dialog);
+        QTRY_COMPARE(dialog->LibraryList()->count(), 1);
+        QCOMPARE(dialog->LibraryList()->item(0)->text(), QStringLiteral("OnlyHere"));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    ShowSelectByLibraryDialog(&other.package, true);
+    QVERIFY(other.libraryDevices().isEmpty());
+}
+
+void TestDeviceSearch::progressWindowCancelAndCentre()
+{
+    ProgressWindow progress;
+    QWidget anchor;
+    anchor.setGeometry(100, 200, 400, 300);
+    progress.SetAnchor(&anchor);
+    progress.Start("Checking devices...");
+    QCOMPARE(progress.windowTitle(), QStringLiteral("Checking devices..."));
+    QCOMPARE(progress.pos(), QPoint(100 + (400 - 247) / 2, 200 + (300 - 73) / 2));
+    QVERIFY(progress.isVisible());
+    QVERIFY(!progress.Cancelled());
+    progress.Step("P18F", 40);
+    QCOMPARE(progress.Bar()->value(), 40);
+    progress.CancelButton()->click();
+    QVERIFY(progress.Cancelled());
+    QVERIFY(!progress.isVisible());
+    progress.Finish();
+
+    // Closing the window is Cancel; a new start clears the flag.
+    progress.Start("Checking devices...");
+    QVERIFY(!progress.Cancelled());
+    progress.close();
+    QVERIFY(progress.Cancelled());
+    progress.Finish();
+    progress.Start("Checking devices...");
+    QVERIFY(!progress.Cancelled());
+    progress.Finish();
+}
+
+QTEST_MAIN(TestDeviceSearch)
+#include "tst_devicesearch.moc"

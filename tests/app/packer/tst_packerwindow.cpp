@@ -1,0 +1,577 @@
+#include "AppTestEnvironment.h"
+#include "ScriptedDialogs.h"
+#include "app/MainWindow.h"
+#include "app/packer/BackupDialog.h"
+#include "app/packer/ExtractDialog.h"
+#include "app/packer/PackerActions.h"
+#include "fixtures/QpkgBuilder.h"
+#include "model/InstalledPackageList.h"
+#include "model/LibraryPackage.h"
+#include "model/PackageBackupFile.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(MessageBox::Answer)
+
+namespace {
+
+const QString kArm = QStringLiteral("vantoC ULTRA for ARM");
+const QString kPic = QStringLiteral("vantoBasic ULTRA for PIC");
+
+void writeFile(const QString& path, const QByteArray& data, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+    f.close();
+    if (executable)
+        QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ReadOwner));
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+fixtures::QpkgContent packageContent(const QString& name, const QString& compiler)
+{
+    fixtures::QpkgContent c;
+    c.name = name;
+    c.author = QStringLiteral("Ann");
+    c.compiler = compiler;
+    c.libraries.append({ QStringLiteral("Leds"), QStringLiteral("leds"), {},
+        { { QStringLiteral(".\\Uses\\leds.c"), "void leds(void) {}\n" },
+            { QStringLiteral(".\\Uses\\leds.h"), "void leds(void);\n" } },
+        { QStringLiteral("STM32F407VG") } });
+    c.help.append({ QStringLiteral(".\\Help\\leds.txt"), "Help text\n" });
+    c.examples.append({ QStringLiteral(".\\Examples\\sub\\blink.c"), "int main(void) { leds(); }\n" });
+    return c;
+}
+
+// Answers the next modal dialog the window opens, once the event loop runs inside its exec().
+template <typename Dialog, typename Fill> void whenShown(Dialog* dialog, Fill fill)
+{
+    QTimer::singleShot(0, dialog, [dialog, fill] {
+        QVERIFY(dialog->isVisible());
+        fill(dialog);
+        dialog->btnOK->click();
+    });
+}
+
+} // namespace
+
+// The packer runs from the main window: a fake packer script shows what the window hands over and
+// how it reads the output; one run goes through the real stand-in packer end to end.
+class TestPackerWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AppTestEnvironment> m_env;
+    QString m_packerFolder;
+
+    QString installFolder(const QString& product) const
+    {
+        return m_env->path(QStringLiteral("install/") + product + QLatin1Char('/'));
+    }
+    QString listFile(const QString& product) const { return InstalledPackageList::fileName(installFolder(product)); }
+    void writeList(const QString& product, const QStringList& names)
+    {
+        QString error;
+        QVERIFY(InstalledPackageList::write(listFile(product), names, error));
+    }
+
+    // A fake packer that records its arguments and working folder, then runs body.
+    void writePacker(const QByteArray& body)
+    {
+        writeFile(m_packerFolder + QStringLiteral("pack_im_ex"),
+            "#!/bin/sh\n"
+            "pwd > \"$0.cwd\"\n"
+            ": > \"$0.args\"\n"
+            "for a in \"$@\"; do printf '[%s]\\n' \"$a\" >> \"$0.args\"; done\n"
+                + body,
+            true);
+    }
+    QByteArray packerArguments() const { return readFile(m_packerFolder + QStringLiteral("pack_im_ex.args")); }
+
+    QString packageFile(const QString& name, const QString& compiler)
+    {
+        const QString file = m_env->path(QStringLiteral("pkgs/") + name + QStringLiteral(".qpkg"));
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        if (!fixtures::QpkgBuilder::writeFile(file, packageContent(name, compiler).build()))
+            return QString();
+        return file;
+    }
+
+    TLibraryPackage* openPackage(TForm3& window, const QString& name, const QString& compiler = kArm)
+    {
+        const QString file = packageFile(name, compiler);
+        if (file.isEmpty() || window.OpenPackageFile(file) != 0)
+            return nullptr;
+        return window.currentPackage();
+    }
+
+    // Registers the products where a packer started by the test finds them too.
+    void registerForThePacker(const QStringList& products)
+    {
+        const QString registry = m_env->path(QStringLiteral("config/Tessmark/registry.ini"));
+        QList<QPair<QString, QString>> keys;
+        for (const QString& product : products)
+            keys.append({ FakeCompilerInstallation::registryKey(product), installFolder(product) });
+        FakeCompilerInstallation::writeRegistryFile(registry, keys);
+        Registry::setCurrent(std::make_shared<IniRegistry>(registry, m_env->path(QStringLiteral("no-machine.ini"))));
+    }
+
+    void startWindow(TForm3& window)
+    {
+        window.show();
+        window.action(ActionId::ViewLog)->trigger();
+        window.packer()->setPackerFolder(m_packerFolder);
+    }
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<AppTestEnvironment>();
+        m_env->registerCompilers({ kArm, kPic });
+        m_packerFolder = m_env->path(QStringLiteral("bin/"));
+        QDir().mkpath(m_packerFolder);
+    }
+    void cleanup() { m_env.reset(); }
+
+    void installRunsThePackerAndReadsTheListAgain()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        startWindow(window);
+        TLibraryPackage* p = openPackage(window, QStringLiteral("Blinky Lib"));
+        QVERIFY(p);
+        QVERIFY(!p->Modified);
+        QVERIFY(window.action(ActionId::InstallPackage)->isEnabled());
+        QVERIFY(!window.action(ActionId::UninstallPackage)->isEnabled());
+        writePacker("mkdir -p \"" + QFileInfo(listFile(kArm)).absolutePath().toUtf8()
+            + "\"\n"
+              "printf 'Installing\\n'\n"
+              "printf 'Copying 10%%'\n"
+              "printf '\\rCopying 20%%\\n'\n"
+              "printf '[PackageCount]\\nValue=1\\n[Packages]\\nPackage1=BLINKY LIB\\n' > \""
+            + listFile(kArm).toUtf8() + "\"\n");
+
+        window.action(ActionId::InstallPackage)->trigger();
+
+        QCOMPARE(window.BusyMode(), quint8(bmIdle));
+        QCOMPARE(QString::fromUtf8(packerArguments()),
+            QStringLiteral("[-ISP]\n[%1]\n[-COMP]\n[%2]\n").arg(p->FileName, kArm));
+        QCOMPARE(QString::fromUtf8(readFile(m_packerFolder + QStringLiteral("pack_im_ex.cwd"))).trimmed(),
+            QDir(m_packerFolder).canonicalPath());
+        QCOMPARE(window.logText(), QStringLiteral("Installing\nCopying 20%"));
+        QVERIFY(window.packer()->IsPackageInstalled(QStringLiteral("blinky lib")));
+        window.updateActions();
+        QVERIFY(window.action(ActionId::UninstallPackage)->isEnabled());
+        QVERIFY(dialogs.allAnswered());
+
+        window.action(ActionId::UninstallPackage)->trigger();
+        QCOMPARE(
+            QString::fromUtf8(packerArguments()), QStringLiteral("[-USP]\n[Blinky Lib]\n[-COMP]\n[%1]\n").arg(kArm));
+    }
+
+    void installOfAModifiedPackage_data()
+    {
+        QTest::addColumn<MessageBox::Answer>("answer");
+        QTest::addColumn<bool>("saveFails");
+        QTest::addColumn<bool>("packerRuns");
+        QTest::newRow("cancel") << MessageBox::Answer::Cancel << false << false;
+        QTest::newRow("yes, save fails") << MessageBox::Answer::Yes << true << false;
+        QTest::newRow("yes, saved") << MessageBox::Answer::Yes << false << true;
+    }
+    void installOfAModifiedPackage()
+    {
+        QFETCH(MessageBox::Answer, answer);
+        QFETCH(bool, saveFails);
+        QFETCH(bool, packerRuns);
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        startWindow(window);
+        TLibraryPackage* p = openPackage(window, QStringLiteral("Edited"));
+        QVERIFY(p);
+        writePacker("echo ran\n");
+        p->SetAuthor(QStringLiteral("Bob"));
+        QVERIFY(p->Modified);
+        // Written behind the window's back: whatever the answer, the list is read again.
+        writeList(kArm, { QStringLiteral("Edited") });
+        dialogs.answerBox(answer);
+        if (saveFails) {
+            p->SetFileName(m_env->path(QStringLiteral("no such folder/Edited.qpkg")));
+            dialogs.answerBox(MessageBox::Answer::Ok);
+        }
+
+        window.action(ActionId::InstallPackage)->trigger();
+
+        QVERIFY(dialogs.allAnswered());
+        QCOMPARE(dialogs.boxes().first().text,
+            QStringLiteral("Package must be saved before installation process can be continued.\r\n"
+                           "Do you want to save changes to 'Edited' ?"));
+        QCOMPARE(dialogs.boxes().first().buttons, MessageBox::Buttons::YesCancel);
+        QCOMPARE(QFileInfo::exists(m_packerFolder + QStringLiteral("pack_im_ex.args")), packerRuns);
+        QCOMPARE(p->Modified, !packerRuns);
+        QVERIFY(window.packer()->IsPackageInstalled(QStringLiteral("Edited")));
+        QCOMPARE(window.BusyMode(), quint8(bmIdle));
+        p->SetModified(false);
+    }
+
+    void aPackerThatCannotStartIsReported()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        startWindow(window);
+        QVERIFY(openPackage(window, QStringLiteral("NoPacker")));
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        window.action(ActionId::InstallPackage)->trigger();
+        QCOMPARE(dialogs.boxes().size(), 1);
+        QCOMPARE(dialogs.boxes().first().kind, MessageBox::Kind::Error);
+        QVERIFY2(dialogs.boxes().first().text.contains(QStringLiteral("could not be started")),
+            qPrintable(dialogs.boxes().first().text));
+        QCOMPARE(window.BusyMode(), quint8(bmIdle));
+        QCOMPARE(window.logText(), QString());
+
+        // Present but not executable: the same.
+        writeFile(m_packerFolder + QStringLiteral("pack_im_ex"), "#!/bin/sh\necho never\n");
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        window.action(ActionId::InstallPackage)->trigger();
+        QCOMPARE(dialogs.boxes().size(), 2);
+        QCOMPARE(window.BusyMode(), quint8(bmIdle));
+        QVERIFY(dialogs.allAnswered());
+    }
+
+    void aFailedRunSaysSoInTheLog()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        startWindow(window);
+        QVERIFY(openPackage(window, QStringLiteral("Failing")));
+        writePacker("echo 'Error: the package is broken' >&2\nexit 3\n");
+        window.action(ActionId::InstallPackage)->trigger();
+        QCOMPARE(window.logText(), QStringLiteral("Error: the package is broken\nThe packer ended with exit code 3."));
+        QCOMPARE(window.BusyMode(), quint8(bmIdle));
+    }
+
+    void stopEndsAHangingPacker()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        startWindow(window);
+        QVERIFY(openPackage(window, QStringLiteral("Hanging")));
+        writePacker("echo started\nexec sleep 600\n");
+        auto* stopButton = window.findChild<QToolButton*>(QStringLiteral("btnStopInstall"));
+        QVERIFY(stopButton);
+        QVERIFY(stopButton->isHidden());
+        QAction* stop = window.action(ActionId::StopInstall);
+        QVERIFY(!stop->isEnabled());
+
+        bool stopOffered = false;
+        bool otherCommandsBlocked = false;
+        // Ends the connection before the flags above go out of scope: closing the window still writes to the log.
+        QObject connectionScope;
+        // Pressed as soon as the packer has said something: nothing here waits on a clock.
+        connect(window.resultsLog(), &QPlainTextEdit::textChanged, &connectionScope, [&] {
+            if (!window.logText().startsWith(QStringLiteral("started")) || stopOffered)
+                return;
+            window.updateActions();
+            stopOffered = stop->isEnabled() && !stopButton->isHidden();
+            otherCommandsBlocked = !window.action(ActionId::OpenPackage)->isEnabled()
+                && !window.action(ActionId::InstallPackage)->isEnabled();
+            stop->trigger();
+        });
+        window.action(ActionId::InstallPackage)->trigger();
+
+        QVERIFY(stopOffered);
+        QVERIFY(otherCommandsBlocked);
+        QCOMPARE(window.logText(), QStringLiteral("started\nThe packer was stopped before it ended."));
+        QCOMPARE(window.BusyMode(), quint8(bmIdle));
+        QVERIFY(!window.packer()->isRunning());
+        QVERIFY(stopButton->isHidden());
+        QVERIFY(!stop->isEnabled());
+    }
+
+    void restoreAsksForABackupFile()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        startWindow(window);
+        QVERIFY(openPackage(window, QStringLiteral("Restored")));
+        writePacker("echo restored\n");
+        writeList(kArm, { QStringLiteral("Restored") });
+
+        // A package file name left in the shared open dialog is not offered as a backup.
+        window.openDialog().setFileName(QStringLiteral("/x/Some.qpkg"));
+        dialogs.cancelFileDialog();
+        window.action(ActionId::RestoreBackup)->trigger();
+        QCOMPARE(dialogs.fileDialogs().last().fileName, QString());
+        QCOMPARE(dialogs.fileDialogs().last().filter, QStringLiteral("Package backup files (*.pckgb)|*.pckgb"));
+        QVERIFY(!QFileInfo::exists(m_packerFolder + QStringLiteral("pack_im_ex.args")));
+        // Cancelled, and still the list is read again.
+        QVERIFY(window.packer()->IsPackageInstalled(QStringLiteral("Restored")));
+        QCOMPARE(window.BusyMode(), quint8(bmIdle));
+
+        const QString backup = m_env->path(QStringLiteral("b k/Old.PCKGB"));
+        dialogs.chooseFiles({ backup });
+        window.action(ActionId::RestoreBackup)->trigger();
+        QCOMPARE(QString::fromUtf8(packerArguments()), QStringLiteral("[-IM]\n[%1]\n").arg(backup));
+        QCOMPARE(window.packer()->BackupFileName, backup);
+        QCOMPARE(window.openDialog().initialDir(), m_env->path(QStringLiteral("b k")));
+        dialogs.chooseFiles({ backup });
+        window.action(ActionId::RestoreBackup)->trigger();
+        QCOMPARE(dialogs.fileDialogs().last().fileName, backup);
+        QVERIFY(dialogs.allAnswered());
+    }
+
+    void backupAndExtractTakeTheDialogs()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        startWindow(window);
+        TLibraryPackage* p = openPackage(window, QStringLiteral("Dialogs"));
+        QVERIFY(p);
+        writePacker("echo done\n");
+
+        TfrmBackupSave* backup = window.packer()->frmBackupSave();
+        whenShown(backup, [&](TfrmBackupSave* d) {
+            QCOMPARE(d->AdvComboBox1->count(), window.compilerList()->count());
+            QCOMPARE(d->AdvComboBox1->currentText(), kArm);
+            d->FileNameEdit->setText(QStringLiteral("saved.bak"));
+            d->FolderNameEdit->setText(m_env->path(QStringLiteral("new/backups")));
+        });
+        window.action(ActionId::BackupPackages)->trigger();
+        QCOMPARE(QString::fromUtf8(packerArguments()),
+            QStringLiteral("[-EX]\n[%1]\n[-COMP]\n[%2]\n")
+                .arg(m_env->path(QStringLiteral("new/backups/saved.pckgb")), kArm));
+        QVERIFY(QFileInfo(m_env->path(QStringLiteral("new/backups"))).isDir());
+        QCOMPARE(window.BusyMode(), quint8(bmIdle));
+
+        TfrmExtractPackage* extract = window.packer()->frmExtractPackage();
+        whenShown(extract, [&](TfrmExtractPackage* d) {
+            QCOMPARE(d->FileNameEdit->text(), p->FileName);
+            d->FolderNameEdit->setText(m_env->path(QStringLiteral("out dir/")));
+        });
+        window.action(ActionId::ExtractPackage)->trigger();
+        QCOMPARE(QString::fromUtf8(packerArguments()),
+            QStringLiteral("[-E]\n[%1]\n[%2]\n").arg(p->FileName, m_env->path(QStringLiteral("out dir/"))));
+        QCOMPARE(window.BusyMode(), quint8(bmIdle));
+
+        // Cancel runs nothing.
+        QFile::remove(m_packerFolder + QStringLiteral("pack_im_ex.args"));
+        QTimer::singleShot(0, extract, [extract] { extract->AdvGlowButton1->click(); });
+        window.action(ActionId::ExtractPackage)->trigger();
+        QVERIFY(!QFileInfo::exists(m_packerFolder + QStringLiteral("pack_im_ex.args")));
+        QCOMPARE(window.BusyMode(), quint8(bmIdle));
+        QVERIFY(dialogs.allAnswered());
+    }
+
+    void theInstalledListFollowsTheCurrentPackagesCompiler()
+    {
+        ScriptedDialogs dialogs;
+        writeList(kArm, { QStringLiteral("ArmPkg") });
+        writeList(kPic, { QStringLiteral("Other") });
+        TForm3 window;
+        startWindow(window);
+        TLibraryPackage* arm = openPackage(window, QStringLiteral("ArmPkg"), kArm);
+        QVERIFY(arm);
+        fixtures::QpkgContent pic = packageContent(QStringLiteral("PicPkg"), kPic);
+        pic.libraries.first().files = { { QStringLiteral(".\\Uses\\leds.pbas"), "x" } };
+        pic.libraries.first().mainFile = QStringLiteral("leds");
+        const QString picFile = m_env->path(QStringLiteral("pkgs/PicPkg.qpkg"));
+        QVERIFY(fixtures::QpkgBuilder::writeFile(picFile, pic.build()));
+        QCOMPARE(window.OpenPackageFile(picFile), 0);
+        TLibraryPackage* picPackage = window.currentPackage();
+        QVERIFY(picPackage != arm);
+
+        window.updateActions();
+        QVERIFY(!window.action(ActionId::UninstallPackage)->isEnabled());
+        QCOMPARE(window.packer()->installedPackages().names(), QStringList { "Other" });
+        window.SetCurrentPackage(arm);
+        QVERIFY(window.action(ActionId::UninstallPackage)->isEnabled());
+        QCOMPARE(window.packer()->installedPackages().names(), QStringList { "ArmPkg" });
+    }
+
+    void realPackerRefuses_data()
+    {
+        QTest::addColumn<QString>("packageName");
+        QTest::addColumn<QString>("packageCompiler");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        const QString pkg = QStringLiteral("@pkg");
+        QTest::newRow("name climbing out") << "../../evil" << kArm << QStringList { "-ISP", pkg, "-COMP", kArm } << 1
+                                           << "cannot be used as a folder name";
+        QTest::newRow("name with a backslash")
+            << "..\\evil" << kArm << QStringList { "-ISP", pkg, "-COMP", kArm } << 1 << "cannot be used";
+        QTest::newRow("name of dots") << ".." << kArm << QStringList { "-ISP", pkg, "-COMP", kArm } << 1
+                                      << "cannot be used";
+        QTest::newRow("made for another compiler")
+            << "Fine" << kPic << QStringList { "-ISP", pkg, "-COMP", kArm } << 1 << "is made for " + kPic;
+        QTest::newRow("compiler not registered")
+            << "Fine" << kPic << QStringList { "-ISP", pkg, "-COMP", kPic } << 1 << "has no registry entry";
+        QTest::newRow("no compiler") << "Fine" << kArm << QStringList { "-ISP", pkg, "-COMP", "" } << 1
+                                     << "No compiler given";
+        QTest::newRow("not installed") << "Fine" << kArm << QStringList { "-USP", "Fine", "-COMP", kArm } << 1
+                                       << "is not installed";
+        QTest::newRow("a package file as backup")
+            << "Fine" << kArm << QStringList { "-IM", pkg } << 1 << "not a package backup";
+        QTest::newRow("relative backup file")
+            << "Fine" << kArm << QStringList { "-EX", "b.pckgb", "-COMP", kArm } << 1 << "full path";
+        QTest::newRow("unknown option") << "Fine" << kArm << QStringList { "-X", pkg } << 2
+                                        << "not one the packer knows";
+        QTest::newRow("two operations") << "Fine" << kArm << QStringList { "-IM", pkg, "-E", pkg, "/tmp" } << 2
+                                        << "not one the packer knows";
+    }
+    void realPackerRefuses()
+    {
+        QFETCH(QString, packageName);
+        QFETCH(QString, packageCompiler);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        registerForThePacker({ kArm });
+        const QString file = m_env->path(QStringLiteral("pkgs/deep/package.qpkg"));
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QVERIFY(fixtures::QpkgBuilder::writeFile(file, packageContent(packageName, packageCompiler).build()));
+        arguments.replaceInStrings(QStringLiteral("@pkg"), file);
+
+        QProcess packer;
+        packer.setProcessChannelMode(QProcess::MergedChannels);
+        packer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pack_im_ex"), arguments);
+        QVERIFY(packer.waitForFinished(60000));
+        const QString output = QString::fromUtf8(packer.readAll());
+        QCOMPARE(packer.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(packer.exitCode() == exitCode, qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("Error: ")) && output.contains(message), qPrintable(output));
+        QVERIFY(InstalledPackageList::read(listFile(kArm)).isEmpty());
+        QDirIterator it(m_env->path(QString()), QDirIterator::Subdirectories);
+        while (it.hasNext())
+            QVERIFY2(!it.next().contains(QStringLiteral("evil")), qPrintable(it.filePath()));
+    }
+
+    // The installed copy itself may be installed again, under a name in another letter case.
+    void reinstallFromTheInstalledCopy()
+    {
+        registerForThePacker({ kArm });
+        const QString packer = QCoreApplication::applicationDirPath() + QStringLiteral("/pack_im_ex");
+        QDir().mkpath(m_env->path(QStringLiteral("pkgs")));
+        const QString file = m_env->path(QStringLiteral("pkgs/lower.qpkg"));
+        QVERIFY(fixtures::QpkgBuilder::writeFile(file, packageContent(QStringLiteral("blinky"), kArm).build()));
+        QCOMPARE(QProcess::execute(packer, { "-ISP", file, "-COMP", kArm }), 0);
+        const QString copy = installFolder(kArm) + QStringLiteral("Packages/blinky/blinky.qpkg");
+        QCOMPARE(QProcess::execute(packer, { "-ISP", copy, "-COMP", kArm }), 0);
+        QVERIFY(QFileInfo(copy).isFile());
+
+        QVERIFY(fixtures::QpkgBuilder::writeFile(file, packageContent(QStringLiteral("BLINKY"), kArm).build()));
+        QCOMPARE(QProcess::execute(packer, { "-ISP", file, "-COMP", kArm }), 0);
+        QCOMPARE(InstalledPackageList::read(listFile(kArm)), QStringList { "BLINKY" });
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY(QFileInfo(installFolder(kArm) + QStringLiteral("Packages/BLINKY/Uses/leds.c")).isFile());
+    }
+
+    // One bad package in a backup does not stop the others.
+    void restoreGoesOnAfterABadPackage()
+    {
+        registerForThePacker({ kArm });
+        QDir().mkpath(m_env->path(QStringLiteral("pkgs")));
+        QStringList files;
+        for (const QString& name : { QStringLiteral("First"), QStringLiteral(".."), QStringLiteral("Last") }) {
+            files.append(m_env->path(QStringLiteral("pkgs/%1.qpkg").arg(files.size())));
+            QVERIFY(fixtures::QpkgBuilder::writeFile(files.last(), packageContent(name, kArm).build()));
+        }
+        const QString backup = m_env->path(QStringLiteral("three.pckgb"));
+        QFile out(backup);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        PackageBackupWriter writer(out);
+        QVERIFY(writer.writeHeader(kArm, 3));
+        for (const QString& file : files)
+            QVERIFY(writer.writePackage(QFileInfo(file).baseName(), file));
+        out.close();
+
+        QProcess packer;
+        packer.setProcessChannelMode(QProcess::MergedChannels);
+        packer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pack_im_ex"), { "-IM", backup });
+        QVERIFY(packer.waitForFinished(60000));
+        const QString output = QString::fromUtf8(packer.readAll());
+        QVERIFY2(packer.exitCode() == 1, qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("1 of 3 package(s) could not be restored.")), qPrintable(output));
+        QCOMPARE(InstalledPackageList::read(listFile(kArm)), (QStringList { "First", "Last" }));
+    }
+
+    // Save, install, list, back up, uninstall, restore and extract with the real stand-in packer,
+    // which finds the compiler through the same registry file as the window.
+    void realPackerEndToEnd()
+    {
+        const QString packer = QCoreApplication::applicationDirPath() + QStringLiteral("/pack_im_ex");
+        QVERIFY2(QFileInfo(packer).isExecutable(), "the stand-in packer is built beside the tests");
+        registerForThePacker({ kArm });
+
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        window.action(ActionId::ViewLog)->trigger();
+        TLibraryPackage* p = openPackage(window, QStringLiteral("Blinky"));
+        QVERIFY(p);
+        p->SetAuthor(QStringLiteral("Someone Else"));
+        dialogs.answerBox(MessageBox::Answer::Yes);
+        window.action(ActionId::InstallPackage)->trigger();
+        QVERIFY2(window.logText().contains(QStringLiteral("Package 'Blinky' installed for ") + kArm),
+            qPrintable(window.logText()));
+        QVERIFY(!p->Modified);
+        const QString installed = installFolder(kArm) + QStringLiteral("Packages/Blinky/");
+        QCOMPARE(readFile(installed + QStringLiteral("Uses/leds.h")), QByteArray("void leds(void);\n"));
+        QVERIFY(QFileInfo::exists(installed + QStringLiteral("Help/leds.txt")));
+        QVERIFY(QFileInfo::exists(installed + QStringLiteral("Examples/sub/blink.c")));
+        QCOMPARE(window.packer()->installedPackages().names(), QStringList { "Blinky" });
+        window.updateActions();
+        QVERIFY(window.action(ActionId::UninstallPackage)->isEnabled());
+
+        whenShown(window.packer()->frmBackupSave(), [&](TfrmBackupSave* d) {
+            d->FileNameEdit->setText(QStringLiteral("all"));
+            d->FolderNameEdit->setText(m_env->path(QStringLiteral("backups")));
+        });
+        window.action(ActionId::BackupPackages)->trigger();
+        const QString backup = m_env->path(QStringLiteral("backups/all.pckgb"));
+        QVERIFY2(QFileInfo(backup).isFile(), qPrintable(window.logText()));
+
+        window.action(ActionId::UninstallPackage)->trigger();
+        QVERIFY2(window.packer()->installedPackages().names().isEmpty(), qPrintable(window.logText()));
+        QVERIFY(!QFileInfo::exists(installed));
+        window.updateActions();
+        QVERIFY(!window.action(ActionId::UninstallPackage)->isEnabled());
+
+        dialogs.chooseFiles({ backup });
+        window.action(ActionId::RestoreBackup)->trigger();
+        QCOMPARE(window.packer()->installedPackages().names(), QStringList { "Blinky" });
+        QCOMPARE(readFile(installed + QStringLiteral("Uses/leds.c")), QByteArray("void leds(void) {}\n"));
+
+        const QString folder = m_env->path(QStringLiteral("extracted/here"));
+        whenShown(
+            window.packer()->frmExtractPackage(), [&](TfrmExtractPackage* d) { d->FolderNameEdit->setText(folder); });
+        window.action(ActionId::ExtractPackage)->trigger();
+        QVERIFY2(
+            window.logText().contains(QStringLiteral("Package 'Blinky' extracted.")), qPrintable(window.logText()));
+        QCOMPARE(readFile(folder + QStringLiteral("/Uses/leds.h")), QByteArray("void leds(void);\n"));
+        QCOMPARE(
+            readFile(folder + QStringLiteral("/Examples/sub/blink.c")), QByteArray("int main(void) { leds(); }\n"));
+        QCOMPARE(window.BusyMode(), quint8(bmIdle));
+        QVERIFY(dialogs.allAnswered());
+    }
+};
+
+QTEST_MAIN(TestPackerWindow)
+#include "tst_packerwindow.moc"

@@ -1,0 +1,310 @@
+#include "app/devices/DeviceListOps.h"
+#include "app/devices/DevicesPage.h"
+#include "app/pages/GeneralInfoPage.h"
+#include "app/pages/PageLists.h"
+#include "app/tree/TreeNode.h"
+#include "model/LibraryPackage.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <array>
+
+namespace {
+
+// The window's device actions, as the page binds and runs them.
+struct Actions
+{
+    std::array<QAction*, ActionCount> list {};
+    QObject owner;
+    Actions()
+    {
+        for (int i = 0; i < ActionCount; ++i)
+            list[size_t(i)] = new QAction(QString::fromUtf8(actionDefinition(ActionId(i)).caption), &owner);
+    }
+    QAction* operator()(ActionId id) const { return list[size_t(id)]; }
+};
+
+void fillCompiler(TLibraryPackage& package, int count, int missingEvery = 0)
+{
+    for (int i = 0; i < count; ++i)
+        package.Compiler.Devices.addObject(
+            QStringLiteral("DEV%1").arg(i, 3, 10, QLatin1Char('0')), missingEvery && i % missingEvery == 0 ? 1 : 0);
+}
+
+TreeNode* addChild(TreeNode* parent, TNodeKind kind, const QString& caption)
+{
+    auto node = std::make_unique<TreeNode>();
+    node->parent = parent;
+    node->data->Kind = kind;
+    node->data->Caption = caption;
+    parent->children.push_back(std::move(node));
+    return parent->children.back().get();
+}
+
+} // namespace
+
+class TestPages : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_temp;
+
+private slots:
+    void initTestCase() { TempRootFolder = m_temp.path() + QLatin1Char('/'); }
+
+    void deviceListCaption()
+    {
+        TLibraryPackage package;
+        fillCompiler(package, 120);
+        QCOMPARE(DevicesPage::deviceListCaption(&package), QStringLiteral("Device List (0/0)"));
+        TLibrary* lib = package.AddLibrary(QStringLiteral("L"));
+        package.CurrentLibrary = 0;
+        for (const char* d : { "DEV001", "DEV002", "DEV003" })
+            lib->AddDevice(QString::fromUtf8(d));
+        QCOMPARE(DevicesPage::deviceListCaption(&package), QStringLiteral("Device List (3/120)"));
+        QCOMPARE(DevicesPage::deviceListCaption(nullptr), QStringLiteral("Device List (0/0)"));
+    }
+
+    void selectDeselectSwitchRebindsTheFilterButtons()
+    {
+        Actions actions;
+        DevicesPage page(std::ref(actions));
+        QCOMPARE(page.selectDeselectBox()->text(), QStringLiteral("Select"));
+        const QStringList selectCaptions { "Select By Name", "Select By Registers", "Select By Memory",
+            "Select By Library", "Select All" };
+        const QStringList deselectCaptions { "Deselect By Name", "Deselect By Registers", "Deselect By Memory",
+            "Deselect By Library", "Deselect All" };
+        auto captions = [&] {
+            QStringList texts;
+            for (QToolButton* b : page.filterButtons())
+                texts.append(b->text());
+            return texts;
+        };
+        QCOMPARE(captions(), selectCaptions);
+        page.selectDeselectBox()->click();
+        QCOMPARE(page.selectDeselectBox()->text(), QStringLiteral("Deselect"));
+        QCOMPARE(captions(), deselectCaptions);
+        QCOMPARE(page.filterButtons().last()->defaultAction(), actions(ActionId::DeselectAll));
+        page.selectDeselectBox()->click();
+        QCOMPARE(captions(), selectCaptions);
+    }
+
+    void showingAPackageMarksNothingModified()
+    {
+        Actions actions;
+        DevicesPage page(std::ref(actions));
+        TLibraryPackage package;
+        fillCompiler(package, 5, 2);
+        package.AddLibrary(QStringLiteral("L"))->AddDevice(QStringLiteral("DEV002"));
+        package.CurrentLibrary = 0;
+        page.setPackage(&package);
+        QCOMPARE(page.deviceList()->count(), 5);
+        QVERIFY(page.deviceList()->item(2)->font().bold());
+        QVERIFY(!page.deviceList()->item(1)->font().bold());
+        QCOMPARE(page.deviceList()->item(2)->checkState(), Qt::Checked);
+        QCOMPARE(page.deviceListGroup()->title(), QStringLiteral("Device List (1/5)"));
+        QVERIFY(!package.Modified);
+        page.setPackage(nullptr);
+        QCOMPARE(page.deviceList()->count(), 0);
+        QCOMPARE(page.deviceListGroup()->title(), QStringLiteral("Device List (0/0)"));
+    }
+
+    void tickingARowChangesTheLibrary()
+    {
+        Actions actions;
+        DevicesPage page(std::ref(actions));
+        TLibraryPackage package;
+        fillCompiler(package, 4);
+        TLibrary* lib = package.AddLibrary(QStringLiteral("L"));
+        package.CurrentLibrary = 0;
+        page.setPackage(&package);
+        QSignalSpy changed(&page, &DevicesPage::devicesChanged);
+        page.deviceList()->item(3)->setCheckState(Qt::Checked);
+        QCOMPARE(lib->Devices.strings(), QStringList { QStringLiteral("DEV003") });
+        QVERIFY(package.Modified);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(page.deviceListGroup()->title(), QStringLiteral("Device List (1/4)"));
+        page.onlySelectedBox()->click();
+        QCOMPARE(page.deviceList()->count(), 1);
+        page.deviceList()->item(0)->setCheckState(Qt::Unchecked);
+        QVERIFY(lib->Devices.isEmpty());
+    }
+
+    void deviceActionsChangeTheLibrary()
+    {
+        Actions actions;
+        DevicesPage page(std::ref(actions));
+        TLibraryPackage package;
+        fillCompiler(package, 3, 3);
+        TLibrary* lib = package.AddLibrary(QStringLiteral("L"));
+        package.CurrentLibrary = 0;
+        page.setPackage(&package);
+
+        actions(ActionId::SelectAll)->trigger();
+        QCOMPARE(lib->Devices.count(), 3);
+        QCOMPARE(lib->Devices.object(0), 1);
+        QVERIFY(package.Modified);
+        QCOMPARE(page.deviceList()->item(1)->checkState(), Qt::Checked);
+
+        package.Modified = false;
+        actions(ActionId::DeselectAll)->trigger();
+        QVERIFY(lib->Devices.isEmpty());
+        QVERIFY(package.Modified);
+
+        actions(ActionId::InvertSelection)->trigger();
+        QCOMPARE(lib->Devices.count(), 3);
+        QCOMPARE(page.deviceListGroup()->title(), QStringLiteral("Device List (3/3)"));
+    }
+
+    void clipboardButtons()
+    {
+        Actions actions;
+        DevicesPage page(std::ref(actions));
+        TLibraryPackage package;
+        fillCompiler(package, 3);
+        TLibrary* lib = package.AddLibrary(QStringLiteral("L"));
+        package.CurrentLibrary = 0;
+        lib->AddDevice(QStringLiteral("DEV002"));
+        page.setPackage(&package);
+        page.copyButton()->click();
+        QVERIFY(!package.Modified);
+        lib->Devices.clear();
+        lib->AddDevice(QStringLiteral("DEV000"));
+        page.appendButton()->click();
+        QCOMPARE(lib->Devices.strings(), (QStringList { "DEV000", "DEV002" }));
+        QCOMPARE(page.deviceListGroup()->title(), QStringLiteral("Device List (2/3)"));
+        page.pasteButton()->click();
+        QCOMPARE(lib->Devices.strings(), QStringList { "DEV002" });
+        QVERIFY(package.Modified);
+    }
+
+    void generalInfoFillsWithoutMarkingModified()
+    {
+        GeneralInfoPage page;
+        TLibraryPackage package;
+        package.Name = QStringLiteral("Pkg");
+        package.Author = QStringLiteral("Ann");
+        package.Email = QStringLiteral("a@b.c");
+        package.WebPage = QStringLiteral("w");
+        package.Description = QStringLiteral("line 1\r\nline 2");
+        page.setPackage(&package);
+        QCOMPARE(page.packageNameEdit()->text(), QStringLiteral("Pkg"));
+        QCOMPARE(page.authorEdit()->text(), QStringLiteral("Ann"));
+        QCOMPARE(page.descriptionEdit()->toPlainText(), QStringLiteral("line 1\nline 2"));
+        QVERIFY(!package.Modified);
+
+        QTest::keyClicks(page.authorEdit(), QStringLiteral("e"));
+        QCOMPARE(package.Author, QStringLiteral("Anne"));
+        QVERIFY(package.Modified);
+
+        package.Modified = false;
+        page.descriptionEdit()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(page.descriptionEdit(), QStringLiteral("!"));
+        QCOMPARE(package.Description, QStringLiteral("line 1\r\nline 2!"));
+        QVERIFY(package.Modified);
+
+        page.setPackage(nullptr);
+        QVERIFY(page.packageNameEdit()->text().isEmpty());
+        QVERIFY(page.descriptionEdit()->toPlainText().isEmpty());
+        QCOMPARE(page.compilerList()->currentIndex(), -1);
+    }
+
+    void nameEditAppliesOnEnterOnlyWhenValid()
+    {
+        GeneralInfoPage page;
+        page.show();
+        TLibraryPackage package;
+        package.SetName(QStringLiteral("Pkg"));
+        package.Modified = false;
+        page.setPackage(&package);
+        QSignalSpy renamed(&page, &GeneralInfoPage::packageRenamed);
+        QLineEdit* edit = page.packageNameEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("Bad*"));
+        QCOMPARE(edit->palette().color(QPalette::Text), QColor(Qt::red));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(package.Name, QStringLiteral("Pkg"));
+
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QCOMPARE(edit->text(), QStringLiteral("Pkg"));
+        QVERIFY(edit->palette().color(QPalette::Text) != QColor(Qt::red));
+
+        edit->clear();
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QCOMPARE(edit->text(), QStringLiteral("Pkg"));
+
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("Good"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(package.Name, QStringLiteral("Good"));
+        QCOMPARE(renamed.count(), 1);
+        QVERIFY(package.WorkFolder.startsWith(TempRootFolder));
+    }
+
+    void nameEditAppliesOnLeaving()
+    {
+        GeneralInfoPage page;
+        TLibraryPackage package;
+        package.SetName(QStringLiteral("Pkg"));
+        page.setPackage(&package);
+        QLineEdit* edit = page.packageNameEdit();
+        edit->setText(QStringLiteral("Other"));
+        page.applyPackageName();
+        QCOMPARE(package.Name, QStringLiteral("Other"));
+        edit->clear();
+        page.applyPackageName();
+        QCOMPARE(package.Name, QStringLiteral("Other"));
+        QCOMPARE(edit->text(), QStringLiteral("Other"));
+    }
+
+    void descriptionLineBreaks_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("lf") << QStringLiteral("a\nb") << QStringLiteral("a\r\nb");
+        QTest::newRow("crlf") << QStringLiteral("a\r\nb") << QStringLiteral("a\r\nb");
+        QTest::newRow("cr") << QStringLiteral("a\rb") << QStringLiteral("a\r\nb");
+        QTest::newRow("none") << QStringLiteral("ab") << QStringLiteral("ab");
+    }
+    void descriptionLineBreaks()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, stored);
+        QCOMPARE(GeneralInfoPage::descriptionFromEditor(editor), stored);
+    }
+
+    void listPagesFromGroupNodes()
+    {
+        TreeNode root;
+        TreeNode* examples = addChild(&root, nkExamplesGroup, QStringLiteral("Examples"));
+        addChild(examples, nkExampleFile, QStringLiteral("x"));
+        addChild(examples, nkExampleFolder, QStringLiteral("B"));
+        addChild(examples, nkExampleFolder, QStringLiteral("A"));
+        QCOMPARE(ExamplesListTexts(examples), (QStringList { "[B]", "[A]", "x" }));
+        QCOMPARE(ExamplesListTexts(examples->child(1)), QStringList());
+
+        TreeNode* help = addChild(&root, nkHelpGroup, QStringLiteral("Help"));
+        addChild(help, nkHelpFile, QStringLiteral("a.chm"));
+        QCOMPARE(HelpFilesListTexts(help), QStringList { "a.chm" });
+        QCOMPARE(HelpFilesListTexts(examples), QStringList());
+
+        TreeNode* libs = addChild(&root, nkLibrariesGroup, QStringLiteral("Libraries"));
+        addChild(libs, nkLibrary, QStringLiteral("Lib1"));
+        addChild(libs, nkLibrary, QStringLiteral("Lib2"));
+        QCOMPARE(LibraryFilesListTexts(libs), (QStringList { "Lib1", "Lib2" }));
+        QCOMPARE(LibraryFilesListTexts(nullptr), QStringList());
+    }
+};
+
+QTEST_MAIN(TestPages)
+#include "tst_pages.moc"

@@ -1,0 +1,381 @@
+#include "AppTestEnvironment.h"
+#include "ScriptedDialogs.h"
+#include "app/MainWindow.h"
+#include "app/devices/DevicesPage.h"
+#include "app/pages/GeneralInfoPage.h"
+#include "app/tree/PackageTree.h"
+#include "app/tree/PackageTreeModel.h"
+#include "app/tree/PackageTreeView.h"
+#include "app/widgets/PageControl.h"
+#include "model/LibraryPackage.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+const QString kC = QStringLiteral("vantoC ULTRA for ARM");
+
+TreeNode* node(TTreeNode handle)
+{
+    return static_cast<TreeNode*>(handle);
+}
+
+QStringList rowTexts(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->item(i)->text());
+    return texts;
+}
+
+QStringList tickedRows(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->checkState() == Qt::Checked)
+            texts.append(list->item(i)->text());
+    }
+    return texts;
+}
+
+} // namespace
+
+// The main window's pages as the user sees them: tabs, General Info, the device check list and the
+// list pages, each driven through the window.
+class TestWindowPages : public QObject
+{
+    Q_OBJECT
+
+    AppTestEnvironment m_env;
+
+    QString sourceFile(const QString& name)
+    {
+        const QString path = m_env.path(QStringLiteral("src/") + name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("int x;\n");
+        return path;
+    }
+
+    TLibraryPackage* newPackage(TForm3& window)
+    {
+        window.action(ActionId::NewPackage)->trigger();
+        TLibraryPackage* p = window.currentPackage();
+        if (!p)
+            return nullptr;
+        p->SetCompiler(kC);
+        window.SetCurrentPackage(p);
+        return p;
+    }
+
+    TLibrary* addLibrary(TLibraryPackage* p, const QString& name)
+    {
+        TLibrary* lib = p->AddLibrary(name);
+        TreeNode* libNode = CreateLibraryNode(node(p->LibrariesNode));
+        libNode->data->Caption = name;
+        lib->LibraryNode = libNode;
+        lib->DependencyNode = libNode->child(0);
+        lib->MainFileNode = libNode->child(1);
+        lib->OtherFilesNode = libNode->child(2);
+        return lib;
+    }
+
+    void closeAll(TForm3& window, ScriptedDialogs& dialogs)
+    {
+        for (TLibraryPackage* p : window.openPackages()) {
+            if (p->Modified)
+                dialogs.answerBox(MessageBox::Answer::No);
+        }
+        QVERIFY(window.close());
+    }
+
+    static QList<int> visibleTabs(TForm3& window)
+    {
+        QList<int> tabs;
+        for (int i = 0; i < window.pages()->count(); ++i) {
+            if (window.pages()->isTabVisible(i))
+                tabs.append(i);
+        }
+        return tabs;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_env.registerCompilers({ kC });
+        FakeCompilerInstallation c(m_env.path(QStringLiteral("install/") + kC));
+        c.addDevice(QStringLiteral("P16F84A"), QStringLiteral(".eqcl"));
+        c.addDefinition(QStringLiteral("P18F452"));
+        c.addDevice(QStringLiteral("STM32F4"), QStringLiteral(".eqcl"));
+    }
+
+    void packageInfoShowsAndHidesThePanels()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        QVERIFY(!window.treePanel()->isVisible());
+        QVERIFY(!window.infoPanel()->isVisible());
+        TLibraryPackage* p = newPackage(window);
+        QVERIFY(window.treePanel()->isVisible());
+        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgGeneralInfo));
+        QVERIFY(window.infoPanel()->isVisible());
+        QCOMPARE(window.compilerList()->currentText(), kC);
+        QCOMPARE(window.generalInfoPage()->packageNameEdit()->text(), p->Name);
+        QCOMPARE(window.examplesList()->count(), 0);
+
+        dialogs.answerBox(MessageBox::Answer::No);
+        QCOMPARE(window.ClosePackage(p, true, true), 0);
+        QVERIFY(!window.treePanel()->isVisible());
+        QVERIFY(!window.infoPanel()->isVisible());
+        QCOMPARE(window.compilerList()->currentIndex(), -1);
+        QCOMPARE(window.generalInfoPage()->packageNameEdit()->text(), QString());
+        QCOMPARE(window.devicesPage()->deviceList()->count(), 0);
+        QCOMPARE(window.devicesPage()->deviceListGroup()->title(), QStringLiteral("Device List (0/0)"));
+        closeAll(window, dialogs);
+    }
+
+    // The tab rule looks at whether a package is current.
+    void tabsFollowTheViewItemsAndThePackage()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        QVERIFY(window.viewStartPageChecked());
+        QVERIFY(!window.viewLogChecked());
+        newPackage(window);
+        QCOMPARE(visibleTabs(window), (QList<int> { TForm3::pgStart, TForm3::pgGeneralInfo }));
+        window.ShowPage(TForm3::pgStart);
+        QCOMPARE(visibleTabs(window), (QList<int> { TForm3::pgStart, TForm3::pgGeneralInfo }));
+        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgStart));
+        QVERIFY(!window.infoPanel()->isVisible());
+        window.ShowPage(TForm3::pgLog);
+        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgStart));
+        window.ShowPage(TForm3::pgDevices);
+        QCOMPARE(visibleTabs(window), (QList<int> { TForm3::pgStart, TForm3::pgDevices }));
+        QVERIFY(window.infoPanel()->isVisible());
+
+        // Both View items off: a page shows without any tab.
+        window.action(ActionId::ViewStartPage)->trigger();
+        window.ShowPage(TForm3::pgGeneralInfo);
+        QCOMPARE(visibleTabs(window), QList<int>());
+        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgGeneralInfo));
+        QVERIFY(window.generalInfoPage()->isVisible());
+        closeAll(window, dialogs);
+    }
+
+    // A hidden tab can not be reached by the tab bar's own switching.
+    void hiddenTabsStayHidden()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        newPackage(window);
+        auto* bar = window.pages()->findChild<QTabBar*>();
+        QVERIFY(bar);
+        QCOMPARE(bar->count(), visibleTabs(window).size());
+        for (int i = 0; i < bar->count(); ++i)
+            bar->setCurrentIndex(i);
+        QList<int> shown = visibleTabs(window);
+        QVERIFY(shown.contains(window.pages()->currentIndex()));
+        QVERIFY(!window.pages()->page(TForm3::pgDevices)->isVisible());
+        closeAll(window, dialogs);
+    }
+
+    void generalInfoEditsChangeThePackage_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("author") << "edAuthor";
+        QTest::newRow("email") << "edEmailAddress";
+        QTest::newRow("web page") << "edWebPage";
+        QTest::newRow("description") << "mPackageDescription";
+    }
+
+    void generalInfoEditsChangeThePackage()
+    {
+        QFETCH(QString, edit);
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = newPackage(window);
+        p->SetModified(false);
+        QWidget* w = window.findChild<QWidget*>(edit);
+        QVERIFY(w);
+        w->setFocus();
+        QTest::keyClicks(w, QStringLiteral("abc"));
+        QVERIFY(p->Modified);
+        const QString value = edit == QLatin1String("edAuthor") ? p->Author
+            : edit == QLatin1String("edEmailAddress")           ? p->Email
+            : edit == QLatin1String("edWebPage")                ? p->WebPage
+                                                                : p->Description;
+        QCOMPARE(value, QStringLiteral("abc"));
+        closeAll(window, dialogs);
+    }
+
+    void nameEditRenamesThePackageAndItsNode()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = newPackage(window);
+        QLineEdit* name = window.generalInfoPage()->packageNameEdit();
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Motors"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(p->Name, QStringLiteral("Motors"));
+        QCOMPARE(node(p->PackageNode)->data->Caption, QStringLiteral("Motors"));
+        QVERIFY(p->WorkFolder.contains(QStringLiteral("Motors")));
+        closeAll(window, dialogs);
+    }
+
+    void deviceCheckListOfTheSelectedLibrary()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = newPackage(window);
+        TLibrary* lib = addLibrary(p, QStringLiteral("L"));
+        lib->AddDevice(QStringLiteral("STM32F4"));
+        p->SetModified(false);
+        window.packageTree()->selectOnly(node(lib->LibraryNode));
+        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgDevices));
+        QListWidget* list = window.devicesPage()->deviceList();
+        QCOMPARE(rowTexts(list), (QStringList { "P16F84A", "P18F452", "STM32F4" }));
+        QCOMPARE(tickedRows(list), QStringList { "STM32F4" });
+        // The compiled definition of P18F452 is missing.
+        QVERIFY(list->item(1)->font().bold());
+        QVERIFY(!list->item(0)->font().bold());
+        QCOMPARE(window.devicesPage()->deviceListGroup()->title(), QStringLiteral("Device List (1/3)"));
+        QVERIFY(!p->Modified);
+
+        list->item(0)->setCheckState(Qt::Checked);
+        QCOMPARE(lib->Devices.strings(), (QStringList { "STM32F4", "P16F84A" }));
+        QVERIFY(p->Modified);
+        QCOMPARE(window.devicesPage()->deviceListGroup()->title(), QStringLiteral("Device List (2/3)"));
+
+        window.action(ActionId::InvertSelection)->trigger();
+        QCOMPARE(lib->Devices.strings(), QStringList { "P18F452" });
+        QCOMPARE(tickedRows(list), QStringList { "P18F452" });
+
+        window.devicesPage()->onlySelectedBox()->click();
+        QCOMPARE(rowTexts(list), QStringList { "P18F452" });
+        QVERIFY(list->item(0)->font().bold());
+        window.devicesPage()->onlySelectedBox()->click();
+        QCOMPARE(list->count(), 3);
+
+        window.action(ActionId::SelectAll)->trigger();
+        QCOMPARE(lib->Devices.count(), 3);
+        window.action(ActionId::DeselectAll)->trigger();
+        QCOMPARE(lib->Devices.count(), 0);
+        QCOMPARE(tickedRows(list), QStringList());
+
+        // Another library of the package brings its own ticks.
+        TLibrary* other = addLibrary(p, QStringLiteral("M"));
+        other->AddDevice(QStringLiteral("P16F84A"));
+        window.packageTree()->selectOnly(node(other->MainFileNode));
+        QCOMPARE(tickedRows(list), QStringList { "P16F84A" });
+        closeAll(window, dialogs);
+    }
+
+    void clipboardCopyPasteAndAppend()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = newPackage(window);
+        TLibrary* lib = addLibrary(p, QStringLiteral("L"));
+        window.packageTree()->selectOnly(node(lib->LibraryNode));
+        DevicesPage* page = window.devicesPage();
+        QClipboard* clipboard = QGuiApplication::clipboard();
+
+        clipboard->setText(QStringLiteral("stm32f4\r\nABC1\r\np16f84a \r\n"));
+        p->SetModified(false);
+        page->pasteButton()->click();
+        QCOMPARE(lib->Devices.strings(), QStringList { "STM32F4" });
+        QCOMPARE(tickedRows(page->deviceList()), QStringList { "STM32F4" });
+        QVERIFY(p->Modified);
+
+        // A NUL ends the text.
+        const char appended[] = "P18F452\rSTM32F4\nunknown\0P16F84A";
+        clipboard->setText(QString::fromLatin1(appended, sizeof(appended) - 1));
+        page->appendButton()->click();
+        QCOMPARE(lib->Devices.strings(), (QStringList { "STM32F4", "P18F452" }));
+        QCOMPARE(page->deviceListGroup()->title(), QStringLiteral("Device List (2/3)"));
+
+        p->SetModified(false);
+        page->copyButton()->click();
+        QCOMPARE(clipboard->text(), QStringLiteral("STM32F4\r\nP18F452\r\n"));
+        QVERIFY(!p->Modified);
+        closeAll(window, dialogs);
+    }
+
+    void openedPackageShowsEveryPageUnmodified()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = newPackage(window);
+        p->SetName(QStringLiteral("Shown"));
+        p->SetAuthor(QStringLiteral("Ann"));
+        p->SetDescription(QStringLiteral("first line\r\nsecond line"));
+        TLibrary* lib = addLibrary(p, QStringLiteral("Core"));
+        AddLibraryFileNode(node(lib->MainFileNode), sourceFile(QStringLiteral("core.c")), true, lib);
+        lib->AddDevice(QStringLiteral("P18F452"));
+        AddHelpFileNode(node(p->HelpNode), sourceFile(QStringLiteral("guide.pdf")));
+        sourceFile(QStringLiteral("demo/blink.c"));
+        AddExampleFolder(node(p->ExamplesNode), m_env.path(QStringLiteral("src/demo")));
+        const QString file = m_env.path(QStringLiteral("out/Shown.qpkg"));
+        QDir().mkpath(m_env.path(QStringLiteral("out")));
+        dialogs.chooseFiles({ file });
+        QCOMPARE(window.SavePackage(p, true), 0);
+        QCOMPARE(window.ClosePackage(p, true, true), 0);
+
+        QCOMPARE(window.OpenPackageFile(file), 0);
+        TLibraryPackage* q = window.currentPackage();
+        QVERIFY(q);
+        QVERIFY(!q->Modified);
+        QCOMPARE(window.generalInfoPage()->authorEdit()->text(), QStringLiteral("Ann"));
+        QCOMPARE(window.generalInfoPage()->descriptionEdit()->toPlainText(), QStringLiteral("first line\nsecond line"));
+        QCOMPARE(rowTexts(window.examplesList()), QStringList { ".\\Examples\\demo\\blink.c" });
+        QCOMPARE(rowTexts(window.helpFilesList()), QStringList { ".\\Help\\guide.pdf" });
+
+        // Every node brings its page forward; none of it is an edit.
+        std::function<void(TreeNode*)> visit = [&](TreeNode* n) {
+            window.packageTree()->selectOnly(n);
+            QVERIFY2(!q->Modified, qPrintable(n->data->Caption));
+            for (auto& child : n->children)
+                visit(child.get());
+        };
+        visit(node(q->PackageNode));
+        for (int page = TForm3::pgStart; page <= TForm3::pgHelpFiles; ++page)
+            window.ShowPage(page);
+        QVERIFY(!q->Modified);
+        window.packageTree()->selectOnly(node(q->LibrariesNode));
+        QCOMPARE(rowTexts(window.libraryFilesList()), QStringList { "Core" });
+        window.packageTree()->selectOnly(node(q->ExamplesNode));
+        QCOMPARE(rowTexts(window.examplesList()), QStringList { "[demo]" });
+        window.packageTree()->selectOnly(node(q->HelpNode));
+        QCOMPARE(rowTexts(window.helpFilesList()), QStringList { "guide.pdf" });
+        QVERIFY(!q->Modified);
+        closeAll(window, dialogs);
+    }
+};
+
+QTEST_MAIN(TestWindowPages)
+#include "tst_windowpages.moc"

@@ -1,0 +1,778 @@
+#include "AppTestEnvironment.h"
+#include "ScriptedDialogs.h"
+#include "app/MainWindow.h"
+#include "app/tree/PackageTree.h"
+#include "app/tree/PackageTreeModel.h"
+#include "app/tree/PackageTreeView.h"
+#include "app/tree/TreeCommands.h"
+#include "app/widgets/PageControl.h"
+#include "model/LibraryPackage.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QtTest>
+
+namespace {
+
+const QString kC = QStringLiteral("vantoC ULTRA for ARM");
+const QString kPascal = QStringLiteral("vantoPascal ULTRA for PIC");
+
+TreeNode* node(TTreeNode handle)
+{
+    return static_cast<TreeNode*>(handle);
+}
+
+QStringList captions(const TreeNode* n)
+{
+    QStringList result;
+    for (const auto& child : n->children)
+        result.append(child->data->Caption);
+    return result;
+}
+
+TreeNode* nodeAt(TreeNode* root, const QList<int>& path)
+{
+    TreeNode* n = root;
+    for (int i : path)
+        n = n ? n->child(i) : nullptr;
+    return n;
+}
+
+} // namespace
+
+// The commands of the package tree, run through the main window as a user runs them.
+class TestTreeCommands : public QObject
+{
+    Q_OBJECT
+
+    AppTestEnvironment m_env;
+
+    QString sourceFile(const QString& name, const QByteArray& content = "int x;\n")
+    {
+        const QString path = m_env.path(QStringLiteral("src/") + name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(content);
+        return path;
+    }
+
+    TLibraryPackage* newPackage(TForm3& window, const QString& compiler = kC)
+    {
+        window.action(ActionId::NewPackage)->trigger();
+        TLibraryPackage* p = window.currentPackage();
+        if (!p)
+            return nullptr;
+        p->SetCompiler(compiler);
+        window.SetCurrentPackage(p);
+        return p;
+    }
+
+    TLibrary* addLibrary(TLibraryPackage* p, const QString& name)
+    {
+        TLibrary* lib = p->AddLibrary(name);
+        TreeNode* libNode = CreateLibraryNode(node(p->LibrariesNode));
+        libNode->data->Caption = name;
+        lib->LibraryNode = libNode;
+        lib->DependencyNode = libNode->child(0);
+        lib->MainFileNode = libNode->child(1);
+        lib->OtherFilesNode = libNode->child(2);
+        return lib;
+    }
+
+    // Libraries: Core (Dependency: Dep; Main: core.c, core.eqcl; Other: core.h); Help files:
+    // guide.pdf; Examples: demo (blink.c), top.c.
+    TLibraryPackage* fullPackage(TForm3& window)
+    {
+        TLibraryPackage* p = newPackage(window);
+        TLibrary* core = addLibrary(p, QStringLiteral("Core"));
+        AddDependencyNode(node(core->DependencyNode), QStringLiteral("Dep"), core);
+        AddLibraryFileNode(node(core->MainFileNode), sourceFile(QStringLiteral("core.c")), true, core);
+        AddLibraryFileNode(node(core->MainFileNode), sourceFile(QStringLiteral("core.eqcl")), true, core);
+        AddLibraryFileNode(node(core->OtherFilesNode), sourceFile(QStringLiteral("core.h")), true, core);
+        core->AddDevice(QStringLiteral("STM32F4"));
+        AddHelpFileNode(node(p->HelpNode), sourceFile(QStringLiteral("guide.pdf")));
+        sourceFile(QStringLiteral("demo/blink.c"));
+        AddExampleFolder(node(p->ExamplesNode), m_env.path(QStringLiteral("src/demo")));
+        AddExampleFileNode(node(p->ExamplesNode), sourceFile(QStringLiteral("top.c")));
+        p->SetModified(false);
+        return p;
+    }
+
+    void closeAll(TForm3& window, ScriptedDialogs& dialogs)
+    {
+        for (TLibraryPackage* p : window.openPackages()) {
+            if (p->Modified)
+                dialogs.answerBox(MessageBox::Answer::No);
+        }
+        QVERIFY(window.close());
+    }
+
+    static QStringList packageList(TLibraryPackage* p, const QString& which)
+    {
+        if (which == QLatin1String("examples"))
+            return p->ExampleFiles;
+        if (which == QLatin1String("help"))
+            return p->HelpFiles;
+        if (which == QLatin1String("libraries")) {
+            QStringList names;
+            for (const auto& l : p->Libraries)
+                names.append(l->Name);
+            return names;
+        }
+        if (p->Libraries.empty())
+            return {};
+        if (which == QLatin1String("files"))
+            return p->Libraries[0]->Files;
+        return p->Libraries[0]->Dependencies;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_env.registerCompilers({ kC, kPascal });
+        FakeCompilerInstallation c(m_env.path(QStringLiteral("install/") + kC));
+        c.addDevice(QStringLiteral("STM32F4"), QStringLiteral(".eqcl"));
+        c.addDefinition(QStringLiteral("STM32F7"));
+        c.addDevice(QStringLiteral("STM32H7"), QStringLiteral(".eqcl"));
+    }
+
+    void commandsByNodeKind_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QList<int>>("select");
+        QTest::addColumn<QStringList>("chosen"); // under src/, for the file or folder dialog
+        QTest::addColumn<QString>("question"); // Remove's question, answered Yes
+        QTest::addColumn<QList<int>>("parent");
+        QTest::addColumn<QStringList>("children");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QStringList>("listValue");
+        QTest::addColumn<QStringList>("onDisk");
+        QTest::addColumn<QStringList>("notOnDisk");
+
+        const int addFiles = int(ActionId::AddFiles);
+        const int addFolder = int(ActionId::AddFolder);
+        const int newFolder = int(ActionId::NewFolder);
+        const int remove = int(ActionId::Remove);
+        const QStringList examples { ".\\Examples\\demo\\blink.c", ".\\Examples\\top.c" };
+        const QStringList files { ".\\Uses\\core.c", ".\\Uses\\core.eqcl", ".\\Uses\\core.h" };
+        const QString removeFiles = QStringLiteral("Do you want to remove selected file(s) from package?");
+
+        QTest::newRow("add files, Examples group")
+            << addFiles << QList<int> { 2 } << QStringList { "x.c", "y.txt" } << QString() << QList<int> { 2 }
+            << QStringList { "demo", "top.c", "x.c", "y.txt" } << "examples"
+            << (examples + QStringList { ".\\Examples\\x.c", ".\\Examples\\y.txt" })
+            << QStringList { ".\\Examples\\x.c", ".\\Examples\\y.txt" } << QStringList();
+        QTest::newRow("add files, example folder")
+            << addFiles << QList<int> { 2, 0 } << QStringList { "x.c" } << QString() << QList<int> { 2, 0 }
+            << QStringList { "blink.c", "x.c" } << "examples" << (examples + QStringList { ".\\Examples\\demo\\x.c" })
+            << QStringList { ".\\Examples\\demo\\x.c" } << QStringList();
+        QTest::newRow("add files, Help files group")
+            << addFiles << QList<int> { 1 } << QStringList { "manual.chm" } << QString() << QList<int> { 1 }
+            << QStringList { "guide.pdf", "manual.chm" } << "help"
+            << QStringList { ".\\Help\\guide.pdf", ".\\Help\\manual.chm" } << QStringList { ".\\Help\\manual.chm" }
+            << QStringList();
+        QTest::newRow("add files, Other Library Files group")
+            << addFiles << QList<int> { 0, 0, 2 } << QStringList { "util.c", "defs.h" } << QString()
+            << QList<int> { 0, 0, 2 } << QStringList { "core.h", "util.c", "defs.h" } << "files"
+            << (files + QStringList { ".\\Uses\\util.c", ".\\Uses\\defs.h" })
+            << QStringList { ".\\Uses\\util.c", ".\\Uses\\defs.h" } << QStringList();
+        QTest::newRow("add files, library file selected")
+            << addFiles << QList<int> { 0, 0, 2, 0 } << QStringList { "defs.h" } << QString() << QList<int> { 0, 0, 2 }
+            << QStringList { "core.h", "defs.h" } << "files" << (files + QStringList { ".\\Uses\\defs.h" })
+            << QStringList { ".\\Uses\\defs.h" } << QStringList();
+        QTest::newRow("add folder, Examples group")
+            << addFolder << QList<int> { 2 } << QStringList { "pack" } << QString() << QList<int> { 2 }
+            << QStringList { "pack", "demo", "top.c" } << "examples"
+            << (examples + QStringList { ".\\Examples\\pack\\a.c", ".\\Examples\\pack\\sub\\b.c" })
+            << QStringList { ".\\Examples\\pack\\a.c", ".\\Examples\\pack\\sub\\b.c" } << QStringList();
+        QTest::newRow("new folder, Examples group")
+            << newFolder << QList<int> { 2 } << QStringList() << QString() << QList<int> { 2 }
+            << QStringList { "demo", "top.c", "NewFolder" } << "examples" << examples
+            << QStringList { ".\\Examples\\NewFolder" } << QStringList();
+        QTest::newRow("new folder, example folder")
+            << newFolder << QList<int> { 2, 0 } << QStringList() << QString() << QList<int> { 2, 0 }
+            << QStringList { "blink.c", "NewFolder" } << "examples" << examples
+            << QStringList { ".\\Examples\\demo\\NewFolder" } << QStringList();
+        QTest::newRow("remove library") << remove << QList<int> { 0, 0 } << QStringList()
+                                        << "Do you want to remove selected library(s) from package?" << QList<int> { 0 }
+                                        << QStringList() << "libraries" << QStringList() << files << QStringList();
+        QTest::newRow("remove source file")
+            << remove << QList<int> { 0, 0, 1, 0 } << QStringList() << removeFiles << QList<int> { 0, 0, 1 }
+            << QStringList { "core.eqcl" } << "files" << QStringList { ".\\Uses\\core.eqcl", ".\\Uses\\core.h" }
+            << QStringList { ".\\Uses\\core.c" } << QStringList();
+        QTest::newRow("remove compiled file")
+            << remove << QList<int> { 0, 0, 1, 1 } << QStringList() << removeFiles << QList<int> { 0, 0, 1 }
+            << QStringList { "core.c" } << "files" << QStringList { ".\\Uses\\core.c", ".\\Uses\\core.h" }
+            << QStringList { ".\\Uses\\core.eqcl" } << QStringList();
+        QTest::newRow("remove dependency")
+            << remove << QList<int> { 0, 0, 0, 0 } << QStringList()
+            << "Do you want to remove selected dependency(s) from package?" << QList<int> { 0, 0, 0 } << QStringList()
+            << "dependencies" << QStringList() << QStringList() << QStringList();
+        QTest::newRow("remove help file")
+            << remove << QList<int> { 1, 0 } << QStringList() << removeFiles << QList<int> { 1 } << QStringList()
+            << "help" << QStringList() << QStringList() << QStringList { ".\\Help\\guide.pdf" };
+        QTest::newRow("remove example file")
+            << remove << QList<int> { 2, 1 } << QStringList() << removeFiles << QList<int> { 2 }
+            << QStringList { "demo" } << "examples" << QStringList { ".\\Examples\\demo\\blink.c" } << QStringList()
+            << QStringList { ".\\Examples\\top.c" };
+        QTest::newRow("remove example folder")
+            << remove << QList<int> { 2, 0 } << QStringList()
+            << "Do you want to remove selected folder(s) from package?" << QList<int> { 2 } << QStringList { "top.c" }
+            << "examples" << QStringList { ".\\Examples\\top.c" } << QStringList { ".\\Examples\\demo" }
+            << QStringList { ".\\Examples\\demo\\blink.c" };
+    }
+
+    void commandsByNodeKind()
+    {
+        QFETCH(int, command);
+        QFETCH(QList<int>, select);
+        QFETCH(QStringList, chosen);
+        QFETCH(QString, question);
+        QFETCH(QList<int>, parent);
+        QFETCH(QStringList, children);
+        QFETCH(QString, list);
+        QFETCH(QStringList, listValue);
+        QFETCH(QStringList, onDisk);
+        QFETCH(QStringList, notOnDisk);
+
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = fullPackage(window);
+        QVERIFY(p);
+        TreeNode* root = node(p->PackageNode);
+        sourceFile(QStringLiteral("pack/a.c"));
+        sourceFile(QStringLiteral("pack/sub/b.c"));
+        for (const char* name : { "x.c", "y.txt", "manual.chm", "util.c", "defs.h" })
+            sourceFile(QString::fromUtf8(name));
+
+        window.packageTree()->selectOnly(nodeAt(root, select));
+        window.updateActions();
+        QAction* action = window.action(ActionId(command));
+        QVERIFY(action->isEnabled());
+        if (command == int(ActionId::AddFolder)) {
+            dialogs.chooseFiles({ m_env.path(QStringLiteral("src/") + chosen.value(0)) });
+        } else if (command == int(ActionId::AddFiles)) {
+            QStringList paths;
+            for (const QString& name : chosen)
+                paths.append(m_env.path(QStringLiteral("src/") + name));
+            dialogs.chooseFiles(paths);
+        }
+        if (!question.isEmpty())
+            dialogs.answerBox(MessageBox::Answer::Yes);
+        action->trigger();
+
+        QCOMPARE(dialogs.boxTexts(), question.isEmpty() ? QStringList() : QStringList { question });
+        QVERIFY(dialogs.allAnswered());
+        QCOMPARE(captions(nodeAt(root, parent)), children);
+        QCOMPARE(packageList(p, list), listValue);
+        for (const QString& path : onDisk)
+            QVERIFY2(QFileInfo::exists(p->FullPath(path)), qPrintable(path));
+        for (const QString& path : notOnDisk)
+            QVERIFY2(!QFileInfo::exists(p->FullPath(path)), qPrintable(path));
+        QVERIFY(p->Modified);
+        QCOMPARE(window.BusyMode(), quint8(bmIdle));
+        closeAll(window, dialogs);
+    }
+
+    void addFilesStopsAtTheFirstInvalidFile()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = newPackage(window);
+        TLibrary* lib = addLibrary(p, QStringLiteral("L"));
+        window.openDialog().setInitialDir(QStringLiteral("/nowhere/"));
+        window.packageTree()->selectOnly(node(lib->MainFileNode));
+        dialogs.chooseFiles({ sourceFile(QStringLiteral("in/a.c")), sourceFile(QStringLiteral("in/b.txt")),
+            sourceFile(QStringLiteral("in/c.h")) });
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        window.action(ActionId::AddFiles)->trigger();
+        QCOMPARE(dialogs.boxes().size(), 1);
+        QCOMPARE(dialogs.boxes().first().kind, MessageBox::Kind::Error);
+        QCOMPARE(dialogs.boxTexts().first(), QStringLiteral("Invalid file format 'b.txt'"));
+        QCOMPARE(lib->Files, QStringList { ".\\Uses\\a.c" });
+        QCOMPARE(lib->MainFile, QStringLiteral("a"));
+        QCOMPARE(window.openDialog().initialDir(), QStringLiteral("/nowhere/"));
+
+        // A whole accepted choice makes the dialog open in its folder next time.
+        window.packageTree()->selectOnly(node(lib->OtherFilesNode));
+        dialogs.chooseFiles({ sourceFile(QStringLiteral("in/c.h")), sourceFile(QStringLiteral("in/D.C")) });
+        window.action(ActionId::AddFiles)->trigger();
+        QCOMPARE(lib->Files, (QStringList { ".\\Uses\\a.c", ".\\Uses\\c.h", ".\\Uses\\D.C" }));
+        QCOMPARE(window.openDialog().initialDir(), m_env.path(QStringLiteral("src/in/")));
+        closeAll(window, dialogs);
+    }
+
+    void libraryFileAcceptance_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("sourceExt");
+        QTest::addColumn<QString>("libraryExt");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("C source") << "/a/x.c"
+                                  << ".c"
+                                  << ".eqcl" << true;
+        QTest::newRow("C source, upper case") << "/a/X.C"
+                                              << ".c"
+                                              << ".eqcl" << true;
+        QTest::newRow("C header") << "/a/x.h"
+                                  << ".c"
+                                  << ".eqcl" << true;
+        QTest::newRow("include file for C") << "/a/x.inc"
+                                            << ".c"
+                                            << ".eqcl" << false;
+        QTest::newRow("compiled library") << "/a/x.EQCL"
+                                          << ".c"
+                                          << ".eqcl" << true;
+        QTest::newRow("other architecture's library") << "/a/x.qcl"
+                                                      << ".c"
+                                                      << ".eqcl" << false;
+        QTest::newRow("Pascal include") << "/a/x.inc"
+                                        << ".qpas"
+                                        << ".qcl" << true;
+        QTest::newRow("header for Pascal") << "/a/x.h"
+                                           << ".qpas"
+                                           << ".qcl" << false;
+        QTest::newRow("Pascal source") << "/a/x.qpas"
+                                       << ".qpas"
+                                       << ".qcl" << true;
+        QTest::newRow("no extension") << "/a/x"
+                                      << ".c"
+                                      << ".eqcl" << false;
+        QTest::newRow("dot in the folder only") << "/a.c/x"
+                                                << ".c"
+                                                << ".eqcl" << false;
+        QTest::newRow("package path") << ".\\Uses\\x.C"
+                                      << ".c"
+                                      << ".eqcl" << true;
+    }
+
+    void libraryFileAcceptance()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, sourceExt);
+        QFETCH(QString, libraryExt);
+        QFETCH(bool, accepted);
+        QCOMPARE(TreeCommands::IsLibraryFileAccepted(file, sourceExt, libraryExt), accepted);
+    }
+
+    void pascalLibraryTakesIncludeFilesNotHeaders()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = newPackage(window, kPascal);
+        TLibrary* lib = addLibrary(p, QStringLiteral("L"));
+        window.packageTree()->selectOnly(node(lib->OtherFilesNode));
+        dialogs.chooseFiles({ sourceFile(QStringLiteral("p/defs.inc")), sourceFile(QStringLiteral("p/defs.h")) });
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        window.action(ActionId::AddFiles)->trigger();
+        QCOMPARE(dialogs.boxTexts(), QStringList { "Invalid file format 'defs.h'" });
+        QCOMPARE(lib->Files, QStringList { ".\\Uses\\defs.inc" });
+        closeAll(window, dialogs);
+    }
+
+    void cancelledDialogsChangeNothing()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = fullPackage(window);
+        window.packageTree()->selectOnly(node(p->ExamplesNode));
+        dialogs.cancelFileDialog();
+        window.action(ActionId::AddFiles)->trigger();
+        dialogs.cancelFileDialog();
+        window.action(ActionId::AddFolder)->trigger();
+        dialogs.chooseFiles({ m_env.path(QStringLiteral("no/such/folder")) });
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        window.action(ActionId::AddFolder)->trigger();
+        QCOMPARE(dialogs.boxTexts(), QStringList { "Specified directory does not exist." });
+        QCOMPARE(captions(node(p->ExamplesNode)), (QStringList { "demo", "top.c" }));
+        QVERIFY(!p->Modified);
+        closeAll(window, dialogs);
+    }
+
+    void aFailedCopyAddsNothing()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = fullPackage(window);
+        // A file where the help folder should be: nothing can be copied into it.
+        const QString helpFolder = p->FullPath(QStringLiteral(".\\Help\\"));
+        QVERIFY(QDir(helpFolder).removeRecursively());
+        QFile blocker(QDir::cleanPath(helpFolder));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        window.packageTree()->selectOnly(node(p->HelpNode));
+        dialogs.chooseFiles({ sourceFile(QStringLiteral("manual.chm")) });
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        window.action(ActionId::AddFiles)->trigger();
+        QCOMPARE(dialogs.boxes().size(), 1);
+        QCOMPARE(dialogs.boxes().first().kind, MessageBox::Kind::Error);
+        QVERIFY(dialogs.boxTexts().first().contains(QStringLiteral("manual.chm")));
+        QCOMPARE(captions(node(p->HelpNode)), QStringList { "guide.pdf" });
+        QCOMPARE(p->HelpFiles, QStringList { ".\\Help\\guide.pdf" });
+        QVERIFY(!p->Modified);
+        closeAll(window, dialogs);
+    }
+
+    void examplesPageFollowsTheAdds()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = fullPackage(window);
+        window.packageTree()->selectOnly(node(p->ExamplesNode));
+        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgExamples));
+        auto texts = [&] {
+            QStringList result;
+            for (int i = 0; i < window.examplesList()->count(); ++i)
+                result.append(window.examplesList()->item(i)->text());
+            return result;
+        };
+        QCOMPARE(texts(), (QStringList { "[demo]", "top.c" }));
+        dialogs.chooseFiles({ sourceFile(QStringLiteral("z.c")) });
+        window.action(ActionId::AddFiles)->trigger();
+        QCOMPARE(texts(), (QStringList { "[demo]", "top.c", "z.c" }));
+        sourceFile(QStringLiteral("more/m.c"));
+        dialogs.chooseFiles({ m_env.path(QStringLiteral("src/more")) });
+        window.action(ActionId::AddFolder)->trigger();
+        QCOMPARE(texts(), (QStringList { "[more]", "[demo]", "top.c", "z.c" }));
+        closeAll(window, dialogs);
+    }
+
+    void newLibraryAndNewFolderTakeFreeNames()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = newPackage(window);
+        p->SetModified(false);
+        window.updateActions();
+        window.action(ActionId::NewLibrary)->trigger();
+        window.action(ActionId::NewLibrary)->trigger();
+        QCOMPARE(packageList(p, QStringLiteral("libraries")), (QStringList { "NewLib", "NewLib1" }));
+        TreeNode* libs = node(p->LibrariesNode);
+        QCOMPARE(captions(libs), (QStringList { "NewLib", "NewLib1" }));
+        TLibrary* second = p->Libraries[1].get();
+        QCOMPARE(node(second->LibraryNode), libs->child(1));
+        QCOMPARE(node(second->DependencyNode)->data->Kind, nkDependencyGroup);
+        QCOMPARE(node(second->MainFileNode)->data->Kind, nkMainFileGroup);
+        QCOMPARE(node(second->OtherFilesNode)->data->Kind, nkOtherFilesGroup);
+        QCOMPARE(window.packageTree()->selectedNodes(), QList<TreeNode*> { libs->child(1) });
+        QCOMPARE(p->CurrentLibrary, 1);
+        QVERIFY(p->Modified);
+
+        TreeNode* examples = node(p->ExamplesNode);
+        window.packageTree()->selectOnly(examples);
+        window.action(ActionId::NewFolder)->trigger();
+        window.packageTree()->selectOnly(examples);
+        window.action(ActionId::NewFolder)->trigger();
+        QCOMPARE(captions(examples), (QStringList { "NewFolder", "NewFolder1" }));
+        QCOMPARE(examples->child(1)->data->Path, QStringLiteral(".\\Examples\\NewFolder1"));
+        QVERIFY(QFileInfo(p->FullPath(QStringLiteral(".\\Examples\\NewFolder1"))).isDir());
+        QCOMPARE(window.packageTree()->selectedNodes(), QList<TreeNode*> { examples->child(1) });
+        closeAll(window, dialogs);
+    }
+
+    void removingTheOnlyMainFileClearsTheMainFile()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = fullPackage(window);
+        TLibrary* core = p->Libraries[0].get();
+        TreeNode* main = node(core->MainFileNode);
+        window.packageTree()->selectOnly(main->child(0));
+        dialogs.answerBox(MessageBox::Answer::Yes);
+        window.action(ActionId::Remove)->trigger();
+        QCOMPARE(core->MainFile, QStringLiteral("core"));
+        window.packageTree()->selectOnly(main->child(0));
+        dialogs.answerBox(MessageBox::Answer::Yes);
+        window.action(ActionId::Remove)->trigger();
+        QCOMPARE(core->MainFile, QString());
+        QCOMPARE(core->Files, QStringList { ".\\Uses\\core.h" });
+        // Nothing left under the group: the group itself is selected.
+        QCOMPARE(window.packageTree()->selectedNodes(), QList<TreeNode*> { main });
+        closeAll(window, dialogs);
+    }
+
+    void removalSelectsTheNeighbour()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = newPackage(window);
+        for (const char* name : { "L1", "L2", "L3", "L4" })
+            addLibrary(p, QString::fromUtf8(name));
+        TreeNode* libs = node(p->LibrariesNode);
+        PackageTreeView* tree = window.packageTree();
+
+        tree->selectOnly(libs->child(0));
+        tree->selectionModel()->select(window.treeModel()->indexOf(libs->child(1)), QItemSelectionModel::Select);
+        dialogs.answerBox(MessageBox::Answer::Yes);
+        window.action(ActionId::Remove)->trigger();
+        QCOMPARE(packageList(p, QStringLiteral("libraries")), (QStringList { "L3", "L4" }));
+        QCOMPARE(tree->selectedNodes(), QList<TreeNode*> { libs->child(0) });
+        QCOMPARE(p->CurrentLibrary, 0);
+
+        tree->selectOnly(libs->child(1));
+        dialogs.answerBox(MessageBox::Answer::Yes);
+        window.action(ActionId::Remove)->trigger();
+        QCOMPARE(tree->selectedNodes(), QList<TreeNode*> { libs->child(0) });
+
+        tree->selectOnly(libs->child(0));
+        dialogs.answerBox(MessageBox::Answer::Yes);
+        window.action(ActionId::Remove)->trigger();
+        QCOMPARE(tree->selectedNodes(), QList<TreeNode*> { libs });
+        QVERIFY(p->Libraries.empty());
+        QCOMPARE(p->CurrentLibrary, -1);
+        closeAll(window, dialogs);
+    }
+
+    void removalQuestionsAndRefusals()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = fullPackage(window);
+        PackageTreeView* tree = window.packageTree();
+
+        // A group is never removed, asked or not.
+        tree->selectOnly(node(p->HelpNode));
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        window.RemoveSelectedNodes(false);
+        QCOMPARE(dialogs.boxes().size(), 1);
+        QCOMPARE(dialogs.boxes().first().kind, MessageBox::Kind::Confirmation);
+        QCOMPARE(dialogs.boxes().first().buttons, MessageBox::Buttons::Ok);
+        QCOMPARE(dialogs.boxTexts().first(), QStringLiteral("This node can not be deleted."));
+        QCOMPARE(captions(node(p->HelpNode)), QStringList { "guide.pdf" });
+
+        // No keeps everything.
+        dialogs.clear();
+        tree->selectOnly(node(p->HelpNode)->child(0));
+        dialogs.answerBox(MessageBox::Answer::No);
+        window.action(ActionId::Remove)->trigger();
+        QCOMPARE(dialogs.boxes().first().buttons, MessageBox::Buttons::YesNo);
+        QCOMPARE(captions(node(p->HelpNode)), QStringList { "guide.pdf" });
+        QVERIFY(QFileInfo::exists(p->FullPath(QStringLiteral(".\\Help\\guide.pdf"))));
+        QVERIFY(!p->Modified);
+
+        // The Delete key asks as the command does.
+        dialogs.answerBox(MessageBox::Answer::Yes);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Delete);
+        QCOMPARE(captions(node(p->HelpNode)), QStringList());
+        QCOMPARE(window.BusyMode(), quint8(bmIdle));
+        closeAll(window, dialogs);
+    }
+
+    void removingAPackageNodeClosesIt()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* a = fullPackage(window);
+        TLibraryPackage* b = fullPackage(window);
+        b->SetModified(true);
+        TreeNode* rootB = node(b->PackageNode);
+
+        // Cancel at the save question: the package stays open, its node selected.
+        window.packageTree()->selectOnly(rootB);
+        window.updateActions();
+        QVERIFY(!window.action(ActionId::Remove)->isEnabled());
+        dialogs.answerBox(MessageBox::Answer::Yes);
+        dialogs.answerBox(MessageBox::Answer::Cancel);
+        window.RemoveSelectedNodes(true);
+        QCOMPARE(dialogs.boxTexts().first(), QStringLiteral("Do you want to close selected package(s)?"));
+        QCOMPARE(window.openPackages(), (QList<TLibraryPackage*> { a, b }));
+        QCOMPARE(window.packageTree()->selectedNodes(), QList<TreeNode*> { rootB });
+        QCOMPARE(window.BusyMode(), quint8(bmIdle));
+
+        dialogs.answerBox(MessageBox::Answer::Yes);
+        dialogs.answerBox(MessageBox::Answer::No);
+        window.RemoveSelectedNodes(true);
+        QCOMPARE(window.openPackages(), QList<TLibraryPackage*> { a });
+        QCOMPARE(window.packageTree()->selectedNodes(), QList<TreeNode*> { node(a->PackageNode) });
+        QCOMPARE(window.BusyMode(), quint8(bmIdle));
+        closeAll(window, dialogs);
+    }
+
+    void addDependencyRebuildsTheGroup()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = newPackage(window);
+        TLibrary* lib = addLibrary(p, QStringLiteral("L"));
+        window.packageTree()->selectOnly(node(lib->LibraryNode));
+        int shown = 0;
+        window.showDependencyDialog = [&](TLibraryPackage* package) {
+            QCOMPARE(package, p);
+            ++shown;
+        };
+
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        window.action(ActionId::AddLibDependency)->trigger();
+        QCOMPARE(shown, 0);
+        QCOMPARE(dialogs.boxes().first().kind, MessageBox::Kind::Warning);
+        QCOMPARE(dialogs.boxTexts().first(),
+            QStringLiteral("You can not add library dependency if you have not selected none of the devices for this "
+                           "library.\r\nPlease select at least one device and than try to add library dependency."));
+
+        // A dialog that changes nothing still rebuilds the group from the list and marks the package.
+        lib->AddDevice(QStringLiteral("STM32F4"));
+        lib->Dependencies = QStringList { "A", "B" };
+        p->SetModified(false);
+        window.action(ActionId::AddLibDependency)->trigger();
+        QCOMPARE(shown, 1);
+        QCOMPARE(captions(node(lib->DependencyNode)), (QStringList { "A", "B" }));
+        QVERIFY(p->Modified);
+
+        window.showDependencyDialog = [&](TLibraryPackage* package) { package->Libraries[0]->Dependencies = { "C" }; };
+        window.action(ActionId::AddLibDependency)->trigger();
+        QCOMPARE(captions(node(lib->DependencyNode)), QStringList { "C" });
+        QCOMPARE(node(lib->DependencyNode)->child(0)->data->Kind, nkDependency);
+        closeAll(window, dialogs);
+    }
+
+    void openHandsOnlyPlainFilesToTheDesktop()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        TLibraryPackage* p = fullPackage(window);
+        QStringList opened;
+        window.openFileWithDesktop = [&](const QString& file) {
+            opened.append(file);
+            return true;
+        };
+        TreeNode* guide = node(p->HelpNode)->child(0);
+        window.packageTree()->selectOnly(guide);
+        window.updateActions();
+        window.action(ActionId::OpenItem)->trigger();
+        QCOMPARE(opened, QStringList { p->FullPath(QStringLiteral(".\\Help\\guide.pdf")) });
+
+        // An executable file is opened only when the user agrees.
+        const QString path = p->FullPath(QStringLiteral(".\\Help\\guide.pdf"));
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+        opened.clear();
+        dialogs.answerBox(MessageBox::Answer::No);
+        window.action(ActionId::OpenItem)->trigger();
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(dialogs.boxes().last().kind, MessageBox::Kind::Confirmation);
+        dialogs.answerBox(MessageBox::Answer::Yes);
+        window.action(ActionId::OpenItem)->trigger();
+        QCOMPARE(opened.size(), 1);
+
+        // A double click opens as the command does.
+        opened.clear();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        window.packageTree()->scrollTo(window.treeModel()->indexOf(guide));
+        const QRect rect = window.packageTree()->visualRect(window.treeModel()->indexOf(guide));
+        QTest::mouseDClick(window.packageTree()->viewport(), Qt::LeftButton, {}, rect.center());
+        QCOMPARE(opened.size(), 1);
+        closeAll(window, dialogs);
+    }
+
+    void openVerdicts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("executable");
+        QTest::addColumn<int>("verdict");
+        const int open = int(TreeCommands::OpenVerdict::Open);
+        const int ask = int(TreeCommands::OpenVerdict::Ask);
+        QTest::newRow("document") << "guide.pdf" << false << open;
+        QTest::newRow("source") << "main.c" << false << open;
+        QTest::newRow("execute permission") << "guide.pdf" << true << ask;
+        QTest::newRow("desktop launcher") << "start.Desktop" << false << ask;
+        QTest::newRow("shell script") << "setup.sh" << false << ask;
+        QTest::newRow("Windows program") << "setup.EXE" << false << ask;
+    }
+
+    void openVerdicts()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, executable);
+        QFETCH(int, verdict);
+        const QString path = sourceFile(QStringLiteral("verdict/") + name);
+        QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
+        if (executable)
+            permissions |= QFile::ExeOwner;
+        QFile::setPermissions(path, permissions);
+        QCOMPARE(int(TreeCommands::OpenVerdictFor(path)), verdict);
+    }
+
+    void openRefusesWhatIsNoRegularFile()
+    {
+        const QString target = sourceFile(QStringLiteral("links/real.txt"));
+        const QString link = m_env.path(QStringLiteral("src/links/link.txt"));
+        QVERIFY(QFile::link(target, link));
+        QCOMPARE(TreeCommands::OpenVerdictFor(link), TreeCommands::OpenVerdict::Refuse);
+        QCOMPARE(
+            TreeCommands::OpenVerdictFor(m_env.path(QStringLiteral("src/links"))), TreeCommands::OpenVerdict::Refuse);
+        QCOMPARE(TreeCommands::OpenVerdictFor(m_env.path(QStringLiteral("src/links/none.txt"))),
+            TreeCommands::OpenVerdict::Refuse);
+        QCOMPARE(TreeCommands::OpenVerdictFor(QString()), TreeCommands::OpenVerdict::Refuse);
+    }
+
+    void enabledRulesInTheWindow()
+    {
+        ScriptedDialogs dialogs;
+        TForm3 window;
+        window.show();
+        auto enabled = [&](ActionId id) {
+            window.updateActions();
+            return window.action(id)->isEnabled();
+        };
+        QVERIFY(!enabled(ActionId::NewLibrary));
+        TLibraryPackage* p = fullPackage(window);
+        PackageTreeView* tree = window.packageTree();
+        tree->selectionModel()->clearSelection();
+        QVERIFY(enabled(ActionId::NewLibrary));
+        QVERIFY(!enabled(ActionId::AddFiles));
+        QVERIFY(!enabled(ActionId::Remove));
+
+        tree->selectOnly(node(p->ExamplesNode));
+        for (ActionId id : { ActionId::AddFiles, ActionId::AddFolder, ActionId::NewFolder })
+            QVERIFY(enabled(id));
+        QVERIFY(!enabled(ActionId::Remove));
+        QVERIFY(!enabled(ActionId::OpenItem));
+
+        TLibrary* core = p->Libraries[0].get();
+        tree->selectOnly(node(core->LibraryNode));
+        for (ActionId id :
+            { ActionId::Rename, ActionId::SetLibraryAlias, ActionId::Remove, ActionId::AddLibDependency })
+            QVERIFY(enabled(id));
+        QVERIFY(!enabled(ActionId::AddFiles));
+
+        // Busy: only Open and Set Library Alias stay.
+        tree->selectOnly(node(p->HelpNode)->child(0));
+        window.SetBusy(bmInstall);
+        QVERIFY(enabled(ActionId::OpenItem));
+        for (ActionId id : { ActionId::Remove, ActionId::Rename, ActionId::NewLibrary, ActionId::InvertSelection })
+            QVERIFY(!enabled(id));
+        window.SetBusy(bmIdle);
+
+        // Without a compiler only the dependency and alias commands remain.
+        const QSignalBlocker blocker(window.compilerList());
+        window.compilerList()->setCurrentIndex(-1);
+        tree->selectOnly(node(core->LibraryNode));
+        QVERIFY(enabled(ActionId::AddLibDependency));
+        QVERIFY(enabled(ActionId::SetLibraryAlias));
+        QVERIFY(!enabled(ActionId::Rename));
+        QVERIFY(!enabled(ActionId::NewLibrary));
+        closeAll(window, dialogs);
+    }
+};
+
+QTEST_MAIN(TestTreeCommands)
+#include "tst_treecommands.moc"
