@@ -13,7 +13,7 @@ AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , m_memo(new QPlainTextEdit(this))
 {
-    setObjectName(QStringLiteral("frmAbout"));
+    setObjectName(QStringLiteral("m_aboutBox"));
     setWindowTitle(QStringLiteral("About Package Manager"));
     m_lines = { QString(), QString(), QStringLiteral("Package Manager"), QString(), QString(), QString(), QString(),
         QString() };

@@ -44,12 +44,15 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-TForm3* Form3 = nullptr;
+namespace {
+// The live main window, for the log procedure that every package writes to.
+MainWindow* s_instance = nullptr;
+} // namespace
 
 void AddLogLine(const QString& text, int level)
 {
-    if (Form3)
-        Form3->AddLogLine(text, level);
+    if (s_instance)
+        s_instance->AddLogLine(text, level);
 }
 
 namespace {
@@ -89,16 +92,16 @@ QString toRichText(const QString& html)
 int infoPairOfPage(int page)
 {
     switch (page) {
-    case TForm3::pgGeneralInfo:
+    case MainWindow::pgGeneralInfo:
         return 0;
-    case TForm3::pgDefFiles:
+    case MainWindow::pgDefFiles:
         return 1;
-    case TForm3::pgDevices:
-    case TForm3::pgLibraryFiles:
+    case MainWindow::pgDevices:
+    case MainWindow::pgLibraryFiles:
         return 2;
-    case TForm3::pgHelpFiles:
+    case MainWindow::pgHelpFiles:
         return 3;
-    case TForm3::pgExamples:
+    case MainWindow::pgExamples:
         return 4;
     default:
         return -1;
@@ -107,11 +110,11 @@ int infoPairOfPage(int page)
 
 } // namespace
 
-TForm3::TForm3(QWidget* parent)
+MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
-    Form3 = this;
-    setObjectName(QStringLiteral("Form3"));
+    s_instance = this;
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowIcon(AppIcons::programIcon());
     createActions();
     createMenus();
@@ -136,13 +139,13 @@ TForm3::TForm3(QWidget* parent)
 
     m_actionTimer = new QTimer(this);
     m_actionTimer->setInterval(150);
-    connect(m_actionTimer, &QTimer::timeout, this, &TForm3::updateActions);
+    connect(m_actionTimer, &QTimer::timeout, this, &MainWindow::updateActions);
     m_actionTimer->start();
 
     FormCreate();
 }
 
-TForm3::~TForm3()
+MainWindow::~MainWindow()
 {
     if (PackageTree == m_treeModel)
         PackageTree = nullptr;
@@ -151,11 +154,11 @@ TForm3::~TForm3()
     m_packages.clear();
     InstalledCompilers.clear();
     m_compilerInfos.clear();
-    if (Form3 == this)
-        Form3 = nullptr;
+    if (s_instance == this)
+        s_instance = nullptr;
 }
 
-void TForm3::FormCreate()
+void MainWindow::FormCreate()
 {
     m_busy.onCursor = [](bool busy) {
         if (busy)
@@ -191,7 +194,7 @@ void TForm3::FormCreate()
     setupStartFeatures();
 }
 
-void TForm3::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!m_shown) {
@@ -200,7 +203,7 @@ void TForm3::showEvent(QShowEvent* event)
     }
 }
 
-void TForm3::FormShow()
+void MainWindow::FormShow()
 {
     setWindowTitle(captionForVersion(GetFileVersionText(QCoreApplication::applicationFilePath())));
     ShowPage(viewStartPageChecked() ? pgStart : -1);
@@ -219,13 +222,13 @@ void TForm3::FormShow()
     updateActions();
 }
 
-void TForm3::OpenCommandLinePackage(const QStringList& Parameters)
+void MainWindow::OpenCommandLinePackage(const QStringList& Parameters)
 {
     if (Parameters.size() == 1)
         OpenPackageFile(Parameters.first());
 }
 
-void TForm3::DetectInstalledCompilers(
+void MainWindow::DetectInstalledCompilers(
     StringObjectList<TCompilerInfo*>* List, std::vector<std::unique_ptr<TCompilerInfo>>& owner)
 {
     if (!List)
@@ -245,7 +248,7 @@ void TForm3::DetectInstalledCompilers(
     }
 }
 
-bool TForm3::FindCompilerInfo(const QString& ProductName, TCompilerInfo*& Info) const
+bool MainWindow::FindCompilerInfo(const QString& ProductName, TCompilerInfo*& Info) const
 {
     for (int i = 0; i < cbCompilerList->count(); ++i) {
         if (cbCompilerList->itemText(i).compare(ProductName, Qt::CaseInsensitive) == 0) {
@@ -256,7 +259,7 @@ bool TForm3::FindCompilerInfo(const QString& ProductName, TCompilerInfo*& Info) 
     return false;
 }
 
-QString TForm3::GetFileVersionText(const QString& fileName)
+QString MainWindow::GetFileVersionText(const QString& fileName)
 {
     Q_UNUSED(fileName);
     // The program carries its version from the build; any other file has none.
@@ -264,12 +267,12 @@ QString TForm3::GetFileVersionText(const QString& fileName)
     return numbers.mid(0, 3).join(QLatin1Char('.'));
 }
 
-QString TForm3::captionForVersion(const QString& version)
+QString MainWindow::captionForVersion(const QString& version)
 {
     return QStringLiteral("Package Manager v.") + version;
 }
 
-void TForm3::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!FormCloseQuery()) {
         event->ignore();
@@ -279,7 +282,7 @@ void TForm3::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool TForm3::FormCloseQuery()
+bool MainWindow::FormCloseQuery()
 {
     if (m_busy.isBusy())
         return false;
@@ -297,7 +300,7 @@ bool TForm3::FormCloseQuery()
     return true;
 }
 
-void TForm3::FormClose()
+void MainWindow::FormClose()
 {
     SaveSettings();
     BusyScope busy(m_busy, bmClosingProgram);
@@ -320,12 +323,12 @@ void TForm3::FormClose()
     }
 }
 
-void TForm3::Exit1Click()
+void MainWindow::Exit1Click()
 {
     close();
 }
 
-void TForm3::createActions()
+void MainWindow::createActions()
 {
     for (int i = 0; i < ActionCount; ++i) {
         const ActionDefinition& def = actionDefinition(ActionId(i));
@@ -360,7 +363,7 @@ void TForm3::createActions()
         m_actions[size_t(i)]->setEnabled(actionEnabled(ActionId(i), UiState {}));
 }
 
-void TForm3::createPackerActions()
+void MainWindow::createPackerActions()
 {
     m_packer = new PackerActions(*this);
     m_packer->currentPackage = [this] { return CurrentPackage; };
@@ -374,7 +377,7 @@ void TForm3::createPackerActions()
     connect(action(ActionId::StopInstall), &QAction::triggered, m_packer, &PackerActions::actStopInstallExecute);
 }
 
-void TForm3::createMenus()
+void MainWindow::createMenus()
 {
     auto add = [this](QMenu* menu, std::initializer_list<int> ids) {
         for (int id : ids) {
@@ -398,7 +401,7 @@ void TForm3::createMenus()
     MainMenuFile->addSeparator();
     QAction* exit = MainMenuFile->addAction(QStringLiteral("Exit"));
     exit->setObjectName(QStringLiteral("Exit1"));
-    connect(exit, &QAction::triggered, this, &TForm3::Exit1Click);
+    connect(exit, &QAction::triggered, this, &MainWindow::Exit1Click);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     add(edit,
@@ -421,7 +424,7 @@ void TForm3::createMenus()
     add(help, { int(ActionId::Help), int(ActionId::ShowTipsAndTricks), sep });
     QAction* about = help->addAction(QStringLiteral("About"));
     about->setObjectName(QStringLiteral("About1"));
-    connect(about, &QAction::triggered, this, &TForm3::About1Click);
+    connect(about, &QAction::triggered, this, &MainWindow::About1Click);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -432,7 +435,7 @@ void TForm3::createMenus()
             int(ActionId::OpenItem), int(ActionId::Rename), int(ActionId::Remove) });
 }
 
-void TForm3::createToolBar()
+void MainWindow::createToolBar()
 {
     ToolbarHelp = addToolBar(QStringLiteral("Package"));
     ToolbarHelp->setObjectName(QStringLiteral("ToolbarHelp"));
@@ -456,7 +459,7 @@ void TForm3::createToolBar()
     }
 }
 
-QWidget* TForm3::createTreePanel()
+QWidget* MainWindow::createTreePanel()
 {
     Panel8 = new QWidget(this);
     Panel8->setObjectName(QStringLiteral("Panel8"));
@@ -490,7 +493,7 @@ QWidget* TForm3::createTreePanel()
     return Panel8;
 }
 
-QWidget* TForm3::createPagePanel()
+QWidget* MainWindow::createPagePanel()
 {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel10"));
@@ -542,7 +545,7 @@ QWidget* TForm3::createPagePanel()
     return panel;
 }
 
-QWidget* TForm3::createLogPage()
+QWidget* MainWindow::createLogPage()
 {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
@@ -573,7 +576,7 @@ QWidget* TForm3::createLogPage()
     return page;
 }
 
-QWidget* TForm3::createGeneralInfoPage()
+QWidget* MainWindow::createGeneralInfoPage()
 {
     m_generalInfoPage = new GeneralInfoPage(this);
     cbCompilerList = m_generalInfoPage->compilerList();
@@ -586,7 +589,7 @@ QWidget* TForm3::createGeneralInfoPage()
     return m_generalInfoPage;
 }
 
-QWidget* TForm3::createDevicesPage()
+QWidget* MainWindow::createDevicesPage()
 {
     m_devicesPage = new DevicesPage([this](ActionId id) { return action(id); }, this);
     lbDevices = m_devicesPage->deviceList();
@@ -595,7 +598,7 @@ QWidget* TForm3::createDevicesPage()
     return m_devicesPage;
 }
 
-QWidget* TForm3::createListPage(QListWidget*& list, const char* name)
+QWidget* MainWindow::createListPage(QListWidget*& list, const char* name)
 {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
@@ -607,7 +610,7 @@ QWidget* TForm3::createListPage(QListWidget*& list, const char* name)
     return page;
 }
 
-void TForm3::createStatusBar()
+void MainWindow::createStatusBar()
 {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
@@ -622,7 +625,7 @@ void TForm3::createStatusBar()
     }
 }
 
-UiState TForm3::uiState() const
+UiState MainWindow::uiState() const
 {
     UiState s;
     s.busy = m_busy.isBusy();
@@ -645,7 +648,7 @@ UiState TForm3::uiState() const
     return s;
 }
 
-void TForm3::updateActions()
+void MainWindow::updateActions()
 {
     // The installed list belongs to the current package's compiler, whichever package is current.
     if (CurrentPackage && m_packer)
@@ -658,37 +661,37 @@ void TForm3::updateActions()
     updateStatusBar();
 }
 
-QString TForm3::FormatLogLine(const QString& text, int level)
+QString MainWindow::FormatLogLine(const QString& text, int level)
 {
     return QString(qMax(0, level) * 2, QLatin1Char(' ')) + text;
 }
 
-void TForm3::AddLogLine(const QString& text, int level)
+void MainWindow::AddLogLine(const QString& text, int level)
 {
     mResultsLog->appendPlainText(FormatLogLine(text, level));
 }
 
-QString TForm3::logText() const
+QString MainWindow::logText() const
 {
     return mResultsLog->toPlainText();
 }
 
-void TForm3::clearLog()
+void MainWindow::clearLog()
 {
     mResultsLog->clear();
 }
 
-bool TForm3::viewStartPageChecked() const
+bool MainWindow::viewStartPageChecked() const
 {
     return action(ActionId::ViewStartPage)->isChecked();
 }
 
-bool TForm3::viewLogChecked() const
+bool MainWindow::viewLogChecked() const
 {
     return action(ActionId::ViewLog)->isChecked();
 }
 
-void TForm3::ShowPage(int index)
+void MainWindow::ShowPage(int index)
 {
     const bool packageCurrent = CurrentPackage != nullptr;
     TabState state;
@@ -703,7 +706,7 @@ void TForm3::ShowPage(int index)
     updateInfoPanel();
 }
 
-void TForm3::toggleSpecialPage(int page, int otherPage, QAction* item)
+void MainWindow::toggleSpecialPage(int page, int otherPage, QAction* item)
 {
     // The action has already flipped its check mark; the rule looks at the state before the click.
     const bool wasChecked = !item->isChecked();
@@ -734,7 +737,7 @@ void TForm3::toggleSpecialPage(int page, int otherPage, QAction* item)
     updateInfoPanel();
 }
 
-void TForm3::updateInfoPanel()
+void MainWindow::updateInfoPanel()
 {
     const int page = pcVisibility->currentIndex();
     const int pair = infoPairOfPage(page);

@@ -22,7 +22,7 @@ class TipOfDayDialog;
 class GeneralInfoPage;
 class PackerActions;
 class RebuildRunner;
-class TfrmNewPackageWizard;
+class PackageWizard;
 class InstanceServer;
 class PageControl;
 class TCompilerInfo;
@@ -47,7 +47,7 @@ class PackageTreeView;
 class WorkingRootGuard;
 
 // The main window: owner of every open package, of the commands and of the busy mode.
-class TForm3 : public QMainWindow
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
@@ -65,8 +65,8 @@ public:
         pgFilter
     };
 
-    explicit TForm3(QWidget* parent = nullptr);
-    ~TForm3() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     QAction* action(ActionId id) const { return m_actions[size_t(id)]; }
 
@@ -140,7 +140,7 @@ public:
     void actClosePackageExecute();
     void actNewPackageWizardExecute();
     // The wizard, created on first use and kept to the end of the program.
-    TfrmNewPackageWizard* packageWizard();
+    PackageWizard* packageWizard();
 
     // The compiler box's choice for the current package: asks before replacing a compiler, then
     // rebuilds the library file filter and writes the library builder's files.
@@ -230,7 +230,7 @@ public:
     void projNameLab1Click(QObject* Sender);
     void actShowTipsAndTricksExecute();
     StartPage* startPage() const { return m_startPage; }
-    AboutBox* aboutBox() const { return frmAbout; }
+    AboutBox* aboutBox() const { return m_aboutBox; }
     TipOfDayDialog* tipOfDay() const { return JvTipOfDay1; }
     // The user's settings file.
     static QString settingsFileName();
@@ -322,7 +322,7 @@ private:
     QTimer* m_actionTimer = nullptr;
     PackerActions* m_packer = nullptr;
     RebuildRunner* m_rebuildRunner = nullptr;
-    TfrmNewPackageWizard* m_wizard = nullptr;
+    PackageWizard* m_wizard = nullptr;
     FileDialog OpenDialog1 { FileDialogs::Mode::OpenFiles };
     FileDialog SaveDialog1 { FileDialogs::Mode::SaveFile };
     FileDialog JvBrowseForFolderDialog1 { FileDialogs::Mode::Folder };
@@ -351,14 +351,11 @@ private:
     RecentPackageList MRUProjects;
     std::vector<TRecentProject> RecentProjects;
     StartPage* m_startPage = nullptr;
-    AboutBox* frmAbout = nullptr;
+    AboutBox* m_aboutBox = nullptr;
     TipOfDayDialog* JvTipOfDay1 = nullptr;
     std::unique_ptr<SettingsFile> m_settings;
     bool m_showTipsOnStartup = true;
 };
-
-// The main window, for the log procedure that every package writes to.
-extern TForm3* Form3;
 
 // The log procedure of every package: appends to the main window's log page.
 void AddLogLine(const QString& text, int level);

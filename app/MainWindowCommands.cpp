@@ -33,21 +33,21 @@ QString folderOfFile(const QString& fileName)
 
 } // namespace
 
-void TForm3::createTreeCommands()
+void MainWindow::createTreeCommands()
 {
     showDependencyDialog = ShowDependencyDialog;
     openFileWithDesktop
         = [](const QString& fileName) { return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); };
-    const std::pair<ActionId, void (TForm3::*)()> commands[] = {
-        { ActionId::NewFolder, &TForm3::actNewFolderExecute },
-        { ActionId::AddFiles, &TForm3::actAddFilesExecute },
-        { ActionId::AddFolder, &TForm3::actAddFolderExecute },
-        { ActionId::SetLibraryAlias, &TForm3::actSetLibraryAliasExecute },
-        { ActionId::Rename, &TForm3::actRenameExecute },
-        { ActionId::AddLibDependency, &TForm3::actAddLibDependencyExecute },
-        { ActionId::NewLibrary, &TForm3::actNewLibraryExecute },
-        { ActionId::Remove, &TForm3::actRemoveExecute },
-        { ActionId::OpenItem, &TForm3::actOpenItemExecute },
+    const std::pair<ActionId, void (MainWindow::*)()> commands[] = {
+        { ActionId::NewFolder, &MainWindow::actNewFolderExecute },
+        { ActionId::AddFiles, &MainWindow::actAddFilesExecute },
+        { ActionId::AddFolder, &MainWindow::actAddFolderExecute },
+        { ActionId::SetLibraryAlias, &MainWindow::actSetLibraryAliasExecute },
+        { ActionId::Rename, &MainWindow::actRenameExecute },
+        { ActionId::AddLibDependency, &MainWindow::actAddLibDependencyExecute },
+        { ActionId::NewLibrary, &MainWindow::actNewLibraryExecute },
+        { ActionId::Remove, &MainWindow::actRemoveExecute },
+        { ActionId::OpenItem, &MainWindow::actOpenItemExecute },
     };
     for (const auto& [id, execute] : commands)
         connect(action(id), &QAction::triggered, this, [this, execute = execute] { (this->*execute)(); });
@@ -59,7 +59,7 @@ void TForm3::createTreeCommands()
     });
 }
 
-void TForm3::actAddFilesExecute()
+void MainWindow::actAddFilesExecute()
 {
     TreeNode* target = vt2->firstSelectedNode();
     if (!target)
@@ -115,12 +115,12 @@ void TForm3::actAddFilesExecute()
     updateActions();
 }
 
-void TForm3::actAddFolderExecute()
+void MainWindow::actAddFolderExecute()
 {
     AddFolderToNode();
 }
 
-void TForm3::AddFolderToNode()
+void MainWindow::AddFolderToNode()
 {
     TreeNode* node = vt2->firstSelectedNode();
     if (!node || (node->data->Kind != nkExamplesGroup && node->data->Kind != nkExampleFolder))
@@ -142,12 +142,12 @@ void TForm3::AddFolderToNode()
     updateActions();
 }
 
-void TForm3::actNewFolderExecute()
+void MainWindow::actNewFolderExecute()
 {
     AddNewFolder();
 }
 
-TreeNode* TForm3::AddNewFolder()
+TreeNode* MainWindow::AddNewFolder()
 {
     TreeNode* parent = vt2->firstSelectedNode();
     if (!parent || (parent->data->Kind != nkExamplesGroup && parent->data->Kind != nkExampleFolder))
@@ -181,7 +181,7 @@ TreeNode* TForm3::AddNewFolder()
     return node;
 }
 
-void TForm3::actNewLibraryExecute()
+void MainWindow::actNewLibraryExecute()
 {
     TLibraryPackage* package = CurrentPackage;
     if (!package)
@@ -214,12 +214,12 @@ void TForm3::actNewLibraryExecute()
     updateActions();
 }
 
-void TForm3::actRemoveExecute()
+void MainWindow::actRemoveExecute()
 {
     RemoveSelectedNodes(true);
 }
 
-void TForm3::RemoveSelectedNodes(bool Confirm)
+void MainWindow::RemoveSelectedNodes(bool Confirm)
 {
     const QList<TreeNode*> selected = vt2->selectedNodes();
     if (selected.isEmpty() || m_busy.isBusy())
@@ -269,18 +269,18 @@ void TForm3::RemoveSelectedNodes(bool Confirm)
     updateActions();
 }
 
-void TForm3::actRenameExecute()
+void MainWindow::actRenameExecute()
 {
     if (TreeNode* node = vt2->firstSelectedNode())
         vt2->startEditing(node);
 }
 
-void TForm3::actSetLibraryAliasExecute()
+void MainWindow::actSetLibraryAliasExecute()
 {
     actRenameExecute();
 }
 
-void TForm3::actAddLibDependencyExecute()
+void MainWindow::actAddLibDependencyExecute()
 {
     TLibrary* library = SelectedLibrary();
     if (!library)
@@ -310,7 +310,7 @@ void TForm3::actAddLibDependencyExecute()
     updateActions();
 }
 
-void TForm3::actOpenItemExecute()
+void MainWindow::actOpenItemExecute()
 {
     TreeNode* node = vt2->firstSelectedNode();
     if (!node || !node->data->Package)

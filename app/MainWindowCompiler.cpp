@@ -19,7 +19,7 @@ const QString kBatchFileName = QStringLiteral("qclbuilder.bat");
 
 } // namespace
 
-void TForm3::createCompilerCommands()
+void MainWindow::createCompilerCommands()
 {
     m_rebuildRunner = new RebuildRunner(this);
     // Only the user's choice runs the handler; the program sets the box with its signals blocked.
@@ -31,7 +31,7 @@ void TForm3::createCompilerCommands()
     connect(action(ActionId::NewPackageWizard), &QAction::triggered, this, [this] { actNewPackageWizardExecute(); });
 }
 
-void TForm3::ApplyCompilerSelection()
+void MainWindow::ApplyCompilerSelection()
 {
     if (cbCompilerList->currentIndex() < 0 || !CurrentPackage)
         return;
@@ -43,7 +43,7 @@ void TForm3::ApplyCompilerSelection()
     updateActions();
 }
 
-void TForm3::rebuildDefinitions(bool MissingOnly)
+void MainWindow::rebuildDefinitions(bool MissingOnly)
 {
     // Without a package there is no compiler whose definitions could be rebuilt.
     if (m_busy.isBusy() || !CurrentPackage)
@@ -59,19 +59,19 @@ void TForm3::rebuildDefinitions(bool MissingOnly)
     m_rebuildRunner->start(RebuildInvocations(compiler, devices, TempRootFolder));
 }
 
-void TForm3::actRebuildQclsExecute()
+void MainWindow::actRebuildQclsExecute()
 {
     rebuildDefinitions(false);
     actRefreshMcuList();
 }
 
-void TForm3::actRebuildMissingQCLsExecute()
+void MainWindow::actRebuildMissingQCLsExecute()
 {
     rebuildDefinitions(true);
     m_devicesPage->Refill();
 }
 
-void TForm3::actRefreshMcuList()
+void MainWindow::actRefreshMcuList()
 {
     if (!CurrentPackage)
         return;
@@ -79,18 +79,18 @@ void TForm3::actRefreshMcuList()
     m_devicesPage->setPackage(CurrentPackage);
 }
 
-TfrmNewPackageWizard* TForm3::packageWizard()
+PackageWizard* MainWindow::packageWizard()
 {
     if (!m_wizard)
-        m_wizard = new TfrmNewPackageWizard(this);
+        m_wizard = new PackageWizard(this);
     return m_wizard;
 }
 
-void TForm3::actNewPackageWizardExecute()
+void MainWindow::actNewPackageWizardExecute()
 {
     if (m_busy.isBusy())
         return;
-    TfrmNewPackageWizard* wizard = packageWizard();
+    PackageWizard* wizard = packageWizard();
     wizard->SetCompilerItems(cbCompilerList);
     if (wizard->exec() == QDialog::Accepted)
         AcceptWizardPackage(wizard->package());

@@ -45,7 +45,7 @@ const QString kPackageFilter = QStringLiteral("Package files (*.qpkg)|*.qpkg");
 
 } // namespace
 
-std::unique_ptr<TLibraryPackage> TForm3::makePackage()
+std::unique_ptr<TLibraryPackage> MainWindow::makePackage()
 {
     auto package = std::make_unique<TLibraryPackage>();
     package->OnLog = [](const QString& text, int level) { ::AddLogLine(text, level); };
@@ -57,13 +57,13 @@ std::unique_ptr<TLibraryPackage> TForm3::makePackage()
     return package;
 }
 
-TLibraryPackage* TForm3::adoptPackage(std::unique_ptr<TLibraryPackage> Package)
+TLibraryPackage* MainWindow::adoptPackage(std::unique_ptr<TLibraryPackage> Package)
 {
     m_packages.push_back(std::move(Package));
     return m_packages.back().get();
 }
 
-std::unique_ptr<TLibraryPackage> TForm3::releasePackage(TLibraryPackage* Package)
+std::unique_ptr<TLibraryPackage> MainWindow::releasePackage(TLibraryPackage* Package)
 {
     for (auto it = m_packages.begin(); it != m_packages.end(); ++it) {
         if (it->get() == Package) {
@@ -75,7 +75,7 @@ std::unique_ptr<TLibraryPackage> TForm3::releasePackage(TLibraryPackage* Package
     return nullptr;
 }
 
-QString TForm3::UniqueNewPackageName() const
+QString MainWindow::UniqueNewPackageName() const
 {
     const QList<TLibraryPackage*> open = openPackages();
     QString candidate = QStringLiteral("New Package");
@@ -94,7 +94,7 @@ QString TForm3::UniqueNewPackageName() const
     return candidate;
 }
 
-TLibraryPackage* TForm3::CreateNewPackage()
+TLibraryPackage* MainWindow::CreateNewPackage()
 {
     PackageTree = m_treeModel;
     const QString name = UniqueNewPackageName();
@@ -118,14 +118,14 @@ TLibraryPackage* TForm3::CreateNewPackage()
     return package;
 }
 
-void TForm3::actNewPackageExecute()
+void MainWindow::actNewPackageExecute()
 {
     if (m_busy.isBusy())
         return;
     SetCurrentPackage(CreateNewPackage());
 }
 
-TLibraryPackage* TForm3::FindOpenPackage(const QString& FileName) const
+TLibraryPackage* MainWindow::FindOpenPackage(const QString& FileName) const
 {
     const QString absolute = QFileInfo(FileName).absoluteFilePath();
     for (TLibraryPackage* p : openPackages()) {
@@ -138,7 +138,7 @@ TLibraryPackage* TForm3::FindOpenPackage(const QString& FileName) const
     return nullptr;
 }
 
-int TForm3::OpenPackageFile(const QString& FileName)
+int MainWindow::OpenPackageFile(const QString& FileName)
 {
     if (TLibraryPackage* open = FindOpenPackage(FileName)) {
         SetCurrentPackage(open);
@@ -165,7 +165,7 @@ int TForm3::OpenPackageFile(const QString& FileName)
     return 0;
 }
 
-void TForm3::actOpenPackageExecute()
+void MainWindow::actOpenPackageExecute()
 {
     if (m_busy.isBusy())
         return;
@@ -179,7 +179,7 @@ void TForm3::actOpenPackageExecute()
         OpenPackageFile(file);
 }
 
-int TForm3::ValidatePackage(TLibraryPackage* Package)
+int MainWindow::ValidatePackage(TLibraryPackage* Package)
 {
     if (!Package)
         return 1;
@@ -216,7 +216,7 @@ int TForm3::ValidatePackage(TLibraryPackage* Package)
     return 0;
 }
 
-int TForm3::SavePackage(TLibraryPackage* Package, bool SaveAs)
+int MainWindow::SavePackage(TLibraryPackage* Package, bool SaveAs)
 {
     if (!Package || ValidatePackage(Package) != 0)
         return 1;
@@ -253,19 +253,19 @@ int TForm3::SavePackage(TLibraryPackage* Package, bool SaveAs)
     return 0;
 }
 
-void TForm3::actSavePackageExecute()
+void MainWindow::actSavePackageExecute()
 {
     if (!m_busy.isBusy())
         SavePackage(CurrentPackage, false);
 }
 
-void TForm3::actSaveAsExecute()
+void MainWindow::actSaveAsExecute()
 {
     if (!m_busy.isBusy() && CurrentPackage)
         SavePackage(CurrentPackage, true);
 }
 
-int TForm3::ClosePackage(TLibraryPackage* Package, bool Prompt, bool SelectNeighbour)
+int MainWindow::ClosePackage(TLibraryPackage* Package, bool Prompt, bool SelectNeighbour)
 {
     if (!Package)
         return 1;
@@ -322,7 +322,7 @@ int TForm3::ClosePackage(TLibraryPackage* Package, bool Prompt, bool SelectNeigh
     return result;
 }
 
-void TForm3::actClosePackageExecute()
+void MainWindow::actClosePackageExecute()
 {
     if (m_busy.isBusy())
         return;
@@ -345,7 +345,7 @@ void TForm3::actClosePackageExecute()
     }
 }
 
-int TForm3::AcceptWizardPackage(TLibraryPackage* WizardPackage)
+int MainWindow::AcceptWizardPackage(TLibraryPackage* WizardPackage)
 {
     PackageTree = m_treeModel;
     if (!WizardPackage)
@@ -371,7 +371,7 @@ int TForm3::AcceptWizardPackage(TLibraryPackage* WizardPackage)
     return 0;
 }
 
-QStringList TForm3::DroppedPackageFiles(const QStringList& Files)
+QStringList MainWindow::DroppedPackageFiles(const QStringList& Files)
 {
     QStringList result;
     for (const QString& file : Files) {
@@ -381,7 +381,7 @@ QStringList TForm3::DroppedPackageFiles(const QStringList& Files)
     return result;
 }
 
-void TForm3::OpenFilesWhenIdle(const QStringList& Files, bool PackagesOnly)
+void MainWindow::OpenFilesWhenIdle(const QStringList& Files, bool PackagesOnly)
 {
     if (PackagesOnly) {
         m_pendingOpens.append(DroppedPackageFiles(Files));
@@ -390,15 +390,15 @@ void TForm3::OpenFilesWhenIdle(const QStringList& Files, bool PackagesOnly)
     }
     if (!m_pendingOpens.isEmpty() && !m_pendingScheduled) {
         m_pendingScheduled = true;
-        QTimer::singleShot(0, this, &TForm3::runPendingOpens);
+        QTimer::singleShot(0, this, &MainWindow::runPendingOpens);
     }
 }
 
-void TForm3::runPendingOpens()
+void MainWindow::runPendingOpens()
 {
     // A long operation or an open dialog owns the window now; the files wait for it.
     if (m_busy.isBusy() || QApplication::activeModalWidget()) {
-        QTimer::singleShot(100, this, &TForm3::runPendingOpens);
+        QTimer::singleShot(100, this, &MainWindow::runPendingOpens);
         return;
     }
     m_pendingScheduled = false;
@@ -407,17 +407,17 @@ void TForm3::runPendingOpens()
         OpenPackageFile(file);
 }
 
-void TForm3::AttachInstanceServer(InstanceServer* Server)
+void MainWindow::AttachInstanceServer(InstanceServer* Server)
 {
     if (!Server)
         return;
     Server->setAcceptFunction([](const QStringList&) { return true; });
     connect(Server, &InstanceServer::parametersReceived, this,
         [this](const QStringList& parameters) { OpenFilesWhenIdle(parameters, false); });
-    connect(Server, &InstanceServer::comeToFrontRequested, this, &TForm3::BringToFront);
+    connect(Server, &InstanceServer::comeToFrontRequested, this, &MainWindow::BringToFront);
 }
 
-void TForm3::BringToFront()
+void MainWindow::BringToFront()
 {
     if (isMinimized())
         showNormal();
@@ -426,7 +426,7 @@ void TForm3::BringToFront()
     activateWindow();
 }
 
-void TForm3::dragEnterEvent(QDragEnterEvent* event)
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     if (event->mimeData()->hasUrls())
         event->acceptProposedAction();
@@ -434,7 +434,7 @@ void TForm3::dragEnterEvent(QDragEnterEvent* event)
         QMainWindow::dragEnterEvent(event);
 }
 
-void TForm3::dropEvent(QDropEvent* event)
+void MainWindow::dropEvent(QDropEvent* event)
 {
     if (!event->mimeData()->hasUrls()) {
         QMainWindow::dropEvent(event);
@@ -444,7 +444,7 @@ void TForm3::dropEvent(QDropEvent* event)
     OpenDroppedUrls(event->mimeData()->urls());
 }
 
-void TForm3::OpenDroppedUrls(const QList<QUrl>& Urls)
+void MainWindow::OpenDroppedUrls(const QList<QUrl>& Urls)
 {
     QStringList files;
     for (const QUrl& url : Urls) {

@@ -25,7 +25,7 @@ void fillList(QListWidget* list, const QStringList& texts)
 
 } // namespace
 
-void TForm3::connectPages()
+void MainWindow::connectPages()
 {
     connect(m_generalInfoPage, &GeneralInfoPage::packageRenamed, this, [this](TLibraryPackage* package) {
         if (auto* root = static_cast<TreeNode*>(package->PackageNode)) {
@@ -37,7 +37,7 @@ void TForm3::connectPages()
     connect(m_devicesPage, &DevicesPage::devicesChanged, this, [this] { updateActions(); });
 }
 
-void TForm3::ShowPackageInfo(TLibraryPackage* Package)
+void MainWindow::ShowPackageInfo(TLibraryPackage* Package)
 {
     const bool shown = Package != nullptr;
     ToolbarHelp->setVisible(shown);
@@ -59,50 +59,50 @@ void TForm3::ShowPackageInfo(TLibraryPackage* Package)
     updateInfoPanel();
 }
 
-TLibrary* TForm3::SelectedLibrary() const
+TLibrary* MainWindow::SelectedLibrary() const
 {
     return CurrentLibraryOf(CurrentPackage);
 }
 
-TreeNode* TForm3::PackageNodeOf(const TreeNode* Node) const
+TreeNode* MainWindow::PackageNodeOf(const TreeNode* Node) const
 {
     if (!Node || !Node->data->Package)
         return nullptr;
     return static_cast<TreeNode*>(Node->data->Package->PackageNode);
 }
 
-void TForm3::FillExamplesList(const TreeNode* Node)
+void MainWindow::FillExamplesList(const TreeNode* Node)
 {
     fillList(lbExamples, ExamplesListTexts(Node));
 }
 
-void TForm3::FillHelpFilesList(const TreeNode* Node)
+void MainWindow::FillHelpFilesList(const TreeNode* Node)
 {
     fillList(lbHelpFiles, HelpFilesListTexts(Node));
 }
 
-void TForm3::FillLibraryFilesList(const TreeNode* Node)
+void MainWindow::FillLibraryFilesList(const TreeNode* Node)
 {
     fillList(lbLibraryFiles, LibraryFilesListTexts(Node));
 }
 
-void TForm3::UpdateDeviceListCaption()
+void MainWindow::UpdateDeviceListCaption()
 {
     m_devicesPage->UpdateDeviceListCaption();
 }
 
-void TForm3::FitDeviceColumns()
+void MainWindow::FitDeviceColumns()
 {
     m_devicesPage->FitDeviceColumns();
 }
 
-void TForm3::RefillDeviceList()
+void MainWindow::RefillDeviceList()
 {
     m_devicesPage->Refill();
     m_devicesPage->FitDeviceColumns();
 }
 
-void TForm3::fillPageForNode(TreeNode* Node)
+void MainWindow::fillPageForNode(TreeNode* Node)
 {
     if (!Node)
         return;

@@ -113,7 +113,7 @@ void setPanelSize(QWidget* Panel, int Size)
 
 } // namespace
 
-QWidget* TForm3::createStartPage()
+QWidget* MainWindow::createStartPage()
 {
     m_startPage = new StartPage(this);
     m_startPage->newPackageLabel()->OnClick = [this](QObject*) { actNewPackageExecute(); };
@@ -131,9 +131,9 @@ QWidget* TForm3::createStartPage()
     return m_startPage;
 }
 
-void TForm3::setupStartFeatures()
+void MainWindow::setupStartFeatures()
 {
-    frmAbout = new AboutBox(this);
+    m_aboutBox = new AboutBox(this);
     JvTipOfDay1 = new TipOfDayDialog(this);
     connect(action(ActionId::ShowTipsAndTricks), &QAction::triggered, this, [this] { actShowTipsAndTricksExecute(); });
     new ResizeHook(statusBar(), [this] { StatusBar1Resize(); });
@@ -141,13 +141,13 @@ void TForm3::setupStartFeatures()
     MRUProjectsChange();
 }
 
-void TForm3::FormShowStart()
+void MainWindow::FormShowStart()
 {
     const QString version = GetFileVersionText(QCoreApplication::applicationFilePath());
-    frmAbout->setLine(AboutBox::VersionLine, QStringLiteral("v.") + version);
-    frmAbout->setLine(AboutBox::NoticeLine,
+    m_aboutBox->setLine(AboutBox::VersionLine, QStringLiteral("v.") + version);
+    m_aboutBox->setLine(AboutBox::NoticeLine,
         QStringLiteral("Copyright \u00a9 %1 Tessmark. All rights reserved.").arg(QDate::currentDate().year()));
-    frmAbout->setLine(AboutBox::WebAddressLine, webAddress(QStringLiteral("AboutWebAddress")));
+    m_aboutBox->setLine(AboutBox::WebAddressLine, webAddress(QStringLiteral("AboutWebAddress")));
     FillStartPageRecent();
     m_startPage->AdvPanel1Resize();
     if (m_showTipsOnStartup) {
@@ -159,12 +159,12 @@ void TForm3::FormShowStart()
     }
 }
 
-QString TForm3::settingsFileName()
+QString MainWindow::settingsFileName()
 {
     return SettingsFile::location().fileName;
 }
 
-QString TForm3::webAddress(const QString& Key) const
+QString MainWindow::webAddress(const QString& Key) const
 {
     for (const WebLink& link : kWebLinks) {
         if (Key.compare(QLatin1String(link.key), Qt::CaseInsensitive) == 0)
@@ -173,7 +173,7 @@ QString TForm3::webAddress(const QString& Key) const
     return QString();
 }
 
-void TForm3::openWebPage(const QString& Key)
+void MainWindow::openWebPage(const QString& Key)
 {
     // The addresses come from a file the user can edit: only web pages are opened, never local
     // files or programs.
@@ -182,7 +182,7 @@ void TForm3::openWebPage(const QString& Key)
         QDesktopServices::openUrl(url);
 }
 
-void TForm3::AddRecentPackage(const QString& FileName)
+void MainWindow::AddRecentPackage(const QString& FileName)
 {
     if (FileName.isEmpty())
         return;
@@ -191,7 +191,7 @@ void TForm3::AddRecentPackage(const QString& FileName)
         MRUProjectsChange();
 }
 
-void TForm3::MRUProjectsChange()
+void MainWindow::MRUProjectsChange()
 {
     RecentProjects.clear();
     RecentPackages1->clear();
@@ -212,7 +212,7 @@ void TForm3::MRUProjectsChange()
     updateActions();
 }
 
-void TForm3::RecentPackageClick(QAction* Item)
+void MainWindow::RecentPackageClick(QAction* Item)
 {
     if (!Item || m_busy.isBusy())
         return;
@@ -221,7 +221,7 @@ void TForm3::RecentPackageClick(QAction* Item)
         OpenPackageFile(path);
 }
 
-void TForm3::projNameLab1Click(QObject* Sender)
+void MainWindow::projNameLab1Click(QObject* Sender)
 {
     if (m_busy.isBusy() || !Sender)
         return;
@@ -234,7 +234,7 @@ void TForm3::projNameLab1Click(QObject* Sender)
     }
 }
 
-bool TForm3::CheckRecentEntry(const QString& Path, QLabel* LocationLabel, QLabel* DateLabel) const
+bool MainWindow::CheckRecentEntry(const QString& Path, QLabel* LocationLabel, QLabel* DateLabel) const
 {
     if (QFileInfo(Path).isFile())
         return true;
@@ -243,7 +243,7 @@ bool TForm3::CheckRecentEntry(const QString& Path, QLabel* LocationLabel, QLabel
     return false;
 }
 
-void TForm3::FillStartPageRecent()
+void MainWindow::FillStartPageRecent()
 {
     if (!m_startPage)
         return;
@@ -277,7 +277,7 @@ void TForm3::FillStartPageRecent()
     }
 }
 
-void TForm3::updateStatusBar()
+void MainWindow::updateStatusBar()
 {
     const QFontMetrics metrics = m_statusPanels[0]->fontMetrics();
     auto fit = [&metrics](QLabel* panel, const QString& text) {
@@ -293,7 +293,7 @@ void TForm3::updateStatusBar()
     StatusBar1Resize();
 }
 
-void TForm3::StatusBar1Resize()
+void MainWindow::StatusBar1Resize()
 {
     QLabel* panel = m_statusPanels[1];
     const int width = qMax(
@@ -309,21 +309,21 @@ void TForm3::StatusBar1Resize()
         + StartPageTexts::shortened(CurrentPackage->FileName, metrics, width - metrics.horizontalAdvance(caption)));
 }
 
-void TForm3::About1Click()
+void MainWindow::About1Click()
 {
     const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
-    frmAbout->move(screen.center() - frmAbout->rect().center());
-    frmAbout->exec();
+    m_aboutBox->move(screen.center() - m_aboutBox->rect().center());
+    m_aboutBox->exec();
 }
 
-void TForm3::actShowTipsAndTricksExecute()
+void MainWindow::actShowTipsAndTricksExecute()
 {
     JvTipOfDay1->setShowOnStartup(m_showTipsOnStartup);
     JvTipOfDay1->exec();
     m_showTipsOnStartup = JvTipOfDay1->showOnStartup();
 }
 
-void TForm3::RestoreSettings()
+void MainWindow::RestoreSettings()
 {
     m_settings = std::make_unique<SettingsFile>();
     m_settings->load(settingsFileName());
@@ -369,7 +369,7 @@ void TForm3::RestoreSettings()
     m_showTipsOnStartup = s.ReadBool(kTipSection, kTipKey, true);
 }
 
-void TForm3::SaveSettings()
+void MainWindow::SaveSettings()
 {
     if (!m_settings)
         return;

@@ -54,7 +54,7 @@ qsizetype indexOfText(const QStringList& list, const QString& text)
 
 } // namespace
 
-QList<TLibraryPackage*> TForm3::openPackages() const
+QList<TLibraryPackage*> MainWindow::openPackages() const
 {
     QList<TLibraryPackage*> result;
     for (const auto& root : m_treeModel->root()->children) {
@@ -64,12 +64,12 @@ QList<TLibraryPackage*> TForm3::openPackages() const
     return result;
 }
 
-TCompilerInfo* TForm3::CurrentCompilerInfo() const
+TCompilerInfo* MainWindow::CurrentCompilerInfo() const
 {
     return CurrentPackage ? &CurrentPackage->Compiler : nullptr;
 }
 
-void TForm3::SetCurrentPackage(TLibraryPackage* Package)
+void MainWindow::SetCurrentPackage(TLibraryPackage* Package)
 {
     CurrentPackage = Package;
     m_treeModel->setCurrentPackage(Package);
@@ -79,7 +79,7 @@ void TForm3::SetCurrentPackage(TLibraryPackage* Package)
     updateActions();
 }
 
-int TForm3::ShowPackageInTree(TLibraryPackage* Package)
+int MainWindow::ShowPackageInTree(TLibraryPackage* Package)
 {
     if (!Package)
         return 1;
@@ -154,7 +154,7 @@ int TForm3::ShowPackageInTree(TLibraryPackage* Package)
     return 0;
 }
 
-bool TForm3::vt2FocusChanging(TreeNode* NewNode)
+bool MainWindow::vt2FocusChanging(TreeNode* NewNode)
 {
     if (m_busy.isBusy())
         return false;
@@ -175,7 +175,7 @@ bool TForm3::vt2FocusChanging(TreeNode* NewNode)
     return false;
 }
 
-void TForm3::vt2StateChange()
+void MainWindow::vt2StateChange()
 {
     if (m_suppressStateChange)
         return;
@@ -236,7 +236,7 @@ void TForm3::vt2StateChange()
     updateActions();
 }
 
-bool TForm3::vt2Editing(TreeNode* Node) const
+bool MainWindow::vt2Editing(TreeNode* Node) const
 {
     if (!Node || vt2->selectedNodes().size() != 1 || cbCompilerList->currentIndex() == -1 || m_busy.isBusy())
         return false;
@@ -245,7 +245,7 @@ bool TForm3::vt2Editing(TreeNode* Node) const
     return TreeRules::editingAllowedFor(Node->data->Kind, parentKind, parentCount);
 }
 
-void TForm3::vt2NewText(TreeNode* Node, const QString& NewText)
+void MainWindow::vt2NewText(TreeNode* Node, const QString& NewText)
 {
     if (!Node || !CurrentPackage || Node->data->Package != CurrentPackage)
         return;
@@ -350,7 +350,7 @@ void TForm3::vt2NewText(TreeNode* Node, const QString& NewText)
     updateActions();
 }
 
-void TForm3::vt2DragDrop(TreeNode* Dragged, TreeNode* Target, int Mode)
+void MainWindow::vt2DragDrop(TreeNode* Dragged, TreeNode* Target, int Mode)
 {
     if (!Dragged || !Target || Dragged->parent != Target->parent || Dragged == Target)
         return;
@@ -405,19 +405,19 @@ void TForm3::vt2DragDrop(TreeNode* Dragged, TreeNode* Target, int Mode)
     updateActions();
 }
 
-void TForm3::removeNodeFromModel(TreeNode* Node)
+void MainWindow::removeNodeFromModel(TreeNode* Node)
 {
     VisitRemovedSubtree(m_treeModel, Node, 1);
 }
 
-void TForm3::PackageCompilerChanged(TLibraryPackage* Sender, bool LanguageChanged, bool ArchitectureChanged)
+void MainWindow::PackageCompilerChanged(TLibraryPackage* Sender, bool LanguageChanged, bool ArchitectureChanged)
 {
     if (!Sender || (!LanguageChanged && !ArchitectureChanged))
         return;
     for (auto& library : Sender->Libraries) {
         if (!library->MainFileNode)
             continue;
-        for (TTreeNode group : { library->MainFileNode, library->OtherFilesNode }) {
+        for (TreeNodeHandle group : { library->MainFileNode, library->OtherFilesNode }) {
             auto* groupNode = static_cast<TreeNode*>(group);
             if (!groupNode)
                 continue;

@@ -14,7 +14,7 @@ int main(int argc, char* argv[])
     if (HandOverToInstance(channel, QCoreApplication::arguments().mid(1)).tookOver)
         return 0;
 
-    TForm3 window;
+    MainWindow window;
     InstanceServer server;
     server.listen(channel);
     window.AttachInstanceServer(&server);

@@ -78,11 +78,11 @@ template <typename Reader> void readPublicVariableNames(benchmark::State& state,
     int64_t names = 0;
     for (auto _ : state) {
         for (const QString& path : f.paths) {
-            TSymbolOwner owner;
+            SymbolStore owner;
             TMyHashedStringList variables;
             variables.SetHashing(true);
-            TSymbolStringList types;
-            TSymbolStringList functions;
+            SymbolStringList types;
+            SymbolStringList functions;
             Reader reader(&owner);
             reader.SetOutputLists(&variables, &types, &functions);
             if (reader.LoadFromFile(path, false) != 0)

@@ -87,7 +87,7 @@ void BM_SelectDevicesHavingOneLibrary(benchmark::State& state)
         package.AddLibrary(QStringLiteral("Lib"));
         package.CurrentLibrary = 0;
         state.ResumeTiming();
-        ApplyLibraryFilter(&package, true, progress, { QStringLiteral("Wanted") }, TSearchChoice { true, true });
+        ApplyLibraryFilter(&package, true, progress, { QStringLiteral("Wanted") }, SearchChoice { true, true });
         if (package.Libraries.front()->Devices.count() != Devices / 2)
             state.SkipWithError("wrong selection");
     }

@@ -7,11 +7,11 @@
 // Loads arbitrary bytes as an .eqcl file the way the register search does, and looks a name up.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    TSymbolOwner owner;
+    SymbolStore owner;
     TMyHashedStringList variables;
     variables.SetHashing(true);
-    TSymbolStringList types;
-    TSymbolStringList functions;
+    SymbolStringList types;
+    SymbolStringList functions;
     TEnhancedQCLReader reader(&owner);
     reader.SetOutputLists(&variables, &types, &functions);
     reader.LoadFromData(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), false);

@@ -13,10 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     {
-        TSymbolOwner owner;
+        SymbolStore owner;
         TMyHashedStringList variables;
-        TSymbolStringList types;
-        TSymbolStringList functions;
+        SymbolStringList types;
+        SymbolStringList functions;
         variables.SetHashing(true);
         TQclReader reader(&owner);
         reader.SetOutputLists(&variables, &types, &functions);

@@ -92,9 +92,9 @@ void TCompilerInfo::Assign(TCompilerInfo* Source)
     Language = Source->Language;
     Architecture = Source->Architecture;
     InstallFolder = Source->InstallFolder;
-    const TDeviceList& devices = Source->GetDevices();
+    const DeviceList& devices = Source->GetDevices();
     Devices.clear();
-    for (const TDeviceList::Entry& e : devices.entries())
+    for (const DeviceList::Entry& e : devices.entries())
         Devices.addObject(e.string, e.object);
 }
 
@@ -137,7 +137,7 @@ void TCompilerInfo::UpdateDerivedNames()
         CompilerExe = QLatin1String(language.exePrefix) + a.toUpper() + QStringLiteral(".exe");
 }
 
-TDeviceList& TCompilerInfo::GetDevices()
+DeviceList& TCompilerInfo::GetDevices()
 {
     if (Devices.isEmpty())
         LoadDevices();

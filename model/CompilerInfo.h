@@ -34,7 +34,7 @@ extern QString ApplicationFolder;
 extern QString TempRootFolder;
 
 // Device names, each carrying 0 when its compiled definition exists in "Defs" and 1 when it is missing.
-using TDeviceList = StringObjectList<int>;
+using DeviceList = StringObjectList<int>;
 
 // One installed compiler: its codes, install folder, the names that follow from the codes, and
 // its devices, read from the install folder's "Defs" on first use.
@@ -53,7 +53,7 @@ public:
     void SetProductName(const QString& ProductName);
     void UpdateDerivedNames();
 
-    TDeviceList& GetDevices();
+    DeviceList& GetDevices();
     void LoadDevices();
 
     static QString LanguageName(int Code);
@@ -71,7 +71,7 @@ public:
     QString LibraryExt;
     QString SourceExt;
     QString ProjectExt;
-    TDeviceList Devices;
+    DeviceList Devices;
     TCompilerLanguage Language = LanguageNone;
     TCompilerArchitecture Architecture = ArchitectureNone;
 };

@@ -7,7 +7,7 @@
 
 // A handle of a package-tree node; the model only keeps it for the application, which alone
 // sets and reads it.
-using TTreeNode = void*;
+using TreeNodeHandle = void*;
 
 // One library of a package: its files, the devices it supports and the libraries it uses.
 class TLibrary
@@ -27,7 +27,7 @@ public:
     // Package-relative paths ".\Uses\" + file name: sources, headers, include files, compiled libraries.
     QStringList Files;
     // Supported device names; the object slot may carry the compiler's flag of the device.
-    TDeviceList Devices;
+    DeviceList Devices;
     // Names of the libraries this library uses.
     QStringList Dependencies;
     // The library's alias.
@@ -35,8 +35,8 @@ public:
     // Base name (no folder, no extension) of the main file; empty while there is none.
     QString MainFile;
 
-    TTreeNode LibraryNode = nullptr;
-    TTreeNode DependencyNode = nullptr;
-    TTreeNode MainFileNode = nullptr;
-    TTreeNode OtherFilesNode = nullptr;
+    TreeNodeHandle LibraryNode = nullptr;
+    TreeNodeHandle DependencyNode = nullptr;
+    TreeNodeHandle MainFileNode = nullptr;
+    TreeNodeHandle OtherFilesNode = nullptr;
 };

@@ -99,10 +99,10 @@ public:
     // Package-relative paths beginning ".\Help\".
     QStringList HelpFiles;
 
-    TTreeNode PackageNode = nullptr;
-    TTreeNode LibrariesNode = nullptr;
-    TTreeNode HelpNode = nullptr;
-    TTreeNode ExamplesNode = nullptr;
+    TreeNodeHandle PackageNode = nullptr;
+    TreeNodeHandle LibrariesNode = nullptr;
+    TreeNodeHandle HelpNode = nullptr;
+    TreeNodeHandle ExamplesNode = nullptr;
 
 private:
     void applyModifiedRule(const QString& OldValue, const QString& NewValue);

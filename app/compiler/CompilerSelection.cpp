@@ -157,7 +157,7 @@ void WriteBuilderFiles(const TCompilerInfo& Compiler, const QString& TempRoot)
 QStringList RebuildDevices(TCompilerInfo& Compiler, bool MissingOnly)
 {
     QStringList devices;
-    for (const TDeviceList::Entry& e : Compiler.GetDevices().entries()) {
+    for (const DeviceList::Entry& e : Compiler.GetDevices().entries()) {
         if (!MissingOnly || e.object == 1)
             devices.append(e.string);
     }

@@ -59,7 +59,7 @@ DependencyDialog::DependencyDialog(QWidget* parent)
     , m_ok(new QPushButton(QStringLiteral("Ok"), this))
     , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
-    setObjectName(QStringLiteral("frmDependecyForm"));
+    setObjectName(QStringLiteral("DependencyDialog"));
     setWindowTitle(QStringLiteral("Library dependency"));
     resize(340, 380);
 
@@ -144,7 +144,7 @@ void DependencyDialog::LoadDeviceLibraries()
     {
         WaitCursor cursor;
         m_list->clear();
-        QList<TDependencyEntry> entries;
+        QList<DependencyEntry> entries;
         try {
             entries = AllViewEntries(m_package);
         } catch (const std::exception& error) {
@@ -159,19 +159,19 @@ void DependencyDialog::LoadDeviceLibraries()
 
 void DependencyDialog::AddPackageLibraries(bool Clear)
 {
-    QList<TDependencyEntry> entries;
+    QList<DependencyEntry> entries;
     AppendPackageLibraryEntries(m_package, entries);
     fill(entries, Clear);
 }
 
-void DependencyDialog::fill(const QList<TDependencyEntry>& Entries, bool Clear)
+void DependencyDialog::fill(const QList<DependencyEntry>& Entries, bool Clear)
 {
     const QSignalBlocker blocker(m_list);
     m_list->setUpdatesEnabled(false);
     if (Clear)
         m_list->clear();
     const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
-    for (const TDependencyEntry& entry : Entries) {
+    for (const DependencyEntry& entry : Entries) {
         auto* item = new QListWidgetItem(entry.Name, m_list);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setData(FollowingRole, entry.Following);

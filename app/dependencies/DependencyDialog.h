@@ -55,7 +55,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void fill(const QList<TDependencyEntry>& Entries, bool Clear);
+    void fill(const QList<DependencyEntry>& Entries, bool Clear);
     void setAllChecks(bool Checked);
     void itemChanged(QListWidgetItem* Item);
     static void updateHint(QListWidgetItem* Item);

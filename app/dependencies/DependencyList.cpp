@@ -42,7 +42,7 @@ QStringList CommonDeviceLibraries(const TLibraryPackage* Package)
     return common;
 }
 
-void AppendPackageLibraryEntries(const TLibraryPackage* Package, QList<TDependencyEntry>& Entries)
+void AppendPackageLibraryEntries(const TLibraryPackage* Package, QList<DependencyEntry>& Entries)
 {
     const TLibrary* current = DependencyLibraryOf(Package);
     if (!current)
@@ -56,9 +56,9 @@ void AppendPackageLibraryEntries(const TLibraryPackage* Package, QList<TDependen
     }
 }
 
-QList<TDependencyEntry> AllViewEntries(const TLibraryPackage* Package)
+QList<DependencyEntry> AllViewEntries(const TLibraryPackage* Package)
 {
-    QList<TDependencyEntry> entries;
+    QList<DependencyEntry> entries;
     const TLibrary* current = DependencyLibraryOf(Package);
     if (!current)
         return entries;
@@ -68,9 +68,9 @@ QList<TDependencyEntry> AllViewEntries(const TLibraryPackage* Package)
     return entries;
 }
 
-QList<TDependencyEntry> PackageViewEntries(const TLibraryPackage* Package)
+QList<DependencyEntry> PackageViewEntries(const TLibraryPackage* Package)
 {
-    QList<TDependencyEntry> entries;
+    QList<DependencyEntry> entries;
     AppendPackageLibraryEntries(Package, entries);
     return entries;
 }

@@ -8,7 +8,7 @@ class TLibrary;
 class TLibraryPackage;
 
 // One row of the dependency dialog: a library the current library may depend on.
-struct TDependencyEntry
+struct DependencyEntry
 {
     QString Name;
     // A library of the package that comes after the current one: it may not be a dependency.
@@ -25,12 +25,12 @@ TLibrary* DependencyLibraryOf(const TLibraryPackage* Package);
 QStringList CommonDeviceLibraries(const TLibraryPackage* Package);
 
 // Appends a row for every other library of the package, in package order, to Entries.
-void AppendPackageLibraryEntries(const TLibraryPackage* Package, QList<TDependencyEntry>& Entries);
+void AppendPackageLibraryEntries(const TLibraryPackage* Package, QList<DependencyEntry>& Entries);
 
 // The rows of the "All" view: the common device libraries, then the package's libraries.
-QList<TDependencyEntry> AllViewEntries(const TLibraryPackage* Package);
+QList<DependencyEntry> AllViewEntries(const TLibraryPackage* Package);
 // The rows of the "This Package" view.
-QList<TDependencyEntry> PackageViewEntries(const TLibraryPackage* Package);
+QList<DependencyEntry> PackageViewEntries(const TLibraryPackage* Package);
 
 // Makes the current library's dependencies exactly the checked names (given in list order):
 // a name listed twice is kept once, names already depended on keep their order, new ones follow

@@ -22,9 +22,9 @@ QList<DeviceRow> DeviceCheckListRows(TLibraryPackage* Package, bool OnlySelected
     TLibrary* library = CurrentLibraryOf(Package);
     if (OnlySelected && !library)
         return rows;
-    const TDeviceList& devices = Package->Compiler.GetDevices();
+    const DeviceList& devices = Package->Compiler.GetDevices();
     rows.reserve(devices.count());
-    for (const TDeviceList::Entry& e : devices.entries()) {
+    for (const DeviceList::Entry& e : devices.entries()) {
         const bool held = library && library->Devices.indexOf(e.string) >= 0;
         if (OnlySelected && !held)
             continue;
@@ -79,9 +79,9 @@ void InvertDeviceList(TLibraryPackage* Package)
     TLibrary* library = CurrentLibraryOf(Package);
     if (!library)
         return;
-    const TDeviceList held = library->Devices;
+    const DeviceList held = library->Devices;
     library->Devices.clear();
-    for (const TDeviceList::Entry& e : Package->Compiler.GetDevices().entries()) {
+    for (const DeviceList::Entry& e : Package->Compiler.GetDevices().entries()) {
         if (held.indexOf(e.string) < 0)
             library->AddDevice(e.string);
     }
@@ -92,7 +92,7 @@ QString DeviceListClipboardText(TLibraryPackage* Package)
 {
     QString text;
     if (TLibrary* library = CurrentLibraryOf(Package)) {
-        for (const TDeviceList::Entry& e : library->Devices.entries())
+        for (const DeviceList::Entry& e : library->Devices.entries())
             text += e.string + QStringLiteral("\r\n");
     }
     return text;
@@ -126,7 +126,7 @@ namespace {
 
 void addKnownDevices(TLibraryPackage* Package, TLibrary* library, const QString& Text)
 {
-    const TDeviceList& devices = Package->Compiler.GetDevices();
+    const DeviceList& devices = Package->Compiler.GetDevices();
     for (const QString& line : SplitDeviceLines(Text)) {
         const int index = devices.indexOf(line);
         if (index >= 0)

@@ -74,30 +74,30 @@ private:
 
 } // namespace
 
-int BarPosition(int Index, int Count, TBarRounding Rounding)
+int BarPosition(int Index, int Count, BarRounding Rounding)
 {
     const int span = qMax(1, Count - 1);
-    if (Rounding == TBarRounding::Truncate)
+    if (Rounding == BarRounding::Truncate)
         return int(qint64(Index) * 100 / span);
     return int(std::nearbyint(double(Index) * 100.0 / double(span)));
 }
 
-bool DeviceTaken(int K, int N, const TSearchChoice& Choice)
+bool DeviceTaken(int K, int N, const SearchChoice& Choice)
 {
     if (Choice.With)
         return Choice.MatchAll ? K == N : K >= 1;
     return Choice.MatchAll ? K == 0 : K != N;
 }
 
-int RunDeviceWalk(TLibraryPackage* Package, bool SelectMode, ISearchProgress& Progress, const TWalkSetup& Setup,
-    const TDeviceCriterion& Criterion)
+int RunDeviceWalk(TLibraryPackage* Package, bool SelectMode, ISearchProgress& Progress, const WalkSetup& Setup,
+    const DeviceCriterion& Criterion)
 {
     TLibrary* library = CurrentLibraryOf(Package);
     if (!library)
         return 0;
-    const TDeviceList saved = library->Devices;
+    const DeviceList saved = library->Devices;
     // Copied, so that nothing the GUI does while events are let through can change what is walked.
-    const TDeviceList devices = Package->Compiler.GetDevices();
+    const DeviceList devices = Package->Compiler.GetDevices();
     ListedDevices listed(*library);
     ProgressSession session(Progress, Setup.Caption);
     const int m = devices.count();
@@ -129,11 +129,11 @@ int RunDeviceWalk(TLibraryPackage* Package, bool SelectMode, ISearchProgress& Pr
 // "end" and "custom" compare the text found at the wanted position, not the first occurrence: a
 // name in which the text occurs earlier and again at the end does end with it. Positions outside
 // the name never match.
-bool NameMatches(const QString& Device, const TNameFilter& Filter, bool& Ok)
+bool NameMatches(const QString& Device, const NameFilter& Filter, bool& Ok)
 {
     Ok = true;
     const QString& text = Filter.Text;
-    if (Filter.Position == TNamePosition::Custom) {
+    if (Filter.Position == NamePosition::Custom) {
         bool number = false;
         const int position = Filter.CustomPosition.trimmed().toInt(&number);
         if (!number) {
@@ -147,21 +147,21 @@ bool NameMatches(const QString& Device, const TNameFilter& Filter, bool& Ok)
     if (text.isEmpty())
         return false;
     switch (Filter.Position) {
-    case TNamePosition::Start:
+    case NamePosition::Start:
         return Device.startsWith(text, Qt::CaseInsensitive);
-    case TNamePosition::End:
+    case NamePosition::End:
         return Device.endsWith(text, Qt::CaseInsensitive);
     default:
         return Device.contains(text, Qt::CaseInsensitive);
     }
 }
 
-void ApplyNameFilter(TLibraryPackage* Package, bool SelectMode, const TNameFilter& Filter)
+void ApplyNameFilter(TLibraryPackage* Package, bool SelectMode, const NameFilter& Filter)
 {
     TLibrary* library = CurrentLibraryOf(Package);
     if (!library)
         return;
-    const TDeviceList devices = Package->Compiler.GetDevices();
+    const DeviceList devices = Package->Compiler.GetDevices();
     ListedDevices listed(*library);
     for (int i = 0; i < devices.count(); ++i) {
         const QString& device = devices.string(i);
@@ -216,11 +216,11 @@ bool CountDeviceLibraries(const QString& DefinitionFile, const QStringList& Tick
 }
 
 int ApplyLibraryFilter(TLibraryPackage* Package, bool SelectMode, ISearchProgress& Progress,
-    const QStringList& TickedAliases, const TSearchChoice& Choice)
+    const QStringList& TickedAliases, const SearchChoice& Choice)
 {
     if (!CurrentLibraryOf(Package) || TickedAliases.isEmpty())
         return 0;
-    TWalkSetup setup;
+    WalkSetup setup;
     setup.CriteriaCount = int(TickedAliases.size());
     setup.Choice = Choice;
     // The folder is listed once for the whole walk, and one document serves every file.
@@ -240,7 +240,7 @@ int LoadLibraryList(TLibraryPackage* Package, ISearchProgress& Progress, QString
 {
     if (!Package)
         return 0;
-    const TDeviceList devices = Package->Compiler.GetDevices();
+    const DeviceList devices = Package->Compiler.GetDevices();
     const int n = devices.count();
     if (n == 0)
         return 0;
@@ -249,7 +249,7 @@ int LoadLibraryList(TLibraryPackage* Package, ISearchProgress& Progress, QString
     Aliases.clear();
     for (int i = 0; i < n; ++i) {
         const QString& device = devices.string(i);
-        Progress.Step(device, BarPosition(i, n, TBarRounding::HalfToEven));
+        Progress.Step(device, BarPosition(i, n, BarRounding::HalfToEven));
         LoadDeviceLibraries(defs + device + QStringLiteral(".qlk"), Aliases, DeviceLibraryRegular | DeviceLibraryUser);
         if (Progress.Cancelled()) {
             Aliases.clear();

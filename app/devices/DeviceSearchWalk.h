@@ -21,56 +21,56 @@ public:
     virtual void Finish() = 0;
 };
 
-enum class TBarRounding { Truncate, HalfToEven };
+enum class BarRounding { Truncate, HalfToEven };
 
 // i * 100 / (m - 1) with m - 1 taken as at least 1.
-int BarPosition(int Index, int Count, TBarRounding Rounding);
+int BarPosition(int Index, int Count, BarRounding Rounding);
 
 // The two radio groups "Select devices " (with / without) and "Options " (match ALL / match ANY).
-struct TSearchChoice
+struct SearchChoice
 {
     bool With = true;
     bool MatchAll = true;
 };
 
 // Whether a device meeting K of the N criteria is taken.
-bool DeviceTaken(int K, int N, const TSearchChoice& Choice);
+bool DeviceTaken(int K, int N, const SearchChoice& Choice);
 
 // Counts the criteria a device meets; returns false when the device is to be skipped (its data is
 // missing). May throw to stop the walk.
-using TDeviceCriterion = std::function<bool(const QString& Device, int& K)>;
+using DeviceCriterion = std::function<bool(const QString& Device, int& K)>;
 
-struct TWalkSetup
+struct WalkSetup
 {
     QString Caption = QStringLiteral("Checking devices...");
-    TBarRounding Rounding = TBarRounding::Truncate;
+    BarRounding Rounding = BarRounding::Truncate;
     int CriteriaCount = 0;
-    TSearchChoice Choice;
+    SearchChoice Choice;
 };
 
 // The walk the searches share: over every device of the package's compiler, skipping those the mode
 // makes no candidates, taking the ones the choice decides and adding or removing them. On Cancel and
 // on an error the library's device list is put back as it was (an error is then rethrown); the
 // package's Modified flag keeps what it became. Returns 1 when cancelled, 0 otherwise.
-int RunDeviceWalk(TLibraryPackage* Package, bool SelectMode, ISearchProgress& Progress, const TWalkSetup& Setup,
-    const TDeviceCriterion& Criterion);
+int RunDeviceWalk(TLibraryPackage* Package, bool SelectMode, ISearchProgress& Progress, const WalkSetup& Setup,
+    const DeviceCriterion& Criterion);
 
-enum class TNamePosition { Start = 0, End = 1, Any = 2, Custom = 3 };
+enum class NamePosition { Start = 0, End = 1, Any = 2, Custom = 3 };
 
-struct TNameFilter
+struct NameFilter
 {
     QString Text;
     bool With = true;
-    TNamePosition Position = TNamePosition::Start;
+    NamePosition Position = NamePosition::Start;
     QString CustomPosition = QStringLiteral("1");
 };
 
 // Whether Device holds Text at the filter's position (anywhere for Any); an empty text never matches.
 // Position is 1-based; Ok is false when the custom position is not an integer.
-bool NameMatches(const QString& Device, const TNameFilter& Filter, bool& Ok);
+bool NameMatches(const QString& Device, const NameFilter& Filter, bool& Ok);
 
 // Adds or removes every candidate device the name filter takes; no progress, no cancel.
-void ApplyNameFilter(TLibraryPackage* Package, bool SelectMode, const TNameFilter& Filter);
+void ApplyNameFilter(TLibraryPackage* Package, bool SelectMode, const NameFilter& Filter);
 
 // Counts the ticked library aliases (TickedAliases, letter case ignored) the device's definition file
 // lists in its LIBRARIES section; every entry counts, an alias listed twice counts twice. Returns false
@@ -79,7 +79,7 @@ bool CountDeviceLibraries(const QString& DefinitionFile, const QStringList& Tick
 
 // The library search over the package's compiler; nothing happens without a ticked alias.
 int ApplyLibraryFilter(TLibraryPackage* Package, bool SelectMode, ISearchProgress& Progress,
-    const QStringList& TickedAliases, const TSearchChoice& Choice);
+    const QStringList& TickedAliases, const SearchChoice& Choice);
 
 // Fills Aliases with the regular and user libraries every device definition of the package's compiler
 // names, sorted without regard to case. A compiler without devices leaves the list as it is; Cancel

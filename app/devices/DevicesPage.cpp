@@ -239,7 +239,7 @@ void DevicesPage::selectAll(bool select)
         return;
     library->Devices.clear();
     if (select) {
-        for (const TDeviceList::Entry& e : m_package->Compiler.GetDevices().entries())
+        for (const DeviceList::Entry& e : m_package->Compiler.GetDevices().entries())
             library->Devices.addObject(e.string, e.object);
     }
     Refill();

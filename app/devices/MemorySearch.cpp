@@ -14,18 +14,18 @@ QStringList SizeOperatorTexts()
 
 bool SizeMeets(int32_t Size, int OperatorIndex, int32_t Value)
 {
-    switch (TSizeOperator(OperatorIndex)) {
-    case TSizeOperator::Equal:
+    switch (SizeOperator(OperatorIndex)) {
+    case SizeOperator::Equal:
         return Size == Value;
-    case TSizeOperator::Greater:
+    case SizeOperator::Greater:
         return Size > Value;
-    case TSizeOperator::GreaterOrEqual:
+    case SizeOperator::GreaterOrEqual:
         return Size >= Value;
-    case TSizeOperator::Less:
+    case SizeOperator::Less:
         return Size < Value;
-    case TSizeOperator::LessOrEqual:
+    case SizeOperator::LessOrEqual:
         return Size <= Value;
-    case TSizeOperator::NotEqual:
+    case SizeOperator::NotEqual:
         return Size != Value;
     }
     return false;
@@ -36,20 +36,20 @@ int32_t StrToInt32(const QString& Text)
     bool ok = false;
     const int value = Text.toInt(&ok, 10);
     if (!ok)
-        throw TConversionError(QStringLiteral("'%1' is not a valid integer value").arg(Text).toStdString());
+        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(Text).toStdString());
     return int32_t(value);
 }
 
-int TMemoryFilter::CriteriaCount() const
+int MemoryFilter::CriteriaCount() const
 {
     return int(Program.Ticked) + int(Data.Ticked) + int(Eeprom.Ticked);
 }
 
-int CountMemoryCriteria(const DeviceSizes& Sizes, const TMemoryFilter& Filter)
+int CountMemoryCriteria(const DeviceSizes& Sizes, const MemoryFilter& Filter)
 {
     int k = 0;
     auto meets
-        = [](const TMemoryCriterion& c, int32_t size) { return SizeMeets(size, c.Operator, StrToInt32(c.Value)); };
+        = [](const MemoryCriterion& c, int32_t size) { return SizeMeets(size, c.Operator, StrToInt32(c.Value)); };
     if (Filter.Program.Ticked && meets(Filter.Program, Sizes.program))
         ++k;
     if (Filter.Data.Ticked && meets(Filter.Data, Sizes.data))
@@ -59,21 +59,21 @@ int CountMemoryCriteria(const DeviceSizes& Sizes, const TMemoryFilter& Filter)
     return k;
 }
 
-int ApplyMemoryFilter(TLibraryPackage* Package, bool SelectMode, ISearchProgress& Progress, const TMemoryFilter& Filter)
+int ApplyMemoryFilter(TLibraryPackage* Package, bool SelectMode, ISearchProgress& Progress, const MemoryFilter& Filter)
 {
     const int n = Filter.CriteriaCount();
     if (n == 0 || !CurrentLibraryOf(Package))
         return 0;
     // A value found wrong only at the first device with EEPROM would stop a search half-way; say so
     // before anything is read.
-    for (const TMemoryCriterion* c : { &Filter.Program, &Filter.Data, &Filter.Eeprom }) {
+    for (const MemoryCriterion* c : { &Filter.Program, &Filter.Data, &Filter.Eeprom }) {
         if (c->Ticked)
             StrToInt32(c->Value);
     }
-    TWalkSetup setup;
+    WalkSetup setup;
     setup.CriteriaCount = n;
     setup.Choice = Filter.Choice;
-    setup.Rounding = TBarRounding::Truncate;
+    setup.Rounding = BarRounding::Truncate;
     const DefsFolderIndex defs(Package->Compiler);
     const int architecture = int(Package->Compiler.Architecture);
     return RunDeviceWalk(Package, SelectMode, Progress, setup, [&](const QString& Device, int& K) {

@@ -12,7 +12,7 @@ ProgressWindow::ProgressWindow(QWidget* parent)
     , m_bar(new QProgressBar(this))
     , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
-    setObjectName(QStringLiteral("frmProgress"));
+    setObjectName(QStringLiteral("ProgressWindow"));
     setWindowTitle(QStringLiteral("Progress"));
     setFixedSize(247, 73);
     m_label->setGeometry(16, 6, 215, 17);

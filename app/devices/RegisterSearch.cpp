@@ -7,7 +7,7 @@
 #include "readers/libraries/EnhancedQCLReader.h"
 #include "readers/libraries/MyHashedStringList.h"
 #include "readers/libraries/QclReader.h"
-#include "readers/libraries/SymbolOwner.h"
+#include "readers/libraries/SymbolStore.h"
 
 namespace {
 
@@ -22,10 +22,10 @@ bool UsesEnhancedFormat(int Architecture)
 }
 
 template <typename Reader>
-bool ReadWith(const QString& Path, TSymbolOwner& Owner, TMyHashedStringList& Variables, QString& Error)
+bool ReadWith(const QString& Path, SymbolStore& Owner, TMyHashedStringList& Variables, QString& Error)
 {
-    TSymbolStringList types;
-    TSymbolStringList functions;
+    SymbolStringList types;
+    SymbolStringList functions;
     Reader reader(&Owner);
     reader.SetOutputLists(&Variables, &types, &functions);
     if (reader.LoadFromFile(Path, false) != 0) {
@@ -54,7 +54,7 @@ QStringList CleanRegisterLines(const QStringList& Lines)
 }
 
 bool ReadCompiledDefinition(
-    int Architecture, const QString& Path, TSymbolOwner& Owner, TMyHashedStringList& Variables, QString& Error)
+    int Architecture, const QString& Path, SymbolStore& Owner, TMyHashedStringList& Variables, QString& Error)
 {
     Variables.clear();
     Variables.SetHashing(true);
@@ -83,14 +83,14 @@ QString SkippedDevicesWarning()
 }
 
 int ApplyRegisterFilter(TLibraryPackage* Package, bool SelectMode, ISearchProgress& Progress, const QStringList& Names,
-    const TSearchChoice& Choice, const std::function<void()>& WarnSkipped)
+    const SearchChoice& Choice, const std::function<void()>& WarnSkipped)
 {
     if (Names.isEmpty() || !CurrentLibraryOf(Package))
         return 0;
-    TWalkSetup setup;
+    WalkSetup setup;
     setup.CriteriaCount = int(Names.size());
     setup.Choice = Choice;
-    setup.Rounding = TBarRounding::HalfToEven;
+    setup.Rounding = BarRounding::HalfToEven;
     const DefsFolderIndex defs(Package->Compiler);
     const int architecture = int(Package->Compiler.Architecture);
     const QString extension = Package->Compiler.LibraryExt;
@@ -111,7 +111,7 @@ int ApplyRegisterFilter(TLibraryPackage* Package, bool SelectMode, ISearchProgre
         if (file.isEmpty())
             return skip(QStringLiteral("%1: compiled definition \"%2\" is missing").arg(Device, fileName));
         // Created and freed per device: one reader's symbols in memory at a time.
-        TSymbolOwner owner;
+        SymbolStore owner;
         TMyHashedStringList variables;
         QString error;
         if (!ReadCompiledDefinition(architecture, file, owner, variables, error))

@@ -7,7 +7,7 @@
 #include <functional>
 
 class TMyHashedStringList;
-class TSymbolOwner;
+class SymbolStore;
 
 // Each line without its leading and trailing blanks and control characters (every character up to
 // U+0020); lines that are then empty are dropped. Blanks inside a line stay.
@@ -18,7 +18,7 @@ QStringList CleanRegisterLines(const QStringList& Lines);
 // PIC32, ARM and FT90x, .qcl for the others). False, with the reader's reason in Error, when the
 // reader gives up on the file.
 bool ReadCompiledDefinition(
-    int Architecture, const QString& Path, TSymbolOwner& Owner, TMyHashedStringList& Variables, QString& Error);
+    int Architecture, const QString& Path, SymbolStore& Owner, TMyHashedStringList& Variables, QString& Error);
 
 // How many of the names, in order and each as often as it is given, are in Variables (letter case
 // ignored).
@@ -31,7 +31,7 @@ int CountRegisters(const TMyHashedStringList& Variables, const QStringList& Name
 // log; at the first such device of a run WarnSkipped is called once. Nothing happens without a name.
 // Returns 1 when cancelled, 0 otherwise.
 int ApplyRegisterFilter(TLibraryPackage* Package, bool SelectMode, ISearchProgress& Progress, const QStringList& Names,
-    const TSearchChoice& Choice, const std::function<void()>& WarnSkipped);
+    const SearchChoice& Choice, const std::function<void()>& WarnSkipped);
 
 // The warning shown at the first skipped device of a run.
 QString SkippedDevicesWarning();

@@ -52,7 +52,7 @@ SelectByLibraryDialog::SelectByLibraryDialog(ProgressWindow* Progress, QWidget* 
     , m_ok(new QPushButton(QStringLiteral("Ok"), this))
     , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
-    setObjectName(QStringLiteral("frmSelectByLib"));
+    setObjectName(QStringLiteral("SelectByLibraryDialog"));
     resize(337, 341);
     m_list->setFrameShape(QFrame::NoFrame);
     // The tick shows the state; a selected row is not highlighted.
@@ -174,9 +174,9 @@ QStringList SelectByLibraryDialog::TickedAliases() const
     return ticked;
 }
 
-TSearchChoice SelectByLibraryDialog::Choice() const
+SearchChoice SelectByLibraryDialog::Choice() const
 {
-    return TSearchChoice { m_with->checkedId() == 0, m_options->checkedId() == 0 };
+    return SearchChoice { m_with->checkedId() == 0, m_options->checkedId() == 0 };
 }
 
 void SelectByLibraryDialog::SetAllTicks(bool Ticked)

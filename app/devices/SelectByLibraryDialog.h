@@ -26,7 +26,7 @@ public:
     void LoadLibraryList();
     void ClearLibraryList();
     QStringList TickedAliases() const;
-    TSearchChoice Choice() const;
+    SearchChoice Choice() const;
 
     QListWidget* LibraryList() const { return m_list; }
     QButtonGroup* SelectDevicesGroup() const { return m_with; }

@@ -25,7 +25,7 @@ SelectByMemoryDialog::SelectByMemoryDialog(ProgressWindow* Progress, QWidget* pa
     , m_ok(new QPushButton(QStringLiteral("OK"), this))
     , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
-    setObjectName(QStringLiteral("frmSelectByMemory"));
+    setObjectName(QStringLiteral("SelectByMemoryDialog"));
     resize(474, 229);
 
     auto* layout = new QVBoxLayout(this);
@@ -89,19 +89,19 @@ void SelectByMemoryDialog::SetSelectMode(bool Select)
     setWindowTitle(Select ? QStringLiteral("Select devices by memory") : QStringLiteral("Deselect devices by memory"));
 }
 
-TMemoryCriterion SelectByMemoryDialog::CriterionOf(Row R) const
+MemoryCriterion SelectByMemoryDialog::CriterionOf(Row R) const
 {
     const RowControls& c = m_rows[R];
-    return TMemoryCriterion { c.tick->isChecked(), c.op->currentIndex(), c.value->text() };
+    return MemoryCriterion { c.tick->isChecked(), c.op->currentIndex(), c.value->text() };
 }
 
-TMemoryFilter SelectByMemoryDialog::Filter() const
+MemoryFilter SelectByMemoryDialog::Filter() const
 {
-    TMemoryFilter filter;
+    MemoryFilter filter;
     filter.Program = CriterionOf(ProgramRow);
     filter.Data = CriterionOf(DataRow);
     filter.Eeprom = CriterionOf(EepromRow);
-    filter.Choice = TSearchChoice { m_with->checkedId() == 0, m_options->checkedId() == 0 };
+    filter.Choice = SearchChoice { m_with->checkedId() == 0, m_options->checkedId() == 0 };
     return filter;
 }
 

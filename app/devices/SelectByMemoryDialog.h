@@ -27,7 +27,7 @@ public:
     bool SelectMode() const { return m_selectMode; }
 
     // What the dialog's controls say now.
-    TMemoryFilter Filter() const;
+    MemoryFilter Filter() const;
 
     QCheckBox* TickBox(Row R) const { return m_rows[R].tick; }
     QComboBox* OperatorBox(Row R) const { return m_rows[R].op; }
@@ -46,7 +46,7 @@ private:
     };
 
     QWidget* MakeRow(Row R, const QString& Caption);
-    TMemoryCriterion CriterionOf(Row R) const;
+    MemoryCriterion CriterionOf(Row R) const;
     void OkClicked();
 
     ProgressWindow* m_progress;

@@ -36,7 +36,7 @@ SelectByNameDialog::SelectByNameDialog(QWidget* parent)
     , m_ok(new QPushButton(QStringLiteral("&Ok"), this))
     , m_cancel(new QPushButton(QStringLiteral("&Cancel"), this))
 {
-    setObjectName(QStringLiteral("frmSearchDev"));
+    setObjectName(QStringLiteral("SelectByNameDialog"));
     resize(257, 209);
     m_custom->setMaxLength(3);
     m_custom->setEnabled(false);
@@ -66,7 +66,7 @@ SelectByNameDialog::SelectByNameDialog(QWidget* parent)
     // Enter in the name edit does what Ok does.
     m_ok->setDefault(true);
     connect(m_position, &QButtonGroup::idToggled, this,
-        [this](int, bool) { m_custom->setEnabled(m_position->checkedId() == int(TNamePosition::Custom)); });
+        [this](int, bool) { m_custom->setEnabled(m_position->checkedId() == int(NamePosition::Custom)); });
     connect(m_ok, &QPushButton::clicked, this, &SelectByNameDialog::OkClicked);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     SetSelectMode(true);
@@ -84,12 +84,12 @@ void SelectByNameDialog::SetSelectMode(bool Select)
     setWindowTitle(Select ? QStringLiteral("Select devices by name") : QStringLiteral("Deselect devices by name"));
 }
 
-TNameFilter SelectByNameDialog::Filter() const
+NameFilter SelectByNameDialog::Filter() const
 {
-    TNameFilter filter;
+    NameFilter filter;
     filter.Text = m_name->text();
     filter.With = m_with->checkedId() == 0;
-    filter.Position = TNamePosition(m_position->checkedId());
+    filter.Position = NamePosition(m_position->checkedId());
     filter.CustomPosition = m_custom->text();
     return filter;
 }

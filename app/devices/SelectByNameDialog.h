@@ -22,7 +22,7 @@ public:
     bool SelectMode() const { return m_selectMode; }
 
     // The filter as the controls now say.
-    TNameFilter Filter() const;
+    NameFilter Filter() const;
 
     QLineEdit* NameEdit() const { return m_name; }
     QButtonGroup* SelectDevicesGroup() const { return m_with; }

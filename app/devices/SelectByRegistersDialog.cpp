@@ -24,7 +24,7 @@ SelectByRegistersDialog::SelectByRegistersDialog(ProgressWindow* Progress, QWidg
     , m_ok(new QPushButton(QStringLiteral("Ok"), this))
     , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
-    setObjectName(QStringLiteral("frmSelectHavingRegisters"));
+    setObjectName(QStringLiteral("SelectByRegistersDialog"));
     resize(342, 335);
 
     auto* layout = new QVBoxLayout(this);
@@ -70,9 +70,9 @@ void SelectByRegistersDialog::SetSelectMode(bool Select)
         Select ? QStringLiteral("Select devices by registers") : QStringLiteral("Deselect devices by registers"));
 }
 
-TSearchChoice SelectByRegistersDialog::Choice() const
+SearchChoice SelectByRegistersDialog::Choice() const
 {
-    return TSearchChoice { m_with->checkedId() == 0, m_options->checkedId() == 0 };
+    return SearchChoice { m_with->checkedId() == 0, m_options->checkedId() == 0 };
 }
 
 // Enter makes a new line in the list, so the list's own key for Ok is Ctrl+Enter.

@@ -22,7 +22,7 @@ public:
     void SetSelectMode(bool Select);
     bool SelectMode() const { return m_selectMode; }
 
-    TSearchChoice Choice() const;
+    SearchChoice Choice() const;
 
     QPlainTextEdit* RegisterMemo() const { return m_memo; }
     QButtonGroup* SelectDevicesGroup() const { return m_with; }

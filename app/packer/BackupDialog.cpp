@@ -15,10 +15,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmBackupSave::TfrmBackupSave(QWidget* parent)
+BackupDialog::BackupDialog(QWidget* parent)
     : QDialog(parent, Qt::Tool)
 {
-    setObjectName(QStringLiteral("frmBackupSave"));
+    setObjectName(QStringLiteral("BackupDialog"));
     setWindowTitle(QStringLiteral("Backup packages"));
     auto* layout = new QVBoxLayout(this);
     auto* Label2 = new QLabel(
@@ -64,17 +64,17 @@ TfrmBackupSave::TfrmBackupSave(QWidget* parent)
 
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(AdvGlowButton1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(AdvGlowButton2, &QPushButton::clicked, this, &TfrmBackupSave::AdvGlowButton2Click);
+    connect(AdvGlowButton2, &QPushButton::clicked, this, &BackupDialog::AdvGlowButton2Click);
 }
 
-void TfrmBackupSave::FormShow(const QStringList& compilers, int index)
+void BackupDialog::FormShow(const QStringList& compilers, int index)
 {
     AdvComboBox1->clear();
     AdvComboBox1->addItems(compilers);
     AdvComboBox1->setCurrentIndex(index);
 }
 
-void TfrmBackupSave::AdvGlowButton2Click()
+void BackupDialog::AdvGlowButton2Click()
 {
     const auto chosen = FileDialogs::run(
         { FileDialogs::Mode::Folder, QString(), FolderNameEdit->text(), QString(), QString() }, this);
@@ -82,13 +82,13 @@ void TfrmBackupSave::AdvGlowButton2Click()
         FolderNameEdit->setText(chosen->first());
 }
 
-QString TfrmBackupSave::invalidCharactersMessage(const QString& lead)
+QString BackupDialog::invalidCharactersMessage(const QString& lead)
 {
     const QChar q = QLatin1Char('"');
     return lead + q + QStringLiteral("'\\\\', '/', ':', '*', '?', '") + q + QStringLiteral("', '<', '>', '|'") + q;
 }
 
-bool TfrmBackupSave::isInsideTempRoot(const QString& Folder)
+bool BackupDialog::isInsideTempRoot(const QString& Folder)
 {
     if (TempRootFolder.isEmpty() || Folder.trimmed().isEmpty())
         return false;
@@ -103,7 +103,7 @@ bool TfrmBackupSave::isInsideTempRoot(const QString& Folder)
         && (canonical + QLatin1Char('/')).startsWith(canonicalRoot + QLatin1Char('/'));
 }
 
-QString TfrmBackupSave::forceFolderMessage(const QString& Folder)
+QString BackupDialog::forceFolderMessage(const QString& Folder)
 {
     QDir().mkpath(Folder);
     if (QFileInfo(Folder).isDir())
@@ -111,7 +111,7 @@ QString TfrmBackupSave::forceFolderMessage(const QString& Folder)
     return QStringLiteral("Folder '") + Folder + QStringLiteral("' can not be created.");
 }
 
-QString TfrmBackupSave::validationMessage(const QString& fileName, const QString& folder)
+QString BackupDialog::validationMessage(const QString& fileName, const QString& folder)
 {
     if (fileName.isEmpty())
         return QStringLiteral(
@@ -127,7 +127,7 @@ QString TfrmBackupSave::validationMessage(const QString& fileName, const QString
     return QString();
 }
 
-int TfrmBackupSave::ValidateInput()
+int BackupDialog::ValidateInput()
 {
     QString message = validationMessage(FileNameEdit->text(), FolderNameEdit->text());
     // A folder that cannot be made would only fail the packer later.
@@ -140,7 +140,7 @@ int TfrmBackupSave::ValidateInput()
     return 0;
 }
 
-void TfrmBackupSave::done(int result)
+void BackupDialog::done(int result)
 {
     if (result == QDialog::Accepted && ValidateInput() != 0)
         return;

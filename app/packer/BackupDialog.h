@@ -8,12 +8,12 @@ class QLineEdit;
 class QPushButton;
 
 // Asks for the compiler, file name and folder of a package backup.
-class TfrmBackupSave : public QDialog
+class BackupDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TfrmBackupSave(QWidget* parent = nullptr);
+    explicit BackupDialog(QWidget* parent = nullptr);
 
     // Takes the main window's compiler box items and selection (-1 for none) before showing.
     void FormShow(const QStringList& compilers, int index);

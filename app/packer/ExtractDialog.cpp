@@ -13,10 +13,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmExtractPackage::TfrmExtractPackage(QWidget* parent)
+ExtractDialog::ExtractDialog(QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmExtractPackage"));
+    setObjectName(QStringLiteral("ExtractDialog"));
     setWindowTitle(QStringLiteral("Extract Package"));
     auto* layout = new QVBoxLayout(this);
     auto* Label2
@@ -56,11 +56,11 @@ TfrmExtractPackage::TfrmExtractPackage(QWidget* parent)
 
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(AdvGlowButton1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(AdvGlowButton3, &QPushButton::clicked, this, &TfrmExtractPackage::AdvGlowButton3Click);
-    connect(AdvGlowButton2, &QPushButton::clicked, this, &TfrmExtractPackage::AdvGlowButton2Click);
+    connect(AdvGlowButton3, &QPushButton::clicked, this, &ExtractDialog::AdvGlowButton3Click);
+    connect(AdvGlowButton2, &QPushButton::clicked, this, &ExtractDialog::AdvGlowButton2Click);
 }
 
-void TfrmExtractPackage::AdvGlowButton3Click()
+void ExtractDialog::AdvGlowButton3Click()
 {
     if (!OpenDialog1.fileName().endsWith(QStringLiteral(".qpkg"), Qt::CaseInsensitive))
         OpenDialog1.setFileName(QString());
@@ -71,7 +71,7 @@ void TfrmExtractPackage::AdvGlowButton3Click()
     }
 }
 
-void TfrmExtractPackage::AdvGlowButton2Click()
+void ExtractDialog::AdvGlowButton2Click()
 {
     const auto chosen = FileDialogs::run(
         { FileDialogs::Mode::Folder, QString(), FolderNameEdit->text(), QString(), QString() }, this);
@@ -79,7 +79,7 @@ void TfrmExtractPackage::AdvGlowButton2Click()
         FolderNameEdit->setText(chosen->first());
 }
 
-QString TfrmExtractPackage::validationMessage(const QString& packageFile, const QString& folder)
+QString ExtractDialog::validationMessage(const QString& packageFile, const QString& folder)
 {
     if (packageFile.isEmpty())
         return QStringLiteral("Empty package file name.");
@@ -89,22 +89,22 @@ QString TfrmExtractPackage::validationMessage(const QString& packageFile, const 
     if (!IsValidPath(filePath))
         return QStringLiteral("Invalid package file path.");
     if (!IsValidFileName(fileName))
-        return TfrmBackupSave::invalidCharactersMessage(
+        return BackupDialog::invalidCharactersMessage(
             QStringLiteral("Package file name can not contain elegal characters such as "));
     if (folder.isEmpty())
         return QStringLiteral("Empty extract folder path.");
     if (!IsValidPath(folder))
         return QStringLiteral("Invalid extract folder path.");
-    if (TfrmBackupSave::isInsideTempRoot(folder))
+    if (BackupDialog::isInsideTempRoot(folder))
         return QStringLiteral("Do not use Package Manager's temporary folders for extraction.");
     return QString();
 }
 
-int TfrmExtractPackage::ValidateInput()
+int ExtractDialog::ValidateInput()
 {
     QString message = validationMessage(FileNameEdit->text(), FolderNameEdit->text());
     if (message.isEmpty())
-        message = TfrmBackupSave::forceFolderMessage(FolderNameEdit->text());
+        message = BackupDialog::forceFolderMessage(FolderNameEdit->text());
     if (!message.isEmpty()) {
         MessageBox::error(message, this);
         return 1;
@@ -112,7 +112,7 @@ int TfrmExtractPackage::ValidateInput()
     return 0;
 }
 
-void TfrmExtractPackage::done(int result)
+void ExtractDialog::done(int result)
 {
     if (result == QDialog::Accepted && ValidateInput() != 0)
         return;

@@ -8,12 +8,12 @@ class QLineEdit;
 class QPushButton;
 
 // Asks for a package file and the folder to extract it into.
-class TfrmExtractPackage : public QDialog
+class ExtractDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TfrmExtractPackage(QWidget* parent = nullptr);
+    explicit ExtractDialog(QWidget* parent = nullptr);
 
     // 0 when the input is valid (the folder is then created), 1 after an error box.
     int ValidateInput();

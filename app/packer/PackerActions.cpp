@@ -15,12 +15,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-PackerActions::PackerActions(TForm3& window)
+PackerActions::PackerActions(MainWindow& window)
     : QObject(&window)
     , m_window(window)
 {
-    m_backupDialog = new TfrmBackupSave(&window);
-    m_extractDialog = new TfrmExtractPackage(&window);
+    m_backupDialog = new BackupDialog(&window);
+    m_extractDialog = new ExtractDialog(&window);
     m_run.onRead = [this](const QString& text, bool startsOnNewLine) {
         JvCreateProcess1Read(m_window.resultsLog(), text, startsOnNewLine);
     };
@@ -59,7 +59,7 @@ QString PackerActions::compilerText() const
 
 bool PackerActions::runPacker(const PackerCommand& command)
 {
-    m_window.ShowPage(TForm3::pgLog);
+    m_window.ShowPage(MainWindow::pgLog);
     m_window.clearLog();
     QString folder = packerFolder();
     if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))

@@ -6,10 +6,10 @@
 #include <QObject>
 #include <functional>
 
-class TForm3;
+class MainWindow;
 class TLibraryPackage;
-class TfrmBackupSave;
-class TfrmExtractPackage;
+class BackupDialog;
+class ExtractDialog;
 class QPlainTextEdit;
 
 // The main window's packer commands: install, uninstall, backup, restore and extract, each a run
@@ -19,7 +19,7 @@ class PackerActions : public QObject
     Q_OBJECT
 
 public:
-    explicit PackerActions(TForm3& window);
+    explicit PackerActions(MainWindow& window);
     ~PackerActions() override;
 
     // The window's current package (null without one) and its save without asking for a new name
@@ -47,8 +47,8 @@ public:
     QString packerFolder() const;
     void setPackerFolder(const QString& Folder) { m_packerFolder = Folder; }
 
-    TfrmBackupSave* frmBackupSave() const { return m_backupDialog; }
-    TfrmExtractPackage* frmExtractPackage() const { return m_extractDialog; }
+    BackupDialog* backupDialog() const { return m_backupDialog; }
+    ExtractDialog* extractDialog() const { return m_extractDialog; }
 
     QString BackupFileName;
     QString ExtractPackageFile;
@@ -59,10 +59,10 @@ private:
     void reloadForCurrentPackage();
     QString compilerText() const;
 
-    TForm3& m_window;
+    MainWindow& m_window;
     PackerRun m_run;
     InstalledPackages m_installed;
-    TfrmBackupSave* m_backupDialog = nullptr;
-    TfrmExtractPackage* m_extractDialog = nullptr;
+    BackupDialog* m_backupDialog = nullptr;
+    ExtractDialog* m_extractDialog = nullptr;
     QString m_packerFolder;
 };

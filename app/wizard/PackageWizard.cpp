@@ -160,10 +160,10 @@ qsizetype indexOfText(const QStringList& list, const QString& text)
 
 } // namespace
 
-TfrmNewPackageWizard::TfrmNewPackageWizard(QWidget* parent)
+PackageWizard::PackageWizard(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral("frmNewPackageWizard"));
+    setObjectName(QStringLiteral("PackageWizard"));
     setWindowTitle(QStringLiteral("New Package Wizard"));
     setModal(true);
     dependencyDialog = ShowDependencyDialog;
@@ -204,8 +204,8 @@ TfrmNewPackageWizard::TfrmNewPackageWizard(QWidget* parent)
     footer->addWidget(btnBack);
     footer->addWidget(btnNext);
     layout->addWidget(pnFooter);
-    connect(btnBack, &QPushButton::clicked, this, &TfrmNewPackageWizard::clickBack);
-    connect(btnNext, &QPushButton::clicked, this, &TfrmNewPackageWizard::clickNext);
+    connect(btnBack, &QPushButton::clicked, this, &PackageWizard::clickBack);
+    connect(btnNext, &QPushButton::clicked, this, &PackageWizard::clickNext);
 
     OpenDialog1.setFilter(QString());
 
@@ -215,7 +215,7 @@ TfrmNewPackageWizard::TfrmNewPackageWizard(QWidget* parent)
         = [this](TLibraryPackage*, const QString& name, TCompilerInfo*& info) { return FindCompilerInfo(name, info); };
 }
 
-TfrmNewPackageWizard::~TfrmNewPackageWizard()
+PackageWizard::~PackageWizard()
 {
     if (PackageTree == m_treeModel)
         PackageTree = nullptr;
@@ -223,7 +223,7 @@ TfrmNewPackageWizard::~TfrmNewPackageWizard()
     Package.reset();
 }
 
-QWidget* TfrmNewPackageWizard::createBeginEndPage()
+QWidget* PackageWizard::createBeginEndPage()
 {
     pgBeginEnd = new QWidget(this);
     pgBeginEnd->setObjectName(QStringLiteral("pgBeginEnd"));
@@ -234,7 +234,7 @@ QWidget* TfrmNewPackageWizard::createBeginEndPage()
     return pgBeginEnd;
 }
 
-QWidget* TfrmNewPackageWizard::createGeneralPage()
+QWidget* PackageWizard::createGeneralPage()
 {
     pgGeneral = new QWidget(this);
     pgGeneral->setObjectName(QStringLiteral("pgGeneral"));
@@ -266,8 +266,8 @@ QWidget* TfrmNewPackageWizard::createGeneralPage()
     layout->addLayout(right, 1);
 
     // Only the user's choices and edits reach the package; filling the page changes nothing.
-    connect(cbCompilerList, &QComboBox::activated, this, &TfrmNewPackageWizard::cbCompilerListChange);
-    connect(edPackageName, &QLineEdit::textChanged, this, &TfrmNewPackageWizard::edPackageNameChange);
+    connect(cbCompilerList, &QComboBox::activated, this, &PackageWizard::cbCompilerListChange);
+    connect(edPackageName, &QLineEdit::textChanged, this, &PackageWizard::edPackageNameChange);
     connect(edAuthor, &QLineEdit::textEdited, this, [this](const QString& text) { Package->SetAuthor(text); });
     connect(edEmailAddress, &QLineEdit::textEdited, this, [this](const QString& text) { Package->SetEmail(text); });
     connect(edWebPage, &QLineEdit::textEdited, this, [this](const QString& text) { Package->SetWebPage(text); });
@@ -281,7 +281,7 @@ QWidget* TfrmNewPackageWizard::createGeneralPage()
     return pgGeneral;
 }
 
-QWidget* TfrmNewPackageWizard::createAddRemovePage()
+QWidget* PackageWizard::createAddRemovePage()
 {
     pgAddRemove = new QWidget(this);
     pgAddRemove->setObjectName(QStringLiteral("pgAddRemove"));
@@ -308,15 +308,15 @@ QWidget* TfrmNewPackageWizard::createAddRemovePage()
     buttons->addWidget(btnEdit);
     buttons->addStretch(1);
     layout->addLayout(buttons);
-    connect(btnAdd, &QPushButton::clicked, this, &TfrmNewPackageWizard::clickAdd);
-    connect(btnRemove, &QPushButton::clicked, this, &TfrmNewPackageWizard::clickRemove);
-    connect(btnEdit, &QPushButton::clicked, this, &TfrmNewPackageWizard::clickEdit);
-    connect(vt1, &PackageTreeView::deletePressed, this, &TfrmNewPackageWizard::RemoveSelectedNodes);
-    connect(vt1->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrmNewPackageWizard::vt1FocusChanged);
+    connect(btnAdd, &QPushButton::clicked, this, &PackageWizard::clickAdd);
+    connect(btnRemove, &QPushButton::clicked, this, &PackageWizard::clickRemove);
+    connect(btnEdit, &QPushButton::clicked, this, &PackageWizard::clickEdit);
+    connect(vt1, &PackageTreeView::deletePressed, this, &PackageWizard::RemoveSelectedNodes);
+    connect(vt1->selectionModel(), &QItemSelectionModel::currentChanged, this, &PackageWizard::vt1FocusChanged);
     return pgAddRemove;
 }
 
-void TfrmNewPackageWizard::SetCompilerItems(const QComboBox* Source)
+void PackageWizard::SetCompilerItems(const QComboBox* Source)
 {
     const QSignalBlocker blocker(cbCompilerList);
     cbCompilerList->clear();
@@ -327,7 +327,7 @@ void TfrmNewPackageWizard::SetCompilerItems(const QComboBox* Source)
     cbCompilerList->setCurrentIndex(-1);
 }
 
-bool TfrmNewPackageWizard::FindCompilerInfo(const QString& ProductName, TCompilerInfo*& Info) const
+bool PackageWizard::FindCompilerInfo(const QString& ProductName, TCompilerInfo*& Info) const
 {
     for (int i = 0; i < cbCompilerList->count(); ++i) {
         if (cbCompilerList->itemText(i).compare(ProductName, Qt::CaseInsensitive) == 0) {
@@ -338,14 +338,14 @@ bool TfrmNewPackageWizard::FindCompilerInfo(const QString& ProductName, TCompile
     return false;
 }
 
-void TfrmNewPackageWizard::showEvent(QShowEvent* event)
+void PackageWizard::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
 
-void TfrmNewPackageWizard::FormShow()
+void PackageWizard::FormShow()
 {
     SetStep(wsWelcome);
     PackageTree = m_treeModel;
@@ -354,17 +354,17 @@ void TfrmNewPackageWizard::FormShow()
     EditLibraryIndex = -1;
 }
 
-bool TfrmNewPackageWizard::headerVisible() const
+bool PackageWizard::headerVisible() const
 {
     return !pnHeader->isHidden();
 }
 
-int TfrmNewPackageWizard::currentPage() const
+int PackageWizard::currentPage() const
 {
     return Pager->currentIndex();
 }
 
-void TfrmNewPackageWizard::applyColours(bool LibraryStep)
+void PackageWizard::applyColours(bool LibraryStep)
 {
     const QBrush brush = panelBrush(LibraryStep);
     paintPanel(pnHeader, brush);
@@ -377,14 +377,14 @@ void TfrmNewPackageWizard::applyColours(bool LibraryStep)
     }
 }
 
-void TfrmNewPackageWizard::SetStep(int N)
+void PackageWizard::SetStep(int N)
 {
     Step = quint8(qBound(0, N, WizardStepCount - 1));
     ShowStep();
     BuildStepTree();
 }
 
-void TfrmNewPackageWizard::ShowStep()
+void PackageWizard::ShowStep()
 {
     const WizardStep& s = wizardStep(Step);
     const bool library = IsLibraryStep(Step);
@@ -438,7 +438,7 @@ void TfrmNewPackageWizard::ShowStep()
     }
 }
 
-TreeNode* TfrmNewPackageWizard::addGroupNode(int Kind, const QString& Caption, const QString& Path)
+TreeNode* PackageWizard::addGroupNode(int Kind, const QString& Caption, const QString& Path)
 {
     TreeNode* node = m_treeModel->appendChild(m_treeModel->root());
     node->data->Kind = TNodeKind(Kind);
@@ -448,7 +448,7 @@ TreeNode* TfrmNewPackageWizard::addGroupNode(int Kind, const QString& Caption, c
     return node;
 }
 
-void TfrmNewPackageWizard::BuildStepTree()
+void PackageWizard::BuildStepTree()
 {
     vt1->setUpdatesEnabled(false);
     {
@@ -531,13 +531,13 @@ void TfrmNewPackageWizard::BuildStepTree()
     }
 }
 
-TLibrary* TfrmNewPackageWizard::currentLibrary() const
+TLibrary* PackageWizard::currentLibrary() const
 {
     const int i = Package->CurrentLibrary;
     return i >= 0 && i < int(Package->Libraries.size()) ? Package->Libraries[size_t(i)].get() : nullptr;
 }
 
-bool TfrmNewPackageWizard::ValidateStep()
+bool PackageWizard::ValidateStep()
 {
     const QString text = Step == wsGeneralInfo ? edPackageName->text()
         : Step == wsLibraryName                ? edLibraryName->text()
@@ -549,7 +549,7 @@ bool TfrmNewPackageWizard::ValidateStep()
     return false;
 }
 
-void TfrmNewPackageWizard::clickBack()
+void PackageWizard::clickBack()
 {
     if (!btnBack->isEnabled())
         return;
@@ -559,7 +559,7 @@ void TfrmNewPackageWizard::clickBack()
         actStepDown();
 }
 
-void TfrmNewPackageWizard::clickNext()
+void PackageWizard::clickNext()
 {
     switch (Step) {
     case wsEnd:
@@ -577,7 +577,7 @@ void TfrmNewPackageWizard::clickNext()
     }
 }
 
-void TfrmNewPackageWizard::clickAdd()
+void PackageWizard::clickAdd()
 {
     switch (Step) {
     case wsLibraries:
@@ -603,36 +603,36 @@ void TfrmNewPackageWizard::clickAdd()
     }
 }
 
-void TfrmNewPackageWizard::clickRemove()
+void PackageWizard::clickRemove()
 {
     RemoveSelectedNodes();
 }
 
-void TfrmNewPackageWizard::clickEdit()
+void PackageWizard::clickEdit()
 {
     if (Step == wsLibraries)
         actEditLibrary();
 }
 
-void TfrmNewPackageWizard::actStepUp()
+void PackageWizard::actStepUp()
 {
     if (ValidateStep())
         SetStep(Step + 1);
 }
 
-void TfrmNewPackageWizard::actStepDown()
+void PackageWizard::actStepDown()
 {
     if (Step > 0)
         SetStep(Step - 1);
 }
 
-void TfrmNewPackageWizard::actFinishPackage()
+void PackageWizard::actFinishPackage()
 {
     Unfinished = false;
     accept();
 }
 
-void TfrmNewPackageWizard::cbCompilerListChange()
+void PackageWizard::cbCompilerListChange()
 {
     if (!TakeCompilerFromBox(cbCompilerList, Package.get(), this))
         return;
@@ -640,7 +640,7 @@ void TfrmNewPackageWizard::cbCompilerListChange()
     ClearSelectByLibraryList();
 }
 
-void TfrmNewPackageWizard::edPackageNameChange()
+void PackageWizard::edPackageNameChange()
 {
     QPalette pal = edPackageName->palette();
     pal.setColor(
@@ -648,7 +648,7 @@ void TfrmNewPackageWizard::edPackageNameChange()
     edPackageName->setPalette(pal);
 }
 
-void TfrmNewPackageWizard::vt1FocusChanged()
+void PackageWizard::vt1FocusChanged()
 {
     if (Step != wsLibraries)
         return;
@@ -657,7 +657,7 @@ void TfrmNewPackageWizard::vt1FocusChanged()
     Package->CurrentLibrary = node && node->data->Kind == nkLibrary ? node->index() : -1;
 }
 
-void TfrmNewPackageWizard::actAddHelp()
+void PackageWizard::actAddHelp()
 {
     if (!Package->HelpNode)
         return;
@@ -673,7 +673,7 @@ void TfrmNewPackageWizard::actAddHelp()
     OpenDialog1.setInitialDir(QFileInfo(OpenDialog1.fileName()).absolutePath());
 }
 
-void TfrmNewPackageWizard::actAddExamples()
+void PackageWizard::actAddExamples()
 {
     if (!Package->ExamplesNode)
         return;
@@ -688,7 +688,7 @@ void TfrmNewPackageWizard::actAddExamples()
     vt1->expandNode(group);
 }
 
-void TfrmNewPackageWizard::RemoveSelectedNodes()
+void PackageWizard::RemoveSelectedNodes()
 {
     const QList<TreeNode*> selected = vt1->selectedNodes();
     if (selected.isEmpty()) {
@@ -727,7 +727,7 @@ void TfrmNewPackageWizard::RemoveSelectedNodes()
     vt1->viewport()->update();
 }
 
-void TfrmNewPackageWizard::DeleteNodeData(TreeNode* Node)
+void PackageWizard::DeleteNodeData(TreeNode* Node)
 {
     if (!Node)
         return;
@@ -781,7 +781,7 @@ void TfrmNewPackageWizard::DeleteNodeData(TreeNode* Node)
         DeleteNodeData(child.get());
 }
 
-bool TfrmNewPackageWizard::FormCloseQuery()
+bool PackageWizard::FormCloseQuery()
 {
     if (Step >= wsLibraryWelcome && Step <= wsLibraryEnd) {
         discardLibraryRun();
@@ -793,7 +793,7 @@ bool TfrmNewPackageWizard::FormCloseQuery()
         == MessageBox::Answer::Yes;
 }
 
-void TfrmNewPackageWizard::reject()
+void PackageWizard::reject()
 {
     // The close box and Esc both end here; the questions decide whether the window closes.
     if (FormCloseQuery())

@@ -28,13 +28,13 @@ struct TreeNode;
 // The step-by-step window that builds a new package in a package of its own: compiler and
 // descriptive data, libraries (each through the library steps), help files and examples. It
 // writes no package file; on Finish it closes with Accepted and the main window takes a copy.
-class TfrmNewPackageWizard : public QDialog
+class PackageWizard : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TfrmNewPackageWizard(QWidget* parent = nullptr);
-    ~TfrmNewPackageWizard() override;
+    explicit PackageWizard(QWidget* parent = nullptr);
+    ~PackageWizard() override;
 
     // The compiler box gets Source's items: texts and their compiler descriptions.
     void SetCompilerItems(const QComboBox* Source);

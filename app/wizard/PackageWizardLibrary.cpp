@@ -50,7 +50,7 @@ QString baseNameOf(const QString& path)
 
 } // namespace
 
-QWidget* TfrmNewPackageWizard::createLibraryNamePage()
+QWidget* PackageWizard::createLibraryNamePage()
 {
     pgLibraryName = new QWidget(this);
     pgLibraryName->setObjectName(QStringLiteral("pgLibraryName"));
@@ -61,11 +61,11 @@ QWidget* TfrmNewPackageWizard::createLibraryNamePage()
     edLibraryName->setObjectName(QStringLiteral("edLibraryName"));
     layout->addWidget(edLibraryName);
     layout->addStretch(1);
-    connect(edLibraryName, &QLineEdit::textChanged, this, &TfrmNewPackageWizard::edLibraryNameChange);
+    connect(edLibraryName, &QLineEdit::textChanged, this, &PackageWizard::edLibraryNameChange);
     return pgLibraryName;
 }
 
-QWidget* TfrmNewPackageWizard::createLibraryDevicesPage()
+QWidget* PackageWizard::createLibraryDevicesPage()
 {
     pgLibraryDevices = new QWidget(this);
     pgLibraryDevices->setObjectName(QStringLiteral("pgLibraryDevices"));
@@ -105,10 +105,10 @@ QWidget* TfrmNewPackageWizard::createLibraryDevicesPage()
     listLayout->addStretch(1);
     layout->addWidget(GroupBox7);
 
-    connect(SelectDeselectCB, &QCheckBox::clicked, this, &TfrmNewPackageWizard::SelectDeselectCBClick);
+    connect(SelectDeselectCB, &QCheckBox::clicked, this, &PackageWizard::SelectDeselectCBClick);
     for (int kind = 0; kind < 4; ++kind)
         connect(m_filterButtons[kind], &QPushButton::clicked, this, [this, kind] { runDeviceSearch(kind); });
-    connect(m_filterButtons[4], &QPushButton::clicked, this, &TfrmNewPackageWizard::actBtnByAll);
+    connect(m_filterButtons[4], &QPushButton::clicked, this, &PackageWizard::actBtnByAll);
     connect(btnAppendDevListFromClipBoard, &QPushButton::clicked, this, [this] {
         AppendDeviceListFromClipboard(Package.get());
         UpdateDeviceCount();
@@ -125,11 +125,11 @@ QWidget* TfrmNewPackageWizard::createLibraryDevicesPage()
         InvertDeviceList(Package.get());
         UpdateDeviceCount();
     });
-    connect(btnViewDevList, &QPushButton::clicked, this, &TfrmNewPackageWizard::btnViewDevListClick);
+    connect(btnViewDevList, &QPushButton::clicked, this, &PackageWizard::btnViewDevListClick);
     return pgLibraryDevices;
 }
 
-QWidget* TfrmNewPackageWizard::createViewDevicesPage()
+QWidget* PackageWizard::createViewDevicesPage()
 {
     pgViewDevices = new QWidget(this);
     pgViewDevices->setObjectName(QStringLiteral("pgViewDevices"));
@@ -142,11 +142,11 @@ QWidget* TfrmNewPackageWizard::createViewDevicesPage()
     lbDevices->setResizeMode(QListView::Adjust);
     lbDevices->setUniformItemSizes(true);
     layout->addWidget(lbDevices);
-    connect(lbDevices, &QListWidget::itemChanged, this, &TfrmNewPackageWizard::lbDevicesClickCheck);
+    connect(lbDevices, &QListWidget::itemChanged, this, &PackageWizard::lbDevicesClickCheck);
     return pgViewDevices;
 }
 
-TLibrary* TfrmNewPackageWizard::AddLibraryNode(const QString& Name)
+TLibrary* PackageWizard::AddLibraryNode(const QString& Name)
 {
     auto* group = static_cast<TreeNode*>(Package->LibrariesNode);
     if (!group)
@@ -168,7 +168,7 @@ TLibrary* TfrmNewPackageWizard::AddLibraryNode(const QString& Name)
     return library;
 }
 
-void TfrmNewPackageWizard::actAddLibrary()
+void PackageWizard::actAddLibrary()
 {
     const size_t before = Package->Libraries.size();
     AddLibraryNode(QString());
@@ -180,7 +180,7 @@ void TfrmNewPackageWizard::actAddLibrary()
     SetStep(wsLibraryWelcome);
 }
 
-void TfrmNewPackageWizard::actEditLibrary()
+void PackageWizard::actEditLibrary()
 {
     TLibrary* edited = currentLibrary();
     if (!edited) {
@@ -198,7 +198,7 @@ void TfrmNewPackageWizard::actEditLibrary()
     SetStep(wsLibraryName);
 }
 
-void TfrmNewPackageWizard::actSaveLibrary()
+void PackageWizard::actSaveLibrary()
 {
     if (EditLibraryIndex >= 0 && !Package->Libraries.empty()) {
         Package->Libraries.pop_back();
@@ -207,7 +207,7 @@ void TfrmNewPackageWizard::actSaveLibrary()
     SetStep(wsLibraries);
 }
 
-void TfrmNewPackageWizard::discardLibraryRun()
+void PackageWizard::discardLibraryRun()
 {
     if (EditLibraryIndex < 0) {
         if (MessageBox::confirmation(QStringLiteral("Discard current library?"), MessageBox::Buttons::YesNo, this)
@@ -230,7 +230,7 @@ void TfrmNewPackageWizard::discardLibraryRun()
     SetStep(wsLibraries);
 }
 
-void TfrmNewPackageWizard::showLibraryNameStep()
+void PackageWizard::showLibraryNameStep()
 {
     const TLibrary* library = currentLibrary();
     {
@@ -242,7 +242,7 @@ void TfrmNewPackageWizard::showLibraryNameStep()
     edLibraryName->setPalette(pal);
 }
 
-void TfrmNewPackageWizard::edLibraryNameChange()
+void PackageWizard::edLibraryNameChange()
 {
     TLibrary* library = currentLibrary();
     if (!library)
@@ -258,7 +258,7 @@ void TfrmNewPackageWizard::edLibraryNameChange()
     edLibraryName->setPalette(pal);
 }
 
-void TfrmNewPackageWizard::fillFileGroup(TreeNode* Group, bool Main)
+void PackageWizard::fillFileGroup(TreeNode* Group, bool Main)
 {
     TLibrary* library = currentLibrary();
     if (!library)
@@ -273,7 +273,7 @@ void TfrmNewPackageWizard::fillFileGroup(TreeNode* Group, bool Main)
     }
 }
 
-void TfrmNewPackageWizard::addLibraryFiles(bool Main)
+void PackageWizard::addLibraryFiles(bool Main)
 {
     TLibrary* library = currentLibrary();
     auto* group = static_cast<TreeNode*>(library ? (Main ? library->MainFileNode : library->OtherFilesNode) : nullptr);
@@ -295,7 +295,7 @@ void TfrmNewPackageWizard::addLibraryFiles(bool Main)
     OpenDialog1.setInitialDir(QFileInfo(OpenDialog1.fileName()).absolutePath());
 }
 
-void TfrmNewPackageWizard::fillDependencies()
+void PackageWizard::fillDependencies()
 {
     TLibrary* library = currentLibrary();
     auto* group = static_cast<TreeNode*>(library ? library->DependencyNode : nullptr);
@@ -307,7 +307,7 @@ void TfrmNewPackageWizard::fillDependencies()
     vt1->expandNode(group);
 }
 
-void TfrmNewPackageWizard::actAddDependency()
+void PackageWizard::actAddDependency()
 {
     TLibrary* library = currentLibrary();
     if (!library)
@@ -327,7 +327,7 @@ void TfrmNewPackageWizard::actAddDependency()
     fillDependencies();
 }
 
-void TfrmNewPackageWizard::SelectDeselectCBClick()
+void PackageWizard::SelectDeselectCBClick()
 {
     const bool select = SelectDeselectCB->isChecked();
     SelectDeselectCB->setText(select ? QStringLiteral("Select") : QStringLiteral("Deselect"));
@@ -336,7 +336,7 @@ void TfrmNewPackageWizard::SelectDeselectCBClick()
         m_filterButtons[i]->setText(QString::fromUtf8(select ? kSelectCaptions[i] : kDeselectCaptions[i]));
 }
 
-void TfrmNewPackageWizard::runDeviceSearch(int Kind)
+void PackageWizard::runDeviceSearch(int Kind)
 {
     using Entry = void (*)(TLibraryPackage*, bool);
     static constexpr Entry entries[]
@@ -347,31 +347,31 @@ void TfrmNewPackageWizard::runDeviceSearch(int Kind)
     UpdateDeviceCount();
 }
 
-void TfrmNewPackageWizard::actBtnByAll()
+void PackageWizard::actBtnByAll()
 {
     TLibrary* library = currentLibrary();
     if (library) {
         library->Devices.clear();
         if (SelectDeselectCB->isChecked()) {
-            for (const TDeviceList::Entry& e : Package->Compiler.GetDevices().entries())
+            for (const DeviceList::Entry& e : Package->Compiler.GetDevices().entries())
                 library->Devices.addObject(e.string, e.object);
         }
     }
     UpdateDeviceCount();
 }
 
-void TfrmNewPackageWizard::UpdateDeviceCount()
+void PackageWizard::UpdateDeviceCount()
 {
     GroupBox7->setTitle(DevicesPage::deviceListCaption(Package.get()));
 }
 
-void TfrmNewPackageWizard::btnViewDevListClick()
+void PackageWizard::btnViewDevListClick()
 {
     FillDeviceCheckList(Package.get(), lbDevices, false);
     SetStep(wsDeviceList);
 }
 
-void TfrmNewPackageWizard::lbDevicesClickCheck(QListWidgetItem* Item)
+void PackageWizard::lbDevicesClickCheck(QListWidgetItem* Item)
 {
     if (!Item)
         return;
@@ -379,12 +379,12 @@ void TfrmNewPackageWizard::lbDevicesClickCheck(QListWidgetItem* Item)
     UpdateDeviceCount();
 }
 
-void TfrmNewPackageWizard::actGotoStepLibraryDevices()
+void PackageWizard::actGotoStepLibraryDevices()
 {
     SetStep(wsLibraryDevices);
 }
 
-void TfrmNewPackageWizard::actGotoStepLibraryDependency()
+void PackageWizard::actGotoStepLibraryDependency()
 {
     if (ValidateStep())
         SetStep(wsDependency);

@@ -3,12 +3,12 @@
 #include "readers/devices/ArmInstructionFlags.h"
 #include "readers/devices/McuInfoArmLike.h"
 
-using TARMInterruptDesc = TArmLikeInterruptDesc;
+using TARMInterruptDesc = ArmLikeInterruptDesc;
 
 // The description of an ARM (Cortex-M) device. The CORE element decides the core kind (0 Cortex-M0
 // class, 1 M3 class, 2 M4 with FPU) and which instructions the device supports; the map of valid
 // data addresses ignores the top four address bits, so aliases of one byte share an entry.
-class TMcuInfoARM : public TMcuInfoArmLike
+class TMcuInfoARM : public McuInfoArmLike
 {
 public:
     TMcuInfoARM();

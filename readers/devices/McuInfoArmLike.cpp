@@ -1,12 +1,12 @@
 #include "readers/devices/McuInfoArmLike.h"
 
-TMcuInfoArmLike::TMcuInfoArmLike()
+McuInfoArmLike::McuInfoArmLike()
 {
     for (size_t i = 0; i < SpaceRanges.size(); ++i)
         Spaces[i] = &SpaceRanges[i];
 }
 
-bool TMcuInfoArmLike::LoadFromFile(const QString& fileName)
+bool McuInfoArmLike::LoadFromFile(const QString& fileName)
 {
     MinValidAddress = 0x7FFFFFFF;
     // Each load describes one file, the map included.
@@ -14,20 +14,20 @@ bool TMcuInfoArmLike::LoadFromFile(const QString& fileName)
     return RunLoad(fileName);
 }
 
-void TMcuInfoArmLike::Clear()
+void McuInfoArmLike::Clear()
 {
     IcdReserved.clear();
     HasIcd = false;
     TMcuInfoAbstract::Clear();
 }
 
-void TMcuInfoArmLike::SelectSpace(uint8_t index)
+void McuInfoArmLike::SelectSpace(uint8_t index)
 {
     SelectedSpace = index;
     SetCurrentSpace(index & 0x7F);
 }
 
-void TMcuInfoArmLike::ApplyIcdReservations()
+void McuInfoArmLike::ApplyIcdReservations()
 {
     if (!IcdMode)
         return;
@@ -35,7 +35,7 @@ void TMcuInfoArmLike::ApplyIcdReservations()
         ValidMap.fill(uint32_t(range.GetMin()) & 0x0FFFFFFF, uint32_t(range.GetMax()) & 0x0FFFFFFF, 0);
 }
 
-void TMcuInfoArmLike::ParseDocument(const XmlNode& root)
+void McuInfoArmLike::ParseDocument(const XmlNode& root)
 {
     try {
         const QString deviceName = root.child("DEVICE_NAME").text();
@@ -64,7 +64,7 @@ void TMcuInfoArmLike::ParseDocument(const XmlNode& root)
     ApplyIcdReservations();
 }
 
-void TMcuInfoArmLike::AddArmRamRange(const XmlNode& node)
+void McuInfoArmLike::AddArmRamRange(const XmlNode& node)
 {
     int64_t min = 0;
     int64_t max = 0;
@@ -72,7 +72,7 @@ void TMcuInfoArmLike::AddArmRamRange(const XmlNode& node)
         MarkValidAddresses(int32_t(uint32_t(min)), int32_t(uint32_t(max)));
 }
 
-void TMcuInfoArmLike::ReadSfr(const XmlNode& node)
+void McuInfoArmLike::ReadSfr(const XmlNode& node)
 {
     try {
         ForEachElement(node, [this](const XmlNode& child) { AddArmRamRange(child); });
@@ -81,7 +81,7 @@ void TMcuInfoArmLike::ReadSfr(const XmlNode& node)
     }
 }
 
-void TMcuInfoArmLike::ReadIcd(const XmlNode& root)
+void McuInfoArmLike::ReadIcd(const XmlNode& root)
 {
     const XmlNode icd = root.childOptional("ICD");
     if (icd.isNull())

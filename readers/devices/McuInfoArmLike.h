@@ -7,7 +7,7 @@
 #include <vector>
 
 // The interrupt-table descriptor of the ARM and FT90x devices.
-struct TArmLikeInterruptDesc
+struct ArmLikeInterruptDesc
 {
     int32_t First = 0;
     int32_t EntrySize = 4;
@@ -19,10 +19,10 @@ struct TArmLikeInterruptDesc
 // routines and a map of valid data addresses. Spaces: 0 RX, 1 SFR, 2 RAM (the data memory), 3 CCM
 // (ARM only), 4 unused. The families differ in their CORE/CCM handling and in how an address
 // indexes the map.
-class TMcuInfoArmLike : public TMcuInfoAbstract
+class McuInfoArmLike : public TMcuInfoAbstract
 {
 public:
-    TMcuInfoArmLike();
+    McuInfoArmLike();
 
     bool LoadFromFile(const QString& fileName) override;
     void Clear() override;
@@ -39,7 +39,7 @@ public:
     std::array<TArrRamRanges, 5> SpaceRanges;
     bool HasIcd = false;
     std::vector<TRange> IcdReserved;
-    TArmLikeInterruptDesc InterruptDesc;
+    ArmLikeInterruptDesc InterruptDesc;
     uint8_t CoreKind = 0;
     bool IsStDevice = false;
 

@@ -2,11 +2,11 @@
 
 #include "readers/devices/McuInfoArmLike.h"
 
-using TFT900InterruptDesc = TArmLikeInterruptDesc;
+using TFT900InterruptDesc = ArmLikeInterruptDesc;
 
 // The description of an FT90x device: the ARM reading without CORE and CCM. The map of valid data
 // addresses is indexed by the address itself.
-class TMcuInfoFT900 : public TMcuInfoArmLike
+class TMcuInfoFT900 : public McuInfoArmLike
 {
 public:
     TMcuInfoFT900() = default;

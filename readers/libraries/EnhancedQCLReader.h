@@ -13,7 +13,7 @@ class TEnhancedQCLReader : public TLibraryReaderBase
 public:
     static constexpr int32_t FileGeneration = 3;
 
-    explicit TEnhancedQCLReader(TSymbolOwner* symbolOwner);
+    explicit TEnhancedQCLReader(SymbolStore* symbolOwner);
 
     // 0 when the file was loaded and read (whatever ErrorCount is); 1 when an output list is unset, the file
     // cannot be loaded, or its records are too inconsistent to read on (what was listed until then stays).

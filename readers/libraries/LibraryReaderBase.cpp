@@ -10,12 +10,12 @@ TLibraryReaderBase::NestingGuard::NestingGuard(TLibraryReaderBase& reader)
         m_reader.CountError();
 }
 
-TLibraryReaderBase::TLibraryReaderBase(TSymbolOwner* symbolOwner)
+TLibraryReaderBase::TLibraryReaderBase(SymbolStore* symbolOwner)
     : SymbolOwner(symbolOwner)
 { }
 
 void TLibraryReaderBase::SetOutputLists(
-    TSymbolStringList* variables, TSymbolStringList* types, TSymbolStringList* functions)
+    SymbolStringList* variables, SymbolStringList* types, SymbolStringList* functions)
 {
     Variables = variables;
     Types = types;
@@ -130,7 +130,7 @@ void TLibraryReaderBase::BuildInitialValues(std::span<const ConstValueRecord> co
     m_padStructs = padStructs;
     for (const auto& entry : AggregateConstants.entries()) {
         TSymbol* constant = entry.object;
-        constant->InitValues = std::make_unique<TSymbolList>();
+        constant->InitValues = std::make_unique<SymbolList>();
         InitCursor c;
         c.constant = constant;
         c.valueIndex = constant->ValueIndex;

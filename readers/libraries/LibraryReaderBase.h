@@ -1,7 +1,7 @@
 #pragma once
 
 #include "readers/libraries/ConstValueRecord.h"
-#include "readers/libraries/SymbolOwner.h"
+#include "readers/libraries/SymbolStore.h"
 #include "readers/libraries/SymbolTexts.h"
 
 #include <QSet>
@@ -17,27 +17,27 @@
 class TLibraryReaderBase
 {
 public:
-    explicit TLibraryReaderBase(TSymbolOwner* symbolOwner);
+    explicit TLibraryReaderBase(SymbolStore* symbolOwner);
     virtual ~TLibraryReaderBase() = default;
     TLibraryReaderBase(const TLibraryReaderBase&) = delete;
     TLibraryReaderBase& operator=(const TLibraryReaderBase&) = delete;
 
     // The reader appends to these lists only through their virtual addObject; they stay the caller's.
-    void SetOutputLists(TSymbolStringList* variables, TSymbolStringList* types, TSymbolStringList* functions);
+    void SetOutputLists(SymbolStringList* variables, SymbolStringList* types, SymbolStringList* functions);
 
     // Why the last load gave 1; empty after a successful load.
     const QString& errorString() const { return m_errorString; }
 
-    TSymbolOwner* SymbolOwner;
-    TSymbolStringList* Variables = nullptr;
-    TSymbolStringList* Types = nullptr;
-    TSymbolStringList* Functions = nullptr;
+    SymbolStore* SymbolOwner;
+    SymbolStringList* Variables = nullptr;
+    SymbolStringList* Types = nullptr;
+    SymbolStringList* Functions = nullptr;
     // Public constants whose type is not scalar; their initial values are built after the main pass.
-    TSymbolStringList AggregateConstants;
+    SymbolStringList AggregateConstants;
     // Variables, constants and functions of the main pass in order; owner indexes point into it.
-    TSymbolList SymbolIndex;
+    SymbolList SymbolIndex;
     // One symbol per extern record; record index -1, -2, ... names entry 0, 1, ...
-    TSymbolList ExternSymbols;
+    SymbolList ExternSymbols;
     QStringList StringTableCopy;
     std::unordered_map<int32_t, TSymbol*> AggregatesById;
     int32_t ErrorCount = 0;

@@ -66,7 +66,7 @@ struct TDebugCodeStruct
     std::array<uint16_t, 3> Words {};
 };
 
-using TCodeRecord = std::variant<TCodeStruct, TDebugCodeStruct>;
+using CodeRecord = std::variant<TCodeStruct, TDebugCodeStruct>;
 
 } // namespace qcl
 
@@ -89,7 +89,7 @@ public:
     int32_t Generation;
     std::vector<qcl::TSymbolQCLStruct> Symbols;
     std::vector<qcl::TConstValQCLStruct> ConstValues;
-    std::vector<qcl::TCodeRecord> Code;
+    std::vector<qcl::CodeRecord> Code;
     std::vector<qcl::TExternStruct> Externs;
     std::vector<qcl::TGeneralInfoQcl> GeneralInfo;
     QStringList StringTable;

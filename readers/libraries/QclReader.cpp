@@ -23,7 +23,7 @@ int32_t alignmentOf(uint8_t stored)
 
 } // namespace
 
-TQclReader::TQclReader(TSymbolOwner* symbolOwner)
+TQclReader::TQclReader(SymbolStore* symbolOwner)
     : TLibraryReaderBase(symbolOwner)
     , File(FileGeneration)
 { }
@@ -473,7 +473,7 @@ TSymbol* TQclReader::ReadAggregate(int64_t& i)
         return nullptr;
 
     TSymbol* aggregate = NewSymbol();
-    aggregate->Members = std::make_unique<TSymbolList>();
+    aggregate->Members = std::make_unique<SymbolList>();
     AggregatesById.emplace(id, aggregate);
 
     const uint32_t memberCount = RecordAt(definition).Index;
@@ -491,7 +491,7 @@ TSymbol* TQclReader::ReadAggregate(int64_t& i)
         aggregate->Size = int32_t(uint32_t(aggregate->Size) + uint32_t(member->Size));
         if (member->TypeCode != TypeCode::BitFieldGroup)
             continue;
-        member->Members = std::make_unique<TSymbolList>();
+        member->Members = std::make_unique<SymbolList>();
         const uint32_t bitCount = RecordAt(j).Index;
         for (uint32_t b = 0; b < bitCount; ++b) {
             ++j;

@@ -14,7 +14,7 @@ public:
     // The function-record rules this reader follows are those of generation 5.
     static constexpr int32_t FileGeneration = 5;
 
-    explicit TQclReader(TSymbolOwner* symbolOwner);
+    explicit TQclReader(SymbolStore* symbolOwner);
 
     // 0 when the file was loaded and read (whatever ErrorCount is); 1 when an output list is unset, the file
     // cannot be loaded, or its records are too inconsistent to read on (what was listed until then stays).

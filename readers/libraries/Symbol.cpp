@@ -133,7 +133,7 @@ TSymbol* FindFunctionSymbol(TSymbol* symbol)
     return symbol;
 }
 
-TSymbolList* GetMemberList(TSymbol* symbol)
+SymbolList* GetMemberList(TSymbol* symbol)
 {
     for (int step = 0; symbol && step < MaxTypeChainSteps; ++step, symbol = symbol->Target) {
         if (symbol->Members)

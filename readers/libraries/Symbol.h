@@ -8,8 +8,8 @@
 
 class TSymbol;
 
-// Lists of symbols that never own them: every symbol belongs to a TSymbolOwner.
-using TSymbolList = std::vector<TSymbol*>;
+// Lists of symbols that never own them: every symbol belongs to a SymbolStore.
+using SymbolList = std::vector<TSymbol*>;
 
 // Type codes of TSymbol::TypeCode. A compiled library stores each code minus 1.
 namespace TypeCode {
@@ -92,9 +92,9 @@ public:
     int32_t Info1 = 0;
     int32_t Info2 = 0;
     int32_t Info3 = -1;
-    TSymbolList Params;
-    TSymbolList Locals;
-    TSymbolList UsedGlobals;
+    SymbolList Params;
+    SymbolList Locals;
+    SymbolList UsedGlobals;
     int32_t Info4 = -1;
     int32_t Info5 = 0;
     int64_t Info6 = -1;
@@ -141,9 +141,9 @@ public:
     std::unique_ptr<TArrayContent> ArrayContent;
     std::unique_ptr<TFuncContent> FuncContent;
     // Null and empty differ: a null list means "no member list here, look further along Target".
-    std::unique_ptr<TSymbolList> Members;
+    std::unique_ptr<SymbolList> Members;
     int32_t TextMark = 0;
-    std::unique_ptr<TSymbolList> InitValues;
+    std::unique_ptr<SymbolList> InitValues;
     std::array<uint8_t, 8> Value {};
     uint32_t BitPos = 0;
     int32_t BitWidth = 0;
@@ -165,7 +165,7 @@ void SetSymbolBaseType(TSymbol* symbol);
 TSymbol* FindArraySymbol(TSymbol* symbol);
 TSymbol* FindPointerSymbol(TSymbol* symbol);
 TSymbol* FindFunctionSymbol(TSymbol* symbol);
-TSymbolList* GetMemberList(TSymbol* symbol);
+SymbolList* GetMemberList(TSymbol* symbol);
 bool IsSignedType(const TSymbol* symbol);
 uint8_t IntegerTypeForSize(int64_t size);
 uint8_t TypeFromFileCode(uint8_t storedCode);

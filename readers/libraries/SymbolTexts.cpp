@@ -82,8 +82,8 @@ struct DepthGuard
 
 } // namespace
 
-void TSymbolTextBuilder::BuildSymbolTexts(
-    const TSymbolStringList* variables, const TSymbolStringList* functions, const TSymbolStringList* types)
+void SymbolTextBuilder::BuildSymbolTexts(
+    const SymbolStringList* variables, const SymbolStringList* functions, const SymbolStringList* types)
 {
     LastCharVariable = nullptr;
     m_builtMembers.clear();
@@ -112,7 +112,7 @@ void TSymbolTextBuilder::BuildSymbolTexts(
     }
 }
 
-void TSymbolTextBuilder::BuildSymbolDisplayText(TSymbol* s)
+void SymbolTextBuilder::BuildSymbolDisplayText(TSymbol* s)
 {
     if (!s)
         return;
@@ -139,7 +139,7 @@ void TSymbolTextBuilder::BuildSymbolDisplayText(TSymbol* s)
         break;
     }
 
-    TSymbolList* members = nullptr;
+    SymbolList* members = nullptr;
     if (s->TypeCode == TypeCode::Struct || s->TypeCode == TypeCode::Union)
         members = GetMemberList(s);
     else if (s->TypeCode == TypeCode::BitFieldGroup)
@@ -175,7 +175,7 @@ void TSymbolTextBuilder::BuildSymbolDisplayText(TSymbol* s)
     s->InsertText = s->Name;
 }
 
-void TSymbolTextBuilder::BuildFunctionDisplayText(TSymbol* f)
+void SymbolTextBuilder::BuildFunctionDisplayText(TSymbol* f)
 {
     if (!f)
         return;
@@ -191,7 +191,7 @@ void TSymbolTextBuilder::BuildFunctionDisplayText(TSymbol* f)
     f->ParamText = BuildParamText(f);
 }
 
-QString TSymbolTextBuilder::SymbolTypeText(TSymbol* s)
+QString SymbolTextBuilder::SymbolTypeText(TSymbol* s)
 {
     if (!s)
         return QString();
@@ -265,7 +265,7 @@ QString TSymbolTextBuilder::SymbolTypeText(TSymbol* s)
     return s->Target ? SymbolTypeText(s->Target) : CTypeSpecifierText(s);
 }
 
-QString TSymbolTextBuilder::CTypeSpecifierText(const TSymbol* s)
+QString SymbolTextBuilder::CTypeSpecifierText(const TSymbol* s)
 {
     if (!s || s->TypeCode == TypeCode::None)
         return QString();
@@ -299,13 +299,13 @@ QString TSymbolTextBuilder::CTypeSpecifierText(const TSymbol* s)
     return tag % qualifier % sign % QLatin1Char(' ') % typeWord(code);
 }
 
-QString TSymbolTextBuilder::BuildParamText(TSymbol* f)
+QString SymbolTextBuilder::BuildParamText(TSymbol* f)
 {
     TSymbol* fn = FindFunctionSymbol(f);
     if (!fn || !fn->FuncContent || fn->FuncContent->Params.empty())
         return QStringLiteral("\"*no parameters expected*\",");
     QString result;
-    const TSymbolList& params = fn->FuncContent->Params;
+    const SymbolList& params = fn->FuncContent->Params;
     for (size_t i = 0; i < params.size(); ++i) {
         QString t = params[i]->DisplayText;
         const qsizetype column = t.indexOf(ColumnMark);
@@ -319,8 +319,8 @@ QString TSymbolTextBuilder::BuildParamText(TSymbol* f)
 }
 
 void BuildSymbolTexts(
-    const TSymbolStringList* variables, const TSymbolStringList* functions, const TSymbolStringList* types)
+    const SymbolStringList* variables, const SymbolStringList* functions, const SymbolStringList* types)
 {
-    TSymbolTextBuilder builder;
+    SymbolTextBuilder builder;
     builder.BuildSymbolTexts(variables, functions, types);
 }

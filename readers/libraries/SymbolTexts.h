@@ -5,16 +5,16 @@
 
 #include <unordered_set>
 
-using TSymbolStringList = StringObjectList<TSymbol*>;
+using SymbolStringList = StringObjectList<TSymbol*>;
 
 // Builds the code-completion texts of listed symbols: DisplayText (a C declaration with \color{},
 // \column{} and \style{} markup), InsertText (the name) and, for functions, ParamText.
 // One builder serves one BuildSymbolTexts call; LastCharVariable lives only that long.
-class TSymbolTextBuilder
+class SymbolTextBuilder
 {
 public:
     void BuildSymbolTexts(
-        const TSymbolStringList* variables, const TSymbolStringList* functions, const TSymbolStringList* types);
+        const SymbolStringList* variables, const SymbolStringList* functions, const SymbolStringList* types);
 
     void BuildSymbolDisplayText(TSymbol* s);
     void BuildFunctionDisplayText(TSymbol* f);
@@ -31,9 +31,9 @@ private:
     int m_depth = 0;
     // Member lists already built during this call: a struct used by many variables is built once, and a
     // struct that contains itself does not recurse without end.
-    std::unordered_set<const TSymbolList*> m_builtMembers;
+    std::unordered_set<const SymbolList*> m_builtMembers;
 };
 
 // Builds the texts of every symbol in the three lists (types may be null).
 void BuildSymbolTexts(
-    const TSymbolStringList* variables, const TSymbolStringList* functions, const TSymbolStringList* types);
+    const SymbolStringList* variables, const SymbolStringList* functions, const SymbolStringList* types);

@@ -66,7 +66,7 @@ class TestCompilerSelection : public QObject
     QString installFolder(const QString& product) { return m_env.path(QStringLiteral("install/") + product + "/"); }
 
     // A new package in the window with one library holding a source, a compiled file and a device.
-    TLibraryPackage* packageWithLibrary(TForm3& window, const QString& product)
+    TLibraryPackage* packageWithLibrary(MainWindow& window, const QString& product)
     {
         window.action(ActionId::NewPackage)->trigger();
         TLibraryPackage* p = window.currentPackage();
@@ -204,7 +204,7 @@ private slots:
         QFETCH(int, devicesAfter);
 
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = packageWithLibrary(window, kArmC);
         const QString filterBefore = window.libraryFileFilter();
@@ -232,7 +232,7 @@ private slots:
     void packageWithoutCompilerTakesTheFirstChoiceSilently()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         window.action(ActionId::NewPackage)->trigger();
         TLibraryPackage* p = window.currentPackage();
@@ -251,7 +251,7 @@ private slots:
     void currentPackageSetsTheFilter()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* c = packageWithLibrary(window, kArmC);
         packageWithLibrary(window, kArmPascal);
@@ -282,7 +282,7 @@ private slots:
         }
 
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = packageWithLibrary(window, kArmC);
         window.devicesPage()->setPackage(p);
@@ -325,7 +325,7 @@ private slots:
     void refreshRereadsTheDevices()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = packageWithLibrary(window, kArmC);
         p->CurrentLibrary = 0;

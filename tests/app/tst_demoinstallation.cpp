@@ -33,10 +33,10 @@ public:
 // The public variables and functions of one compiled file, read as the register search reads them.
 struct Symbols
 {
-    TSymbolOwner owner;
+    SymbolStore owner;
     TMyHashedStringList variables;
-    TSymbolStringList types;
-    TSymbolStringList functions;
+    SymbolStringList types;
+    SymbolStringList functions;
 
     bool load(const QString& path)
     {
@@ -103,7 +103,7 @@ private slots:
         QFETCH(int, devices);
         TCompilerInfo info = this->compiler(compiler);
         QCOMPARE(info.LibraryExt, libraryExt);
-        const TDeviceList& list = info.GetDevices();
+        const DeviceList& list = info.GetDevices();
         QCOMPARE(list.count(), devices);
         int missing = 0;
         for (int i = 0; i < list.count(); ++i)
@@ -123,7 +123,7 @@ private slots:
     {
         for (int c = 0; c < m_compilers.size(); ++c) {
             TCompilerInfo info = compiler(c);
-            const TDeviceList& list = info.GetDevices();
+            const DeviceList& list = info.GetDevices();
             for (int i = 0; i < list.count(); ++i) {
                 const QString device = list.string(i);
                 const QString defs = info.InstallFolder + "Defs/";
@@ -176,7 +176,7 @@ private slots:
         package.AddLibrary("Lib");
         package.CurrentLibrary = 0;
         NoProgress progress;
-        QCOMPARE(ApplyLibraryFilter(&package, true, progress, { "USB" }, TSearchChoice { true, true }), 0);
+        QCOMPARE(ApplyLibraryFilter(&package, true, progress, { "USB" }, SearchChoice { true, true }), 0);
         const int withUsb = package.Libraries.front()->Devices.count();
         QVERIFY(withUsb > 0);
         QVERIFY(withUsb < info.GetDevices().count() / 4);

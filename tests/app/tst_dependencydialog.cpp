@@ -48,10 +48,10 @@ struct Fixture
     }
 };
 
-QStringList names(const QList<TDependencyEntry>& entries)
+QStringList names(const QList<DependencyEntry>& entries)
 {
     QStringList result;
-    for (const TDependencyEntry& e : entries)
+    for (const DependencyEntry& e : entries)
         result.append(e.Name + (e.Following ? "*" : "") + (e.Checked ? "+" : ""));
     return result;
 }

@@ -29,7 +29,7 @@ private slots:
         const QString arm = QStringLiteral("vantoC ULTRA for ARM");
         const QString pic = QStringLiteral("vantoPascal ULTRA for PIC");
         m_env.registerCompilers({ arm, pic });
-        TForm3 window;
+        MainWindow window;
         window.show();
         QStringList expected;
         for (const char* product : CompilerProductNames) {
@@ -50,14 +50,14 @@ private slots:
 
         StringObjectList<TCompilerInfo*>* none = nullptr;
         std::vector<std::unique_ptr<TCompilerInfo>> owner;
-        TForm3::DetectInstalledCompilers(none, owner);
+        MainWindow::DetectInstalledCompilers(none, owner);
         QVERIFY(owner.empty());
         m_env.registerCompilers({});
     }
 
     void closingDeletesTheWorkingFolderRoot()
     {
-        TForm3 window;
+        MainWindow window;
         window.show();
         const QString root = m_env.tempRoot();
         QVERIFY(QDir().mkpath(root + QStringLiteral("foreign/sub")));
@@ -73,7 +73,7 @@ private slots:
         const QString root = m_env.tempRoot();
         QLockFile other(root + QStringLiteral(".instance-other.lock"));
         {
-            TForm3 window;
+            MainWindow window;
             window.show();
             // Another instance of this user, alive, with a working folder of its own.
             other.setStaleLockTime(0);
@@ -99,7 +99,7 @@ private slots:
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.write(QByteArray::number(dead) + "\npackagemanager\n\n");
         stale.close();
-        TForm3 last;
+        MainWindow last;
         last.show();
         QVERIFY(last.close());
         QVERIFY(!QFileInfo::exists(root));
@@ -107,18 +107,18 @@ private slots:
 
     void caption()
     {
-        TForm3 window;
+        MainWindow window;
         window.show();
         QCOMPARE(window.windowTitle(), QStringLiteral("Package Manager v.") + QStringLiteral(PM_VERSION_STRING));
-        QCOMPARE(TForm3::captionForVersion(QString()), QStringLiteral("Package Manager v."));
-        QCOMPARE(TForm3::captionForVersion(QStringLiteral("1.2.3")), QStringLiteral("Package Manager v.1.2.3"));
+        QCOMPARE(MainWindow::captionForVersion(QString()), QStringLiteral("Package Manager v."));
+        QCOMPARE(MainWindow::captionForVersion(QStringLiteral("1.2.3")), QStringLiteral("Package Manager v.1.2.3"));
     }
 
     void startsOnTheStartPage()
     {
-        TForm3 window;
+        MainWindow window;
         window.show();
-        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgStart));
+        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgStart));
         QVERIFY(window.viewStartPageChecked());
         QVERIFY(!window.viewLogChecked());
         // A single page shows no tab.
@@ -138,7 +138,7 @@ private slots:
     {
         QFETCH(int, level);
         QFETCH(QString, line);
-        TForm3 window;
+        MainWindow window;
         ::AddLogLine(QStringLiteral("first"), 0);
         ::AddLogLine(QStringLiteral("text"), level);
         QCOMPARE(window.logText(), QStringLiteral("first\n") + line);
@@ -146,7 +146,7 @@ private slots:
 
     void actionsCarryCaptionsAndShortcuts()
     {
-        TForm3 window;
+        MainWindow window;
         QCOMPARE(window.findChildren<QAction*>(QRegularExpression(QStringLiteral("^act"))).size(), 41);
         QCOMPARE(window.action(ActionId::OpenPackage)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
         QCOMPARE(window.action(ActionId::AddFolder)->shortcut(), QKeySequence(QStringLiteral("Shift+Ins")));
@@ -160,7 +160,7 @@ private slots:
 
     void busyModeDisablesCommandsAndShowsTheHourglass()
     {
-        TForm3 window;
+        MainWindow window;
         window.updateActions();
         QVERIFY(window.action(ActionId::NewPackage)->isEnabled());
         QVERIFY(!QApplication::overrideCursor());
@@ -184,7 +184,7 @@ private slots:
     void closingIsRefusedWhileBusy()
     {
         ScriptedDialogs script;
-        TForm3 window;
+        MainWindow window;
         window.show();
         window.SetBusy(bmInstall);
         QVERIFY(!window.close());
@@ -196,7 +196,7 @@ private slots:
 
     void commandResetsTheErrorCount()
     {
-        TForm3 window;
+        MainWindow window;
         window.action(ActionId::ViewLog)->trigger();
         QCOMPARE(window.errorCount(), 0);
         QVERIFY(window.viewLogChecked());

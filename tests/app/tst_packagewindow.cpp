@@ -37,7 +37,7 @@ QStringList captions(const TreeNode* node)
     return result;
 }
 
-TreeNode* node(TTreeNode handle)
+TreeNode* node(TreeNodeHandle handle)
 {
     return static_cast<TreeNode*>(handle);
 }
@@ -62,7 +62,7 @@ class TestPackageWindow : public QObject
     }
 
     // A new package with a compiler and one library per name, each with a main file and a device.
-    TLibraryPackage* newPackage(TForm3& window, const QStringList& libraries = { QStringLiteral("Lib") })
+    TLibraryPackage* newPackage(MainWindow& window, const QStringList& libraries = { QStringLiteral("Lib") })
     {
         window.action(ActionId::NewPackage)->trigger();
         TLibraryPackage* p = window.currentPackage();
@@ -91,7 +91,7 @@ private slots:
 
     void newPackagesGetUniqueNames()
     {
-        TForm3 window;
+        MainWindow window;
         window.show();
         for (int i = 0; i < 3; ++i)
             window.action(ActionId::NewPackage)->trigger();
@@ -113,7 +113,7 @@ private slots:
     void saveCloseAndReopenKeepsTheTree()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window, { QStringLiteral("Core"), QStringLiteral("Extra") });
         QVERIFY(p);
@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(root->child(2)->child(0)->child(0)->data->Path, QStringLiteral(".\\Examples\\demo\\blink.c"));
         QVERIFY(QFileInfo::exists(q->FullPath(QStringLiteral(".\\Examples\\demo\\blink.c"))));
         QCOMPARE(window.packageTree()->selectedNodes(), QList<TreeNode*> { root });
-        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgGeneralInfo));
+        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgGeneralInfo));
 
         // The same file again, in other letter case, only makes it current.
         window.action(ActionId::NewPackage)->trigger();
@@ -178,7 +178,7 @@ private slots:
         ScriptedDialogs dialogs;
         QStringList files;
         {
-            TForm3 window;
+            MainWindow window;
             window.show();
             for (const QString& name : { QStringLiteral("A"), QStringLiteral("B") }) {
                 TLibraryPackage* p = newPackage(window);
@@ -195,7 +195,7 @@ private slots:
         bad.write("not a package");
         bad.close();
 
-        TForm3 window;
+        MainWindow window;
         window.show();
         QCOMPARE(window.OpenPackageFile(m_env.path(QStringLiteral("missing.qpkg"))), 1);
         QCOMPARE(window.OpenPackageFile(bad.fileName()), 2);
@@ -212,7 +212,7 @@ private slots:
 
         // A package whose compiler is not installed here is refused and freed.
         m_env.registerCompilers({});
-        TForm3 bare;
+        MainWindow bare;
         bare.show();
         dialogs.answerBox(MessageBox::Answer::Ok);
         QCOMPARE(bare.OpenPackageFile(files.at(0)), 3);
@@ -244,7 +244,7 @@ private slots:
         QVERIFY(fixtures::QpkgBuilder::writeFile(file, content.build()));
 
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         QCOMPARE(window.OpenPackageFile(file), 0);
         TLibraryPackage* p = window.currentPackage();
@@ -267,7 +267,7 @@ private slots:
         QVERIFY(!window.packageTree()->isExpanded(window.treeModel()->indexOf(lib)));
         QCOMPARE(window.packageTree()->selectedNodes(), QList<TreeNode*> { node(p->PackageNode) });
         QCOMPARE(window.packageTree()->focusedNode(), node(p->PackageNode));
-        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgGeneralInfo));
+        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgGeneralInfo));
         QVERIFY(window.close());
     }
 
@@ -301,7 +301,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, message);
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window);
         TLibrary* lib = p->Libraries[0].get();
@@ -333,7 +333,7 @@ private slots:
     void saveAsProposesOnlyIdentifiers()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window);
         window.saveDialog().setFileName(QStringLiteral("previous"));
@@ -350,7 +350,7 @@ private slots:
     void selectionMakesItsPackageCurrent()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* a = newPackage(window, { QStringLiteral("A1"), QStringLiteral("A2") });
         TLibraryPackage* b = newPackage(window);
@@ -363,14 +363,14 @@ private slots:
         QCOMPARE(a->CurrentLibrary, 1);
         tree->selectOnly(node(a->HelpNode));
         QCOMPARE(a->CurrentLibrary, -1);
-        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgHelpFiles));
-        QCOMPARE(window.pages()->tabText(TForm3::pgHelpFiles), QStringLiteral("Help Files"));
+        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgHelpFiles));
+        QCOMPARE(window.pages()->tabText(MainWindow::pgHelpFiles), QStringLiteral("Help Files"));
 
         // Several siblings: their captions on the help page.
         tree->selectOnly(libraryNode(a, 0));
         tree->selectionModel()->select(window.treeModel()->indexOf(libraryNode(a, 1)), QItemSelectionModel::Select);
-        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgHelpFiles));
-        QCOMPARE(window.pages()->tabText(TForm3::pgHelpFiles), QStringLiteral("Selected items:"));
+        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgHelpFiles));
+        QCOMPARE(window.pages()->tabText(MainWindow::pgHelpFiles), QStringLiteral("Selected items:"));
         auto* list = window.findChild<QListWidget*>(QStringLiteral("lbHelpFiles"));
         QCOMPARE(list->count(), 2);
         QCOMPARE(list->item(0)->text(), QStringLiteral("  A1"));
@@ -409,7 +409,7 @@ private slots:
     void renameOnDisk()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window);
         AddHelpFileNode(node(p->HelpNode), sourceFile(QStringLiteral("a.chm")));
@@ -471,7 +471,7 @@ private slots:
     void libraryDropKeepsDependencyOrder()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window, { "L0", "L1", "L2" });
         p->Libraries[1]->Dependencies = QStringList { "L0" };
@@ -512,7 +512,7 @@ private slots:
     void closingAsksForEveryModifiedPackage()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* a = newPackage(window);
         a->SetName(QStringLiteral("A"));
@@ -554,7 +554,7 @@ private slots:
     void closePackageChoosesTheNeighbour()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* first = newPackage(window);
         TLibraryPackage* second = newPackage(window);
@@ -575,7 +575,7 @@ private slots:
         QCOMPARE(window.currentPackage(), second);
         QCOMPARE(window.ClosePackage(second, true, true), 0);
         QVERIFY(!window.currentPackage());
-        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgStart));
+        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgStart));
         QCOMPARE(window.ClosePackage(nullptr, true, true), 1);
         QVERIFY(window.close());
     }
@@ -599,7 +599,7 @@ private slots:
         QFETCH(int, result);
         QFETCH(bool, closed);
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window);
         p->SetName(QStringLiteral("Answered"));
@@ -639,7 +639,7 @@ private slots:
     void failedWriteSaysWhyAndStaysModified()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window);
         const QString file = m_env.path(QStringLiteral("no such folder/x.qpkg"));
@@ -663,7 +663,7 @@ private slots:
     void closingSeveralPackagesKeepsTheRefusedOneCurrent()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         QList<TLibraryPackage*> packages;
         for (const QString& name : { QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three") }) {
@@ -693,7 +693,7 @@ private slots:
     void selectionStaysAmongSiblings()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window, { QStringLiteral("L0"), QStringLiteral("L1") });
         PackageTreeView* tree = window.packageTree();
@@ -710,7 +710,7 @@ private slots:
     void handOverWaitsWhileBusyOrADialogIsOpen()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window);
         p->SetName(QStringLiteral("Waiting"));
@@ -744,7 +744,7 @@ private slots:
         ScriptedDialogs dialogs;
         QString file;
         {
-            TForm3 window;
+            MainWindow window;
             window.show();
             TLibraryPackage* p = newPackage(window);
             p->SetName(QStringLiteral("Started"));
@@ -753,7 +753,7 @@ private slots:
             QCOMPARE(window.SavePackage(p, false), 0);
             QVERIFY(window.close());
         }
-        TForm3 window;
+        MainWindow window;
         window.show();
         window.OpenCommandLinePackage({});
         window.OpenCommandLinePackage({ file, file });
@@ -768,7 +768,7 @@ private slots:
     void wizardPackageWithoutInstalledCompilerIsFreed()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         auto wizard = std::make_unique<TLibraryPackage>();
         wizard->SetName(QStringLiteral("Wiz"));
@@ -790,7 +790,7 @@ private slots:
         const QString pic = QStringLiteral("vantoC ULTRA for PIC");
         m_env.registerCompilers({ pic, kArm });
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         window.action(ActionId::NewPackage)->trigger();
         TLibraryPackage* p = window.currentPackage();
@@ -827,7 +827,7 @@ private slots:
     void wizardHandOverOwnsTheWorkingFolder()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         auto wizard = std::make_unique<TLibraryPackage>();
         wizard->SetName(QStringLiteral("Wiz"));
@@ -851,7 +851,7 @@ private slots:
         ScriptedDialogs dialogs;
         QString good;
         {
-            TForm3 window;
+            MainWindow window;
             window.show();
             TLibraryPackage* p = newPackage(window);
             p->SetName(QStringLiteral("Dropped"));
@@ -867,9 +867,9 @@ private slots:
         QDir().mkpath(m_env.path(QStringLiteral("folder.qpkg")));
         const QStringList dropped { sourceFile(QStringLiteral("notes.txt")), m_env.path(QStringLiteral("folder.qpkg")),
             bad.fileName(), good };
-        QCOMPARE(TForm3::DroppedPackageFiles(dropped), (QStringList { bad.fileName(), good }));
+        QCOMPARE(MainWindow::DroppedPackageFiles(dropped), (QStringList { bad.fileName(), good }));
 
-        TForm3 window;
+        MainWindow window;
         window.show();
         QCOMPARE(window.OpenPackageFile(good), 0);
         QCOMPARE(window.ClosePackage(window.currentPackage(), false, false), 0);
@@ -902,7 +902,7 @@ private slots:
     void handedOverFileOpensInTheRunningWindow()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window);
         p->SetName(QStringLiteral("Handed"));

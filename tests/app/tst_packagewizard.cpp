@@ -50,7 +50,7 @@ QStringList captions(const PackageTreeModel* model)
     return result;
 }
 
-TreeNode* topNode(TfrmNewPackageWizard& w)
+TreeNode* topNode(PackageWizard& w)
 {
     return w.treeModel()->root()->child(0);
 }
@@ -64,7 +64,7 @@ class TestPackageWizard : public QObject
     Q_OBJECT
 
     AppTestEnvironment m_env;
-    std::unique_ptr<TForm3> m_window;
+    std::unique_ptr<MainWindow> m_window;
 
     QString sourceFile(const QString& name, const QByteArray& content = "int x;\n")
     {
@@ -77,16 +77,16 @@ class TestPackageWizard : public QObject
     }
 
     // The window's wizard, shown (not modally) at its welcome step with the window's compilers.
-    TfrmNewPackageWizard& showWizard()
+    PackageWizard& showWizard()
     {
-        TfrmNewPackageWizard* w = m_window->packageWizard();
+        PackageWizard* w = m_window->packageWizard();
         w->SetCompilerItems(m_window->compilerList());
         w->show();
         return *w;
     }
 
     // Steps 0 and 1 done: compiler and name given, now in step 2.
-    void toLibraries(TfrmNewPackageWizard& w, const QString& name = QStringLiteral("Pkg"))
+    void toLibraries(PackageWizard& w, const QString& name = QStringLiteral("Pkg"))
     {
         w.clickNext();
         choose(w.compilerList(), kArmC);
@@ -96,7 +96,7 @@ class TestPackageWizard : public QObject
     }
 
     // A library run that adds a library with one main file and every device, back in step 2.
-    void addLibrary(TfrmNewPackageWizard& w, ScriptedDialogs& dialogs, const QString& name, const QString& file)
+    void addLibrary(PackageWizard& w, ScriptedDialogs& dialogs, const QString& name, const QString& file)
     {
         w.clickAdd();
         QCOMPARE(w.step(), int(wsLibraryWelcome));
@@ -117,7 +117,7 @@ class TestPackageWizard : public QObject
     }
 
     // Closes the window as the close box does, discarding a library run first when one is under way.
-    void closeWizard(TfrmNewPackageWizard& w, ScriptedDialogs& dialogs)
+    void closeWizard(PackageWizard& w, ScriptedDialogs& dialogs)
     {
         for (int i = 0; i < 3 && w.isVisible(); ++i) {
             if (w.unfinished())
@@ -139,7 +139,7 @@ private slots:
 
     void init()
     {
-        m_window = std::make_unique<TForm3>();
+        m_window = std::make_unique<MainWindow>();
         m_window->show();
     }
 
@@ -213,7 +213,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(bool, edit);
         ScriptedDialogs dialogs;
-        TfrmNewPackageWizard& w = showWizard();
+        PackageWizard& w = showWizard();
         w.SetStep(step);
         QCOMPARE(w.currentPage(), page);
         QCOMPARE(w.headerMarkup(), header);
@@ -245,7 +245,7 @@ private slots:
         QFETCH(bool, compiler);
         QFETCH(QString, message);
         ScriptedDialogs dialogs;
-        TfrmNewPackageWizard& w = showWizard();
+        PackageWizard& w = showWizard();
         w.clickNext();
         QCOMPARE(w.step(), int(wsGeneralInfo));
         if (compiler)
@@ -265,7 +265,7 @@ private slots:
     void compilerChangeInTheWizardAsksAndCanBeDeclined()
     {
         ScriptedDialogs dialogs;
-        TfrmNewPackageWizard& w = showWizard();
+        PackageWizard& w = showWizard();
         w.clickNext();
         choose(w.compilerList(), kArmC);
         QVERIFY(dialogs.boxes().isEmpty());
@@ -287,7 +287,7 @@ private slots:
     void librariesStepNeedsALibraryAndNamesTheNewOnesUniquely()
     {
         ScriptedDialogs dialogs;
-        TfrmNewPackageWizard& w = showWizard();
+        PackageWizard& w = showWizard();
         toLibraries(w);
         QVERIFY(QFileInfo(w.package()->WorkFolder).isDir());
         dialogs.answerBox(MessageBox::Answer::Ok);
@@ -314,7 +314,7 @@ private slots:
     void removingInTheLibrariesStep()
     {
         ScriptedDialogs dialogs;
-        TfrmNewPackageWizard& w = showWizard();
+        PackageWizard& w = showWizard();
         toLibraries(w);
         for (int i = 0; i < 2; ++i) {
             w.clickAdd();
@@ -358,7 +358,7 @@ private slots:
     void libraryNameChecks()
     {
         ScriptedDialogs dialogs;
-        TfrmNewPackageWizard& w = showWizard();
+        PackageWizard& w = showWizard();
         toLibraries(w);
         addLibrary(w, dialogs, QStringLiteral("Alpha"), QStringLiteral("alpha.c"));
         addLibrary(w, dialogs, QStringLiteral("Beta"), QStringLiteral("beta.c"));
@@ -407,7 +407,7 @@ private slots:
     void discardingAnEditRestoresTheLibrary()
     {
         ScriptedDialogs dialogs;
-        TfrmNewPackageWizard& w = showWizard();
+        PackageWizard& w = showWizard();
         toLibraries(w);
         addLibrary(w, dialogs, QStringLiteral("A"), QStringLiteral("a.c"));
         TLibrary* a = w.package()->Libraries.front().get();
@@ -444,7 +444,7 @@ private slots:
     void libraryFileSteps()
     {
         ScriptedDialogs dialogs;
-        TfrmNewPackageWizard& w = showWizard();
+        PackageWizard& w = showWizard();
         toLibraries(w);
         w.clickAdd();
         w.clickNext();
@@ -495,7 +495,7 @@ private slots:
     void deviceSteps()
     {
         ScriptedDialogs dialogs;
-        TfrmNewPackageWizard& w = showWizard();
+        PackageWizard& w = showWizard();
         toLibraries(w);
         w.clickAdd();
         w.clickNext();
@@ -557,7 +557,7 @@ private slots:
     void closingAsksWhileUnfinished()
     {
         ScriptedDialogs dialogs;
-        TfrmNewPackageWizard& w = showWizard();
+        PackageWizard& w = showWizard();
         toLibraries(w);
         addLibrary(w, dialogs, QStringLiteral("L"), QStringLiteral("l.c"));
         w.clickNext();
@@ -577,7 +577,7 @@ private slots:
         QVERIFY(m_window->openPackages().isEmpty());
         // The cancelled package's folder goes with the next showing, which starts afresh.
         QVERIFY(QFileInfo(folder).isDir());
-        TfrmNewPackageWizard& again = showWizard();
+        PackageWizard& again = showWizard();
         QVERIFY(!QFileInfo(folder).exists());
         QCOMPARE(again.step(), int(wsWelcome));
         again.clickNext();
@@ -591,7 +591,7 @@ private slots:
         ScriptedDialogs dialogs;
         const QString examples = QFileInfo(sourceFile("ex/Demo/main.c")).absolutePath();
         sourceFile("ex/Demo/Sub/util.c");
-        TfrmNewPackageWizard& w = showWizard();
+        PackageWizard& w = showWizard();
         toLibraries(w);
         addLibrary(w, dialogs, QStringLiteral("L"), QStringLiteral("l.c"));
         const QString folder = w.package()->WorkFolder;
@@ -631,7 +631,7 @@ private slots:
         QString folder;
         bool driven = false;
         QTimer::singleShot(0, this, [&] {
-            TfrmNewPackageWizard& w = *m_window->packageWizard();
+            PackageWizard& w = *m_window->packageWizard();
             // A failed check must not leave the modal window waiting for a user.
             auto unblock = qScopeGuard([&] {
                 if (!driven)
@@ -678,7 +678,7 @@ private slots:
             QVERIFY2(QFile::exists(folder + QLatin1String(rel)), rel);
 
         // A next showing of the wizard must leave the handed-over folder alone.
-        TfrmNewPackageWizard& w = showWizard();
+        PackageWizard& w = showWizard();
         closeWizard(w, dialogs);
         QVERIFY(QFile::exists(folder + QStringLiteral("Uses/core.c")));
 

@@ -12,10 +12,10 @@ namespace {
 // What the register search sets up around one reader.
 struct Session
 {
-    TSymbolOwner owner;
+    SymbolStore owner;
     TMyHashedStringList variables;
-    TSymbolStringList types;
-    TSymbolStringList functions;
+    SymbolStringList types;
+    SymbolStringList functions;
     TEnhancedQCLReader reader { &owner };
     int result = -1;
 
@@ -95,7 +95,7 @@ ConstValue rawConst(uint8_t kind, std::array<uint8_t, 4> data, uint8_t reserved 
     return c;
 }
 
-QStringList names(const TSymbolStringList& list)
+QStringList names(const SymbolStringList& list)
 {
     return list.strings();
 }
@@ -546,14 +546,14 @@ private slots:
         QCOMPARE(s.result, 0);
         QCOMPARE(s.reader.ErrorCount, 0);
 
-        const TSymbolList& sv = *s.variable("S")->InitValues;
+        const SymbolList& sv = *s.variable("S")->InitValues;
         QCOMPARE(sv.size(), size_t(3));
         QCOMPARE(sv[0]->GetValue(), 0x11);
         QCOMPARE(sv[1]->Size, 1); // padding before the aligned member
         QCOMPARE(sv[2]->GetValue(), 0x1234);
         QCOMPARE(sv[2]->SymbolClass, uint8_t(SymbolClass::ValueElement));
 
-        const TSymbolList& av = *s.variable("ARR")->InitValues;
+        const SymbolList& av = *s.variable("ARR")->InitValues;
         QCOMPARE(av.size(), size_t(3));
         QCOMPARE(av[0]->GetValue(), -128);
         QCOMPARE(av[1]->GetValue(), 127);
@@ -588,7 +588,7 @@ private slots:
         load(s, w);
         QCOMPARE(s.result, 0);
         QCOMPARE(s.reader.ErrorCount, 0);
-        const TSymbolList& v = *s.variable("INIT")->InitValues;
+        const SymbolList& v = *s.variable("INIT")->InitValues;
         QCOMPARE(v.size(), size_t(2));
         QVERIFY(v[0]->IsPointer);
         QCOMPARE(v[0]->Target, s.variable("TARGET"));
@@ -608,7 +608,7 @@ private slots:
         QCOMPARE(s.result, 1);
         QVERIFY(!s.reader.errorString().isEmpty());
 
-        TSymbolOwner owner;
+        SymbolStore owner;
         TEnhancedQCLReader unset(&owner);
         QCOMPARE(unset.LoadFromFile(write(library().bytes()), false), 1);
     }

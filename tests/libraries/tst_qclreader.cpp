@@ -28,10 +28,10 @@ constexpr std::uint8_t StoredSbit = 20;
 // One reader with its owner list and output lists, as the register search sets them up.
 struct Run
 {
-    TSymbolOwner owner;
+    SymbolStore owner;
     TMyHashedStringList variables;
-    TSymbolStringList types;
-    TSymbolStringList functions;
+    SymbolStringList types;
+    SymbolStringList functions;
     TQclReader reader { &owner };
 
     Run()
@@ -99,7 +99,7 @@ void addAggregate(QclWriter& w, std::int32_t id)
     w.add(wide);
 }
 
-QStringList names(const TSymbolStringList& list)
+QStringList names(const SymbolStringList& list)
 {
     return list.strings();
 }
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(run.reader.LoadFromFile(path, false), 0);
         QCOMPARE(names(run.variables), QStringList({ "PORTA" }));
 
-        TSymbolOwner owner;
+        SymbolStore owner;
         TQclReader unset(&owner);
         QCOMPARE(unset.LoadFromFile(path, false), 1);
         QCOMPARE(owner.count(), 0);

@@ -1,5 +1,5 @@
 #include "readers/libraries/Symbol.h"
-#include "readers/libraries/SymbolOwner.h"
+#include "readers/libraries/SymbolStore.h"
 
 #include <QtTest>
 #include <limits>
@@ -161,9 +161,9 @@ private slots:
     {
         TSymbol outer, def;
         outer.Target = &def;
-        def.Members = std::make_unique<TSymbolList>();
+        def.Members = std::make_unique<SymbolList>();
         QCOMPARE(GetMemberList(&outer), def.Members.get());
-        outer.Members = std::make_unique<TSymbolList>();
+        outer.Members = std::make_unique<SymbolList>();
         QCOMPARE(GetMemberList(&outer), outer.Members.get());
     }
 
@@ -179,7 +179,7 @@ private slots:
 
     void ownerFindsLatestFunctionTypeById()
     {
-        TSymbolOwner owner;
+        SymbolStore owner;
         TSymbol* first = owner.CreateSymbol();
         owner.AssignTypeId(first, -7);
         owner.CreateSymbol();

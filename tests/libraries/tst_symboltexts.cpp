@@ -40,7 +40,7 @@ private slots:
         TSymbol* v = sy.make(TypeCode::UnsignedChar, QStringLiteral("PORTA"));
         v->SetSymbolClass(SymbolClass::Variable);
         v->MemorySpace = 3;
-        TSymbolTextBuilder t;
+        SymbolTextBuilder t;
         t.BuildSymbolDisplayText(v);
         QCOMPARE(v->DisplayText, prefix(4227140, "variable") + " data unsigned char " + B + "PORTA" + b);
         QCOMPARE(v->InsertText, QStringLiteral("PORTA"));
@@ -69,7 +69,7 @@ private slots:
         s.TypeCode = uint8_t(typeCode);
         s.MemorySpace = uint8_t(space);
         s.Qualifier = uint8_t(qualifier);
-        QCOMPARE(TSymbolTextBuilder::CTypeSpecifierText(&s), text);
+        QCOMPARE(SymbolTextBuilder::CTypeSpecifierText(&s), text);
     }
 
     void constantsShowTheirValue()
@@ -81,7 +81,7 @@ private slots:
         TSymbol* v = sy.make(TypeCode::UnsignedInt, QStringLiteral("V"));
         v->SetSymbolClass(SymbolClass::Variable);
         v->SetValue(10);
-        TSymbolTextBuilder t;
+        SymbolTextBuilder t;
         t.BuildSymbolDisplayText(k);
         t.BuildSymbolDisplayText(v);
         QCOMPARE(k->DisplayText, prefix(2763429, "const") + " unsigned int " + B + "K" + b + " = 10");
@@ -107,7 +107,7 @@ private slots:
         bit->SetSymbolClass(SymbolClass::Variable);
         bit->Address = bitAddress;
         bit->BitPos = 3;
-        TSymbolStringList vars;
+        SymbolStringList vars;
         vars.addObject(reg->Name, reg);
         vars.addObject(bit->Name, bit);
         BuildSymbolTexts(&vars, nullptr, nullptr);
@@ -122,7 +122,7 @@ private slots:
         f->FuncContent = std::make_unique<TFuncContent>();
         f->SetSymbolClass(SymbolClass::Function);
         f->Target = ret;
-        TSymbolTextBuilder t;
+        SymbolTextBuilder t;
         t.BuildFunctionDisplayText(f);
         QCOMPARE(f->DisplayText, prefix(8405060, "function") + " void " + B + "Delay" + b + "()");
         QCOMPARE(f->ParamText, QStringLiteral("\"*no parameters expected*\","));
@@ -165,7 +165,7 @@ private slots:
         row->ArrayContent->SetHigh(inner - 1);
         m->Target = row;
         row->Target = sy.make(TypeCode::SignedInt);
-        TSymbolTextBuilder t;
+        SymbolTextBuilder t;
         QCOMPARE(t.SymbolTypeText(m), text);
     }
 
@@ -178,7 +178,7 @@ private slots:
         inner->IsPointer = true;
         p->Target = inner;
         inner->Target = sy.make(TypeCode::UnsignedChar);
-        TSymbolTextBuilder t;
+        SymbolTextBuilder t;
         QCOMPARE(t.SymbolTypeText(p), " unsigned char " + B + "**" + b);
 
         // A pointer node with no pointer along its chain, and a pointer chain that loops, give "error".
@@ -196,7 +196,7 @@ private slots:
     {
         TSymbol s;
         s.MemorySpace = 2;
-        TSymbolTextBuilder t;
+        SymbolTextBuilder t;
         QCOMPARE(t.SymbolTypeText(&s), QString());
     }
 
@@ -204,7 +204,7 @@ private slots:
     {
         Symbols sy;
         TSymbol* def = sy.make(TypeCode::Struct);
-        def->Members = std::make_unique<TSymbolList>();
+        def->Members = std::make_unique<SymbolList>();
         TSymbol* member = sy.make(TypeCode::UnsignedChar, QStringLiteral("m"));
         member->DisplayText = QStringLiteral("old");
         def->Members->push_back(member);
@@ -213,7 +213,7 @@ private slots:
         v->Target = def;
         TSymbol* kept = sy.make(TypeCode::UnsignedChar, QStringLiteral("K"));
         kept->DisplayText = QStringLiteral("kept");
-        TSymbolStringList vars;
+        SymbolStringList vars;
         vars.addObject(v->Name, v);
         vars.addObject(kept->Name, kept);
         BuildSymbolTexts(&vars, nullptr, nullptr);
@@ -227,15 +227,15 @@ private slots:
     {
         Symbols sy;
         TSymbol* def = sy.make(TypeCode::Struct);
-        def->Members = std::make_unique<TSymbolList>();
+        def->Members = std::make_unique<SymbolList>();
         TSymbol* group = sy.make(TypeCode::BitFieldGroup, QStringLiteral("flags"));
-        group->Members = std::make_unique<TSymbolList>();
+        group->Members = std::make_unique<SymbolList>();
         TSymbol* bit = sy.make(TypeCode::None, QStringLiteral("ON"));
         bit->BaseClass = BaseClass::BitField;
         bit->BitWidth = 1;
         group->Members->push_back(bit);
         def->Members->push_back(group);
-        TSymbolStringList vars;
+        SymbolStringList vars;
         for (int k = 0; k < 3; ++k) {
             TSymbol* v = sy.make(TypeCode::Struct, QStringLiteral("S%1").arg(k));
             v->Target = def;
@@ -255,13 +255,13 @@ private slots:
     {
         Symbols sy;
         TSymbol* def = sy.make(TypeCode::Struct);
-        def->Members = std::make_unique<TSymbolList>();
+        def->Members = std::make_unique<SymbolList>();
         TSymbol* self = sy.make(TypeCode::Struct, QStringLiteral("again"));
         self->Target = def;
         def->Members->push_back(self);
         TSymbol* v = sy.make(TypeCode::Struct, QStringLiteral("S"));
         v->Target = def;
-        TSymbolStringList vars;
+        SymbolStringList vars;
         vars.addObject(v->Name, v);
         BuildSymbolTexts(&vars, nullptr, nullptr);
         QVERIFY(self->DisplayText.endsWith("again" + b));
@@ -273,7 +273,7 @@ private slots:
         TSymbol* td = sy.make(TypeCode::UnsignedChar, QStringLiteral("BYTE"));
         TSymbol* ref = sy.make(TypeCode::UnsignedChar);
         ref->BaseClass = BaseClass::TypedefReference;
-        TSymbolTextBuilder t;
+        SymbolTextBuilder t;
         QCOMPARE(t.SymbolTypeText(ref), QStringLiteral("error "));
         ref->Target = td;
         QCOMPARE(t.SymbolTypeText(ref), QStringLiteral("BYTE "));

@@ -143,7 +143,7 @@ private slots:
         TCompilerInfo info;
         info.SetProductName("vantoC ULTRA for PIC");
         info.InstallFolder = compiler.installFolder();
-        const TDeviceList& devices = info.GetDevices();
+        const DeviceList& devices = info.GetDevices();
         QCOMPARE(devices.strings(), QStringList({ "a", "b", "c.d", "e", "X" }));
         QList<int> flags;
         for (const auto& e : devices.entries())

@@ -56,7 +56,7 @@ private:
     bool m_cancelled = false;
 };
 
-QStringList namesOf(const TDeviceList& list)
+QStringList namesOf(const DeviceList& list)
 {
     QStringList names;
     for (int i = 0; i < list.count(); ++i)
@@ -153,26 +153,26 @@ void TestDeviceSearch::decisionTable()
     QFETCH(bool, all);
     QFETCH(int, k);
     QFETCH(bool, taken);
-    QCOMPARE(DeviceTaken(k, 2, TSearchChoice { with, all }), taken);
+    QCOMPARE(DeviceTaken(k, 2, SearchChoice { with, all }), taken);
 }
 
 void TestDeviceSearch::barPosition()
 {
-    QCOMPARE(BarPosition(0, 1, TBarRounding::Truncate), 0);
-    QCOMPARE(BarPosition(1, 4, TBarRounding::Truncate), 33);
-    QCOMPARE(BarPosition(2, 4, TBarRounding::Truncate), 66);
-    QCOMPARE(BarPosition(2, 4, TBarRounding::HalfToEven), 67);
+    QCOMPARE(BarPosition(0, 1, BarRounding::Truncate), 0);
+    QCOMPARE(BarPosition(1, 4, BarRounding::Truncate), 33);
+    QCOMPARE(BarPosition(2, 4, BarRounding::Truncate), 66);
+    QCOMPARE(BarPosition(2, 4, BarRounding::HalfToEven), 67);
     // 1 * 100 / 8 = 12.5 goes to the even neighbour.
-    QCOMPARE(BarPosition(1, 9, TBarRounding::HalfToEven), 12);
-    QCOMPARE(BarPosition(3, 9, TBarRounding::HalfToEven), 38);
-    QCOMPARE(BarPosition(3, 4, TBarRounding::Truncate), 100);
+    QCOMPARE(BarPosition(1, 9, BarRounding::HalfToEven), 12);
+    QCOMPARE(BarPosition(3, 9, BarRounding::HalfToEven), 38);
+    QCOMPARE(BarPosition(3, 4, BarRounding::Truncate), 100);
 }
 
 void TestDeviceSearch::walkSelectsAndDeselects()
 {
     PackageFixture f({ "A", "B", "C", "D" }, { "d" });
     FakeProgress progress;
-    TWalkSetup setup;
+    WalkSetup setup;
     setup.CriteriaCount = 1;
     QStringList examined;
     auto criterion = [&](const QString& device, int& k) {
@@ -206,7 +206,7 @@ void TestDeviceSearch::walkSelectsAndDeselects()
     QVERIFY(!f.package.Modified);
 
     // Deselect, "without" and "match ALL": the devices meeting none of the criteria go.
-    setup.Choice = TSearchChoice { false, true };
+    setup.Choice = SearchChoice { false, true };
     QCOMPARE(RunDeviceWalk(&f.package, false, progress, setup, criterion), 0);
     QCOMPARE(f.libraryDevices(), QStringList({ "d", "A", "C" }));
     QVERIFY(f.package.Modified);
@@ -230,7 +230,7 @@ void TestDeviceSearch::walkCancelOrFailureRestoresList()
     const QStringList before = f.libraryDevices();
     FakeProgress progress;
     (fail ? progress.failAt : progress.cancelAt) = 3;
-    TWalkSetup setup;
+    WalkSetup setup;
     setup.CriteriaCount = 1;
     auto all = [](const QString&, int& k) {
         k = 1;
@@ -252,7 +252,7 @@ void TestDeviceSearch::walkWithoutLibraryDoesNothing()
     PackageFixture f({ "A" });
     f.package.CurrentLibrary = -1;
     FakeProgress progress;
-    TWalkSetup setup;
+    WalkSetup setup;
     setup.CriteriaCount = 1;
     auto all = [](const QString&, int& k) {
         k = 1;
@@ -273,8 +273,8 @@ void TestDeviceSearch::nameMatching_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("custom");
     QTest::addColumn<bool>("matches");
-    const int start = int(TNamePosition::Start), end = int(TNamePosition::End), any = int(TNamePosition::Any),
-              custom = int(TNamePosition::Custom);
+    const int start = int(NamePosition::Start), end = int(NamePosition::End), any = int(NamePosition::Any),
+              custom = int(NamePosition::Custom);
     QTest::newRow("start, other case") << "P18F4520"
                                        << "p18" << start << "" << true;
     QTest::newRow("start, elsewhere") << "XP18"
@@ -320,9 +320,9 @@ void TestDeviceSearch::nameMatching()
     QFETCH(int, position);
     QFETCH(QString, custom);
     QFETCH(bool, matches);
-    TNameFilter filter;
+    NameFilter filter;
     filter.Text = text;
-    filter.Position = TNamePosition(position);
+    filter.Position = NamePosition(position);
     if (!custom.isEmpty())
         filter.CustomPosition = custom;
     bool ok = false;
@@ -333,10 +333,10 @@ void TestDeviceSearch::nameMatching()
 void TestDeviceSearch::nameFilterCustomNotANumberChangesNothing()
 {
     PackageFixture f({ "P18A", "P18B" });
-    TNameFilter filter;
+    NameFilter filter;
     filter.Text = "P";
     filter.With = false;
-    filter.Position = TNamePosition::Custom;
+    filter.Position = NamePosition::Custom;
     filter.CustomPosition = "x1";
     ApplyNameFilter(&f.package, true, filter);
     QVERIFY(f.libraryDevices().isEmpty());
@@ -346,7 +346,7 @@ void TestDeviceSearch::nameFilterCustomNotANumberChangesNothing()
 void TestDeviceSearch::nameFilterSelectAndDeselect()
 {
     PackageFixture f({ "P18F1", "p18f2", "P16F1", "XP18" }, { "P16F1" });
-    TNameFilter filter;
+    NameFilter filter;
     filter.Text = "p18";
     ApplyNameFilter(&f.package, true, filter);
     QCOMPARE(f.libraryDevices(), QStringList({ "P16F1", "P18F1", "p18f2" }));
@@ -354,7 +354,7 @@ void TestDeviceSearch::nameFilterSelectAndDeselect()
 
     // Deselect "without name" "any": removes exactly the listed devices not containing the text.
     filter.With = false;
-    filter.Position = TNamePosition::Any;
+    filter.Position = NamePosition::Any;
     filter.Text = "F";
     f.library().AddDevice("XP18");
     ApplyNameFilter(&f.package, false, filter);
@@ -362,7 +362,7 @@ void TestDeviceSearch::nameFilterSelectAndDeselect()
 
     // Empty text "without name": every candidate.
     filter.Text.clear();
-    filter.Position = TNamePosition::Start;
+    filter.Position = NamePosition::Start;
     ApplyNameFilter(&f.package, true, filter);
     QCOMPARE(f.libraryDevices(), QStringList({ "P16F1", "P18F1", "p18f2", "XP18" }));
 }
@@ -395,7 +395,7 @@ void TestDeviceSearch::libraryFilter()
     // Listed twice, LibX meets both criteria: "match ALL" counts entries, not distinct aliases.
     f.define("D", { "LibX", "LibX" });
     FakeProgress progress;
-    QCOMPARE(ApplyLibraryFilter(&f.package, select, progress, { "LibX", "LibY" }, TSearchChoice { with, all }), 0);
+    QCOMPARE(ApplyLibraryFilter(&f.package, select, progress, { "LibX", "LibY" }, SearchChoice { with, all }), 0);
     QCOMPARE(f.libraryDevices(), expected);
 }
 
@@ -407,12 +407,12 @@ void TestDeviceSearch::libraryFilterUnreadableFileStopsAndRestores()
     f.define("C", { "LibX" });
     FakeProgress progress;
     QVERIFY_THROWS_EXCEPTION(
-        XmlError, ApplyLibraryFilter(&f.package, true, progress, { "LibX" }, TSearchChoice { true, false }));
+        XmlError, ApplyLibraryFilter(&f.package, true, progress, { "LibX" }, SearchChoice { true, false }));
     QVERIFY(f.libraryDevices().isEmpty());
     QVERIFY(progress.finished);
     // Nothing ticked: nothing happens at all.
     FakeProgress untouched;
-    QCOMPARE(ApplyLibraryFilter(&f.package, true, untouched, {}, TSearchChoice {}), 0);
+    QCOMPARE(ApplyLibraryFilter(&f.package, true, untouched, {}, SearchChoice {}), 0);
     QVERIFY(!untouched.started);
 }
 
@@ -429,7 +429,7 @@ void TestDeviceSearch::libraryFilterFindsDefinitionsInAnyCase()
     QStringList aliases;
     QCOMPARE(LoadLibraryList(&f.package, progress, aliases), 0);
     QCOMPARE(aliases, QStringList({ "LibX" }));
-    QCOMPARE(ApplyLibraryFilter(&f.package, true, progress, { "LibX" }, TSearchChoice { true, true }), 0);
+    QCOMPARE(ApplyLibraryFilter(&f.package, true, progress, { "LibX" }, SearchChoice { true, true }), 0);
     QCOMPARE(f.libraryDevices(), QStringList({ "lower", "Upper" }));
 }
 
@@ -468,7 +468,7 @@ void TestDeviceSearch::nameDialogKeepsChoicesAndRuns()
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Select devices by name"));
         QVERIFY(!dialog->CustomPositionEdit()->isEnabled());
-        dialog->NamePositionGroup()->button(int(TNamePosition::Custom))->click();
+        dialog->NamePositionGroup()->button(int(NamePosition::Custom))->click();
         QVERIFY(dialog->CustomPositionEdit()->isEnabled());
         dialog->CustomPositionEdit()->setText("2");
         QTest::keyClicks(dialog->NameEdit(), "18");
@@ -483,9 +483,9 @@ void TestDeviceSearch::nameDialogKeepsChoicesAndRuns()
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Deselect devices by name"));
         QCOMPARE(dialog->NameEdit()->text(), QStringLiteral("18"));
         QCOMPARE(dialog->CustomPositionEdit()->text(), QStringLiteral("2"));
-        QCOMPARE(dialog->NamePositionGroup()->checkedId(), int(TNamePosition::Custom));
+        QCOMPARE(dialog->NamePositionGroup()->checkedId(), int(NamePosition::Custom));
         dialog->NameEdit()->setText("X");
-        dialog->NamePositionGroup()->button(int(TNamePosition::Start))->click();
+        dialog->NamePositionGroup()->button(int(NamePosition::Start))->click();
         dialog->OkButton()->click();
     });
     ShowSelectByNameDialog(&f.package, false);

@@ -91,7 +91,7 @@ private slots:
         package.Compiler.Assign(&compiler);
         package.AddLibrary("Lib");
         package.CurrentLibrary = 0;
-        const TDeviceList& devices = package.Compiler.GetDevices();
+        const DeviceList& devices = package.Compiler.GetDevices();
         QCOMPARE(devices.count(), 320);
 
         Actions actions;

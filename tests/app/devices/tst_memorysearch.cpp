@@ -18,7 +18,7 @@
 #include <QtTest>
 #include <array>
 
-Q_DECLARE_METATYPE(TMemoryFilter)
+Q_DECLARE_METATYPE(MemoryFilter)
 Q_DECLARE_METATYPE(DeviceSizes)
 
 namespace {
@@ -38,9 +38,9 @@ QByteArray Definition8051(qint64 Program, qint64 Data, qint64 Eeprom)
     return W::document(body).toUtf8();
 }
 
-TMemoryCriterion Ticked(TSizeOperator Op, const QString& Value)
+MemoryCriterion Ticked(SizeOperator Op, const QString& Value)
 {
-    return TMemoryCriterion { true, int(Op), Value };
+    return MemoryCriterion { true, int(Op), Value };
 }
 
 // The window's device actions, as the Devices page binds and runs them.
@@ -117,7 +117,7 @@ void TestMemorySearch::sizeComparison_data()
                 << op << sizes[s] << value << expected[op][s];
     }
     // Compared as signed numbers: a size wrapped past 2^31 is below any positive value.
-    QTest::newRow("wrapped size is negative") << int(TSizeOperator::Less) << int(0x80000000u) << 0 << true;
+    QTest::newRow("wrapped size is negative") << int(SizeOperator::Less) << int(0x80000000u) << 0 << true;
     QTest::newRow("item -1 is never met") << -1 << 20 << 20 << false;
     QTest::newRow("item 6 is never met") << 6 << 20 << 20 << false;
 }
@@ -158,7 +158,7 @@ void TestMemorySearch::valueConversion()
     try {
         StrToInt32(text);
         QFAIL("no error for a text that is not a number");
-    } catch (const TConversionError& error) {
+    } catch (const ConversionError& error) {
         QCOMPARE(QString::fromStdString(error.what()), QStringLiteral("'%1' is not a valid integer value").arg(text));
     }
 }
@@ -166,31 +166,31 @@ void TestMemorySearch::valueConversion()
 void TestMemorySearch::countingCriteria_data()
 {
     QTest::addColumn<DeviceSizes>("sizes");
-    QTest::addColumn<TMemoryFilter>("filter");
+    QTest::addColumn<MemoryFilter>("filter");
     QTest::addColumn<int>("k");
-    TMemoryFilter programAtLeast32k;
-    programAtLeast32k.Program = Ticked(TSizeOperator::GreaterOrEqual, "32768");
+    MemoryFilter programAtLeast32k;
+    programAtLeast32k.Program = Ticked(SizeOperator::GreaterOrEqual, "32768");
     QTest::newRow("program >= 32768, exactly") << DeviceSizes { 32768, 0, 0 } << programAtLeast32k << 1;
     QTest::newRow("program >= 32768, one less") << DeviceSizes { 32767, 0, 0 } << programAtLeast32k << 0;
 
-    TMemoryFilter eepromZero;
-    eepromZero.Eeprom = Ticked(TSizeOperator::Equal, "0");
+    MemoryFilter eepromZero;
+    eepromZero.Eeprom = Ticked(SizeOperator::Equal, "0");
     QTest::newRow("EEPROM = 0 never met without EEPROM") << DeviceSizes { 1, 1, 0 } << eepromZero << 0;
-    TMemoryFilter eepromBelow;
-    eepromBelow.Eeprom = Ticked(TSizeOperator::Less, "100");
+    MemoryFilter eepromBelow;
+    eepromBelow.Eeprom = Ticked(SizeOperator::Less, "100");
     QTest::newRow("EEPROM < 100 never met without EEPROM") << DeviceSizes { 1, 1, 0 } << eepromBelow << 0;
     QTest::newRow("EEPROM < 100 met with 64 bytes") << DeviceSizes { 1, 1, 64 } << eepromBelow << 1;
 
-    TMemoryFilter all;
-    all.Program = Ticked(TSizeOperator::Greater, "1000");
-    all.Data = Ticked(TSizeOperator::NotEqual, "256");
-    all.Eeprom = Ticked(TSizeOperator::LessOrEqual, "1024");
+    MemoryFilter all;
+    all.Program = Ticked(SizeOperator::Greater, "1000");
+    all.Data = Ticked(SizeOperator::NotEqual, "256");
+    all.Eeprom = Ticked(SizeOperator::LessOrEqual, "1024");
     QTest::newRow("three of three") << DeviceSizes { 2000, 128, 512 } << all << 3;
     QTest::newRow("data fails") << DeviceSizes { 2000, 256, 512 } << all << 2;
     QTest::newRow("none") << DeviceSizes { 10, 256, 0 } << all << 0;
 
     // An unticked row counts for nothing, whatever its operator and value say.
-    TMemoryFilter unticked = all;
+    MemoryFilter unticked = all;
     unticked.Data.Ticked = false;
     unticked.Data.Value = "not a number";
     QTest::newRow("unticked row ignored") << DeviceSizes { 2000, 256, 512 } << unticked << 2;
@@ -199,47 +199,47 @@ void TestMemorySearch::countingCriteria_data()
 void TestMemorySearch::countingCriteria()
 {
     QFETCH(DeviceSizes, sizes);
-    QFETCH(TMemoryFilter, filter);
+    QFETCH(MemoryFilter, filter);
     QFETCH(int, k);
     QCOMPARE(CountMemoryCriteria(sizes, filter), k);
 }
 
 void TestMemorySearch::memoryFilter_data()
 {
-    QTest::addColumn<TMemoryFilter>("filter");
+    QTest::addColumn<MemoryFilter>("filter");
     QTest::addColumn<QStringList>("taken");
     // Sizes: A 8192/256/1024, B 32768/128/-, C 65536/256/4096, D 4096/128/-, E 32768/512/2048.
-    TMemoryFilter f;
-    f.Program = Ticked(TSizeOperator::GreaterOrEqual, "32768");
+    MemoryFilter f;
+    f.Program = Ticked(SizeOperator::GreaterOrEqual, "32768");
     QTest::newRow("program >= 32768") << f << QStringList { "B", "C", "E" };
 
-    f = TMemoryFilter {};
-    f.Eeprom = Ticked(TSizeOperator::Equal, "0");
+    f = MemoryFilter {};
+    f.Eeprom = Ticked(SizeOperator::Equal, "0");
     QTest::newRow("EEPROM = 0 takes none") << f << QStringList {};
 
-    f = TMemoryFilter {};
-    f.Eeprom = Ticked(TSizeOperator::Greater, "0");
-    f.Choice = TSearchChoice { false, true };
+    f = MemoryFilter {};
+    f.Eeprom = Ticked(SizeOperator::Greater, "0");
+    f.Choice = SearchChoice { false, true };
     QTest::newRow("without EEPROM > 0: devices without EEPROM, not the missing one") << f << QStringList { "B", "D" };
 
-    f = TMemoryFilter {};
-    f.Program = Ticked(TSizeOperator::Equal, "32768");
-    f.Data = Ticked(TSizeOperator::Equal, "256");
-    f.Choice = TSearchChoice { true, false };
+    f = MemoryFilter {};
+    f.Program = Ticked(SizeOperator::Equal, "32768");
+    f.Data = Ticked(SizeOperator::Equal, "256");
+    f.Choice = SearchChoice { true, false };
     QTest::newRow("with, ANY of two") << f << QStringList { "A", "B", "C", "E" };
-    f.Choice = TSearchChoice { true, true };
+    f.Choice = SearchChoice { true, true };
     QTest::newRow("with, ALL of two") << f << QStringList {};
-    f.Choice = TSearchChoice { false, false };
+    f.Choice = SearchChoice { false, false };
     QTest::newRow("without, ANY: one met but not both") << f << QStringList { "A", "B", "C", "D", "E" };
-    f.Data = Ticked(TSizeOperator::Equal, "512");
+    f.Data = Ticked(SizeOperator::Equal, "512");
     QTest::newRow("without, ANY: the device meeting both is left") << f << QStringList { "A", "B", "C", "D" };
-    f.Choice = TSearchChoice { false, true };
+    f.Choice = SearchChoice { false, true };
     QTest::newRow("without, ALL: devices meeting neither") << f << QStringList { "A", "C", "D" };
 }
 
 void TestMemorySearch::memoryFilter()
 {
-    QFETCH(TMemoryFilter, filter);
+    QFETCH(MemoryFilter, filter);
     QFETCH(QStringList, taken);
     Sized8051 s;
     FakeSearchProgress progress;
@@ -254,8 +254,8 @@ void TestMemorySearch::memoryFilter()
 void TestMemorySearch::deselectRemovesMatches()
 {
     Sized8051 s({ "A", "B", "NODEF", "D" });
-    TMemoryFilter f;
-    f.Data = Ticked(TSizeOperator::LessOrEqual, "128");
+    MemoryFilter f;
+    f.Data = Ticked(SizeOperator::LessOrEqual, "128");
     FakeSearchProgress progress;
     QCOMPARE(ApplyMemoryFilter(&s.f.package, false, progress, f), 0);
     QCOMPARE(s.f.libraryDevices(), QStringList({ "A", "NODEF" }));
@@ -263,8 +263,8 @@ void TestMemorySearch::deselectRemovesMatches()
 
     // Without memory, ALL: removes the listed devices meeting no criterion; the one without a
     // definition stays.
-    f.Choice = TSearchChoice { false, true };
-    f.Data = Ticked(TSizeOperator::Greater, "1000");
+    f.Choice = SearchChoice { false, true };
+    f.Data = Ticked(SizeOperator::Greater, "1000");
     QCOMPARE(ApplyMemoryFilter(&s.f.package, false, progress, f), 0);
     QCOMPARE(s.f.libraryDevices(), QStringList({ "NODEF" }));
 }
@@ -277,14 +277,14 @@ void TestMemorySearch::badValueStopsBeforeAnything()
     f.install.addDefinition("B", Definition8051(32768, 128, 0));
     f.install.addDefinition("D", Definition8051(4096, 128, 0));
     f.install.addDefinition("A", Definition8051(8192, 256, 1024));
-    TMemoryFilter filter;
-    filter.Eeprom = Ticked(TSizeOperator::Greater, "");
-    filter.Choice = TSearchChoice { false, true };
+    MemoryFilter filter;
+    filter.Eeprom = Ticked(SizeOperator::Greater, "");
+    filter.Choice = SearchChoice { false, true };
     FakeSearchProgress progress;
     try {
         ApplyMemoryFilter(&f.package, true, progress, filter);
         QFAIL("no error for an empty value");
-    } catch (const TConversionError& error) {
+    } catch (const ConversionError& error) {
         QCOMPARE(QString::fromStdString(error.what()), QStringLiteral("'' is not a valid integer value"));
     }
     QVERIFY(!progress.started);
@@ -300,8 +300,8 @@ void TestMemorySearch::badValueStopsBeforeAnything()
 void TestMemorySearch::cancelRestoresAndArchitectureWithoutClass()
 {
     Sized8051 s({ "D" });
-    TMemoryFilter f;
-    f.Program = Ticked(TSizeOperator::Greater, "0");
+    MemoryFilter f;
+    f.Program = Ticked(SizeOperator::Greater, "0");
     FakeSearchProgress progress;
     progress.cancelAt = 3;
     QCOMPARE(ApplyMemoryFilter(&s.f.package, true, progress, f), 1);
@@ -311,7 +311,7 @@ void TestMemorySearch::cancelRestoresAndArchitectureWithoutClass()
 
     // A compiler without a description class: every device with a definition has the sizes 0, 0, 0.
     s.f.package.Compiler.Architecture = ArchitectureORBIT;
-    f.Program = Ticked(TSizeOperator::Equal, "0");
+    f.Program = Ticked(SizeOperator::Equal, "0");
     FakeSearchProgress plain;
     QCOMPARE(ApplyMemoryFilter(&s.f.package, true, plain, f), 0);
     QCOMPARE(s.f.libraryDevices(), QStringList({ "D", "A", "B", "C", "E" }));
@@ -337,7 +337,7 @@ void TestMemorySearch::dialogFromDevicesPageKeepsChoices()
         dialog->TickBox(R::ProgramRow)->click();
         QVERIFY(dialog->OperatorBox(R::ProgramRow)->isEnabled());
         QVERIFY(dialog->ValueEdit(R::ProgramRow)->isEnabled());
-        dialog->OperatorBox(R::ProgramRow)->setCurrentIndex(int(TSizeOperator::GreaterOrEqual));
+        dialog->OperatorBox(R::ProgramRow)->setCurrentIndex(int(SizeOperator::GreaterOrEqual));
         dialog->ValueEdit(R::ProgramRow)->selectAll();
         QTest::keyClicks(dialog->ValueEdit(R::ProgramRow), "32768x");
         QCOMPARE(dialog->ValueEdit(R::ProgramRow)->text(), QStringLiteral("32768"));
@@ -355,11 +355,11 @@ void TestMemorySearch::dialogFromDevicesPageKeepsChoices()
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Deselect devices by memory"));
         using R = SelectByMemoryDialog;
         QVERIFY(dialog->TickBox(R::ProgramRow)->isChecked());
-        QCOMPARE(dialog->OperatorBox(R::ProgramRow)->currentIndex(), int(TSizeOperator::GreaterOrEqual));
+        QCOMPARE(dialog->OperatorBox(R::ProgramRow)->currentIndex(), int(SizeOperator::GreaterOrEqual));
         QCOMPARE(dialog->ValueEdit(R::ProgramRow)->text(), QStringLiteral("32768"));
         dialog->TickBox(R::ProgramRow)->click();
         dialog->TickBox(R::EepromRow)->click();
-        dialog->OperatorBox(R::EepromRow)->setCurrentIndex(int(TSizeOperator::Greater));
+        dialog->OperatorBox(R::EepromRow)->setCurrentIndex(int(SizeOperator::Greater));
         dialog->ValueEdit(R::EepromRow)->setText("2048");
         dialog->OptionsGroup()->button(1)->click();
         dialog->OkButton()->click();
@@ -371,7 +371,7 @@ void TestMemorySearch::dialogFromDevicesPageKeepsChoices()
     WhenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
     actions(ActionId::DeselectByMemory)->trigger();
     QCOMPARE(s.f.libraryDevices(), QStringList({ "B", "E" }));
-    const TMemoryFilter kept = SearchByMemoryDialog()->Filter();
+    const MemoryFilter kept = SearchByMemoryDialog()->Filter();
     QVERIFY(!kept.Program.Ticked);
     QVERIFY(kept.Eeprom.Ticked);
     QCOMPARE(kept.Eeprom.Value, QStringLiteral("2048"));

@@ -8,7 +8,7 @@
 #include "fixtures/EqclWriter.h"
 #include "fixtures/QclWriter.h"
 #include "readers/libraries/MyHashedStringList.h"
-#include "readers/libraries/SymbolOwner.h"
+#include "readers/libraries/SymbolStore.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -19,7 +19,7 @@
 #include <QtTest>
 #include <array>
 
-Q_DECLARE_METATYPE(TSearchChoice)
+Q_DECLARE_METATYPE(SearchChoice)
 
 namespace {
 
@@ -186,14 +186,14 @@ void TestRegisterSearch::readerOfEachFormat()
     const QString enhancedFile = dir.filePath("dev.eqcl");
     WriteFile(classic, QclDefinition({ "PORTA" }));
     WriteFile(enhancedFile, EqclDefinition({ "PORTA" }));
-    TSymbolOwner owner;
+    SymbolStore owner;
     TMyHashedStringList variables;
     QString error;
     QVERIFY(ReadCompiledDefinition(architecture, enhanced ? enhancedFile : classic, owner, variables, error));
     QCOMPARE(variables.strings(), QStringList({ "PORTA" }));
     QVERIFY(variables.Hashing());
     // The other format is not something this reader understands.
-    TSymbolOwner otherOwner;
+    SymbolStore otherOwner;
     QVERIFY(!ReadCompiledDefinition(architecture, enhanced ? classic : enhancedFile, otherOwner, variables, error));
     QVERIFY(!error.isEmpty());
 }
@@ -202,31 +202,31 @@ void TestRegisterSearch::registerFilter_data()
 {
     QTest::addColumn<int>("architecture");
     QTest::addColumn<QStringList>("names");
-    QTest::addColumn<TSearchChoice>("choice");
+    QTest::addColumn<SearchChoice>("choice");
     QTest::addColumn<QStringList>("taken");
     for (int architecture : { int(ArchitecturePIC), int(ArchitectureARM) }) {
         const char* format = architecture == ArchitecturePIC ? ".qcl" : ".eqcl";
         QTest::addRow("%s with ALL", format)
-            << architecture << QStringList { "PORTA", "TRISA" } << TSearchChoice { true, true } << QStringList { "A" };
+            << architecture << QStringList { "PORTA", "TRISA" } << SearchChoice { true, true } << QStringList { "A" };
         QTest::addRow("%s with ANY", format) << architecture << QStringList { "PORTA", "TRISA" }
-                                             << TSearchChoice { true, false } << QStringList { "A", "B" };
+                                             << SearchChoice { true, false } << QStringList { "A", "B" };
         QTest::addRow("%s without ALL", format)
-            << architecture << QStringList { "PORTA", "TRISA" } << TSearchChoice { false, true } << QStringList { "C" };
+            << architecture << QStringList { "PORTA", "TRISA" } << SearchChoice { false, true } << QStringList { "C" };
         QTest::addRow("%s without ANY", format) << architecture << QStringList { "PORTA", "TRISA" }
-                                                << TSearchChoice { false, false } << QStringList { "B", "C" };
+                                                << SearchChoice { false, false } << QStringList { "B", "C" };
     }
     // PORTA twice: n = 3, and A and B meet it twice.
     QTest::newRow("a name twice counts twice") << int(ArchitecturePIC) << QStringList { "PORTA", "PORTA", "LATA" }
-                                               << TSearchChoice { true, true } << QStringList { "A", "B" };
+                                               << SearchChoice { true, true } << QStringList { "A", "B" };
     QTest::newRow("case of the typed name")
-        << int(ArchitecturePIC) << QStringList { "lata" } << TSearchChoice { true, true } << QStringList { "A", "B" };
+        << int(ArchitecturePIC) << QStringList { "lata" } << SearchChoice { true, true } << QStringList { "A", "B" };
 }
 
 void TestRegisterSearch::registerFilter()
 {
     QFETCH(int, architecture);
     QFETCH(QStringList, names);
-    QFETCH(TSearchChoice, choice);
+    QFETCH(SearchChoice, choice);
     QFETCH(QStringList, taken);
     RegisterInstallation r(architecture);
     FakeSearchProgress progress;
@@ -246,7 +246,7 @@ void TestRegisterSearch::skippedDevicesWarnOncePerRunAndAreLogged()
     FakeSearchProgress progress;
     int warnings = 0;
     QCOMPARE(ApplyRegisterFilter(
-                 &r.f.package, false, progress, { "PORTA" }, TSearchChoice { false, true }, [&] { ++warnings; }),
+                 &r.f.package, false, progress, { "PORTA" }, SearchChoice { false, true }, [&] { ++warnings; }),
         0);
     QCOMPARE(warnings, 1);
     QCOMPARE(r.f.libraryDevices(), QStringList({ "A", "MISS1", "B", "MISS2", "BAD" }));
@@ -258,14 +258,14 @@ void TestRegisterSearch::skippedDevicesWarnOncePerRunAndAreLogged()
 
     // A second run warns again.
     QCOMPARE(ApplyRegisterFilter(
-                 &r.f.package, false, progress, { "PORTA" }, TSearchChoice { true, true }, [&] { ++warnings; }),
+                 &r.f.package, false, progress, { "PORTA" }, SearchChoice { true, true }, [&] { ++warnings; }),
         0);
     QCOMPARE(warnings, 2);
     QCOMPARE(r.f.libraryDevices(), QStringList({ "MISS1", "MISS2", "BAD" }));
 
     // No name: nothing happens, nothing is read.
     FakeSearchProgress untouched;
-    QCOMPARE(ApplyRegisterFilter(&r.f.package, true, untouched, {}, TSearchChoice {}, [&] { ++warnings; }), 0);
+    QCOMPARE(ApplyRegisterFilter(&r.f.package, true, untouched, {}, SearchChoice {}, [&] { ++warnings; }), 0);
     QVERIFY(!untouched.started);
     QCOMPARE(warnings, 2);
 }
@@ -277,7 +277,7 @@ void TestRegisterSearch::cancelAfterWarningRestores()
     bool warned = false;
     progress.cancelAt = 2;
     QCOMPARE(ApplyRegisterFilter(
-                 &r.f.package, true, progress, { "PORTA" }, TSearchChoice { true, true }, [&] { warned = true; }),
+                 &r.f.package, true, progress, { "PORTA" }, SearchChoice { true, true }, [&] { warned = true; }),
         1);
     QVERIFY(warned);
     QCOMPARE(r.f.libraryDevices(), QStringList({ "C" }));
@@ -324,7 +324,7 @@ void TestRegisterSearch::dialogFromDevicesPageKeepsNames()
     // candidate, so there was nothing to warn of.
     QCOMPARE(r.f.libraryDevices(), QStringList({ "A" }));
     QCOMPARE(boxes.boxes().size(), 1);
-    const TSearchChoice kept = SearchByRegistersDialog()->Choice();
+    const SearchChoice kept = SearchByRegistersDialog()->Choice();
     QVERIFY(!kept.With);
     QVERIFY(!kept.MatchAll);
 

@@ -303,7 +303,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, folder);
         QFETCH(QString, message);
-        QCOMPARE(TfrmBackupSave::validationMessage(name, folder), message);
+        QCOMPARE(BackupDialog::validationMessage(name, folder), message);
     }
 
     void extractValidation_data()
@@ -340,14 +340,14 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, folder);
         QFETCH(QString, message);
-        QCOMPARE(TfrmExtractPackage::validationMessage(file, folder), message);
+        QCOMPARE(ExtractDialog::validationMessage(file, folder), message);
     }
 
     void backupDialogStaysOpenOnError()
     {
         ScriptedDialogs dialogs;
         QTemporaryDir dir;
-        TfrmBackupSave dialog;
+        BackupDialog dialog;
         dialog.FormShow({ QStringLiteral("A"), QStringLiteral("B") }, -1);
         dialog.FileNameEdit->setText(QStringLiteral("a:b"));
         dialog.FolderNameEdit->setText(dir.filePath(QStringLiteral("one/two")));
@@ -372,10 +372,10 @@ private slots:
         QTemporaryDir dir;
         writeFile(dir.filePath(QStringLiteral("file")), "x");
         const QString folder = dir.filePath(QStringLiteral("file/sub"));
-        TfrmBackupSave backup;
+        BackupDialog backup;
         backup.FileNameEdit->setText(QStringLiteral("b"));
         backup.FolderNameEdit->setText(folder);
-        TfrmExtractPackage extract;
+        ExtractDialog extract;
         extract.FileNameEdit->setText(QStringLiteral("/tmp/a.qpkg"));
         extract.FolderNameEdit->setText(folder);
         for (QDialog* dialog : { static_cast<QDialog*>(&backup), static_cast<QDialog*>(&extract) }) {
@@ -391,7 +391,7 @@ private slots:
     void extractBrowseClearsOtherExtensions()
     {
         ScriptedDialogs dialogs;
-        TfrmExtractPackage dialog;
+        ExtractDialog dialog;
         dialog.OpenDialog1.setFileName(QStringLiteral("/a/b.pckgb"));
         dialogs.chooseFiles({ QStringLiteral("/x/y/p.qpkg") });
         dialog.AdvGlowButton3Click();

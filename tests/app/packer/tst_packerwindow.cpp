@@ -115,7 +115,7 @@ class TestPackerWindow : public QObject
         return file;
     }
 
-    TLibraryPackage* openPackage(TForm3& window, const QString& name, const QString& compiler = kArm)
+    TLibraryPackage* openPackage(MainWindow& window, const QString& name, const QString& compiler = kArm)
     {
         const QString file = packageFile(name, compiler);
         if (file.isEmpty() || window.OpenPackageFile(file) != 0)
@@ -134,7 +134,7 @@ class TestPackerWindow : public QObject
         Registry::setCurrent(std::make_shared<IniRegistry>(registry, m_env->path(QStringLiteral("no-machine.ini"))));
     }
 
-    void startWindow(TForm3& window)
+    void startWindow(MainWindow& window)
     {
         window.show();
         window.action(ActionId::ViewLog)->trigger();
@@ -154,7 +154,7 @@ private slots:
     void installRunsThePackerAndReadsTheListAgain()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         startWindow(window);
         TLibraryPackage* p = openPackage(window, QStringLiteral("Blinky Lib"));
         QVERIFY(p);
@@ -202,7 +202,7 @@ private slots:
         QFETCH(bool, saveFails);
         QFETCH(bool, packerRuns);
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         startWindow(window);
         TLibraryPackage* p = openPackage(window, QStringLiteral("Edited"));
         QVERIFY(p);
@@ -234,7 +234,7 @@ private slots:
     void aPackerThatCannotStartIsReported()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         startWindow(window);
         QVERIFY(openPackage(window, QStringLiteral("NoPacker")));
         dialogs.answerBox(MessageBox::Answer::Ok);
@@ -258,7 +258,7 @@ private slots:
     void aFailedRunSaysSoInTheLog()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         startWindow(window);
         QVERIFY(openPackage(window, QStringLiteral("Failing")));
         writePacker("echo 'Error: the package is broken' >&2\nexit 3\n");
@@ -270,7 +270,7 @@ private slots:
     void stopEndsAHangingPacker()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         startWindow(window);
         QVERIFY(openPackage(window, QStringLiteral("Hanging")));
         writePacker("echo started\nexec sleep 600\n");
@@ -308,7 +308,7 @@ private slots:
     void restoreAsksForABackupFile()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         startWindow(window);
         QVERIFY(openPackage(window, QStringLiteral("Restored")));
         writePacker("echo restored\n");
@@ -340,14 +340,14 @@ private slots:
     void backupAndExtractTakeTheDialogs()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         startWindow(window);
         TLibraryPackage* p = openPackage(window, QStringLiteral("Dialogs"));
         QVERIFY(p);
         writePacker("echo done\n");
 
-        TfrmBackupSave* backup = window.packer()->frmBackupSave();
-        whenShown(backup, [&](TfrmBackupSave* d) {
+        BackupDialog* backup = window.packer()->backupDialog();
+        whenShown(backup, [&](BackupDialog* d) {
             QCOMPARE(d->AdvComboBox1->count(), window.compilerList()->count());
             QCOMPARE(d->AdvComboBox1->currentText(), kArm);
             d->FileNameEdit->setText(QStringLiteral("saved.bak"));
@@ -360,8 +360,8 @@ private slots:
         QVERIFY(QFileInfo(m_env->path(QStringLiteral("new/backups"))).isDir());
         QCOMPARE(window.BusyMode(), quint8(bmIdle));
 
-        TfrmExtractPackage* extract = window.packer()->frmExtractPackage();
-        whenShown(extract, [&](TfrmExtractPackage* d) {
+        ExtractDialog* extract = window.packer()->extractDialog();
+        whenShown(extract, [&](ExtractDialog* d) {
             QCOMPARE(d->FileNameEdit->text(), p->FileName);
             d->FolderNameEdit->setText(m_env->path(QStringLiteral("out dir/")));
         });
@@ -384,7 +384,7 @@ private slots:
         ScriptedDialogs dialogs;
         writeList(kArm, { QStringLiteral("ArmPkg") });
         writeList(kPic, { QStringLiteral("Other") });
-        TForm3 window;
+        MainWindow window;
         startWindow(window);
         TLibraryPackage* arm = openPackage(window, QStringLiteral("ArmPkg"), kArm);
         QVERIFY(arm);
@@ -521,7 +521,7 @@ private slots:
         registerForThePacker({ kArm });
 
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         window.action(ActionId::ViewLog)->trigger();
         TLibraryPackage* p = openPackage(window, QStringLiteral("Blinky"));
@@ -540,7 +540,7 @@ private slots:
         window.updateActions();
         QVERIFY(window.action(ActionId::UninstallPackage)->isEnabled());
 
-        whenShown(window.packer()->frmBackupSave(), [&](TfrmBackupSave* d) {
+        whenShown(window.packer()->backupDialog(), [&](BackupDialog* d) {
             d->FileNameEdit->setText(QStringLiteral("all"));
             d->FolderNameEdit->setText(m_env->path(QStringLiteral("backups")));
         });
@@ -560,8 +560,7 @@ private slots:
         QCOMPARE(readFile(installed + QStringLiteral("Uses/leds.c")), QByteArray("void leds(void) {}\n"));
 
         const QString folder = m_env->path(QStringLiteral("extracted/here"));
-        whenShown(
-            window.packer()->frmExtractPackage(), [&](TfrmExtractPackage* d) { d->FolderNameEdit->setText(folder); });
+        whenShown(window.packer()->extractDialog(), [&](ExtractDialog* d) { d->FolderNameEdit->setText(folder); });
         window.action(ActionId::ExtractPackage)->trigger();
         QVERIFY2(
             window.logText().contains(QStringLiteral("Package 'Blinky' extracted.")), qPrintable(window.logText()));

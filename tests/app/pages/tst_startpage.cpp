@@ -110,7 +110,7 @@ class TestStartPage : public QObject
         return file;
     }
 
-    void closeWindow(TForm3& window, ScriptedDialogs& dialogs)
+    void closeWindow(MainWindow& window, ScriptedDialogs& dialogs)
     {
         for (TLibraryPackage* p : window.openPackages()) {
             if (p->Modified)
@@ -288,7 +288,7 @@ void TestStartPage::openingFeedsRecentMenuAndStartPage()
     ScriptedDialogs dialogs;
     const QString a = packageFile(QStringLiteral("Alpha.qpkg"));
     const QString b = packageFile(QStringLiteral("Beta.qpkg"));
-    TForm3 window;
+    MainWindow window;
     window.show();
     QVERIFY(window.recentPackagesMenu()->actions().isEmpty());
     QVERIFY(!window.recentPackagesMenu()->menuAction()->isEnabled());
@@ -338,7 +338,7 @@ void TestStartPage::missingAndForeignRecentEntriesOpenNothing()
                                  .arg(gone, text, kept)
                                  .toUtf8());
     QVERIFY(QFile::remove(gone));
-    TForm3 window;
+    MainWindow window;
     window.show();
     StartPage* page = window.startPage();
     QCOMPARE(window.recentPackages().items(), QStringList({ gone, text, kept }));
@@ -365,7 +365,7 @@ void TestStartPage::recentListSurvivesRestart()
     const QString file = persistentSettings();
     QStringList paths;
     {
-        TForm3 window;
+        MainWindow window;
         window.show();
         for (int i = 0; i < 12; ++i) {
             paths.prepend(packageFile(QStringLiteral("P%1.qpkg").arg(i)));
@@ -374,7 +374,7 @@ void TestStartPage::recentListSurvivesRestart()
         closeWindow(window, dialogs);
     }
     {
-        TForm3 window;
+        MainWindow window;
         window.show();
         QCOMPARE(window.recentPackages().items(), paths.mid(0, 10));
         QCOMPARE(window.recentPackagesMenu()->actions().size(), 10);
@@ -382,7 +382,7 @@ void TestStartPage::recentListSurvivesRestart()
     }
     // Saving a package puts its file at the top as well.
     {
-        TForm3 window;
+        MainWindow window;
         window.show();
         QCOMPARE(window.OpenPackageFile(paths.at(5)), 0);
         const QString copy = m_env.path(QStringLiteral("packages/Saved.qpkg"));
@@ -401,7 +401,7 @@ void TestStartPage::windowSettingsSurviveRestart()
     ScriptedDialogs dialogs;
     const QString file = persistentSettings();
     {
-        TForm3 window;
+        MainWindow window;
         window.resize(900, 640);
         window.show();
         window.action(ActionId::ViewLog)->trigger();
@@ -419,7 +419,7 @@ void TestStartPage::windowSettingsSurviveRestart()
     QCOMPARE(stored.ReadString("Package Manager", "ViewStartPage1.Checked", ""), QStringLiteral("False"));
     QCOMPARE(stored.ReadString("ShowToolTip", "ShowOnStartup", ""), QStringLiteral("False"));
     {
-        TForm3 window;
+        MainWindow window;
         QCOMPARE(window.size(), QSize(900, 640));
         window.show();
         QVERIFY(!window.isMinimized());
@@ -431,7 +431,7 @@ void TestStartPage::windowSettingsSurviveRestart()
         closeWindow(window, dialogs);
     }
     {
-        TForm3 window;
+        MainWindow window;
         window.show();
         QVERIFY(window.isMaximized());
         closeWindow(window, dialogs);
@@ -441,7 +441,7 @@ void TestStartPage::windowSettingsSurviveRestart()
 void TestStartPage::statusBarPanels()
 {
     ScriptedDialogs dialogs;
-    TForm3 window;
+    MainWindow window;
     window.resize(1000, 500);
     window.show();
     window.updateActions();
@@ -488,7 +488,7 @@ void TestStartPage::statusBarPanels()
 void TestStartPage::aboutBoxAndTips()
 {
     ScriptedDialogs dialogs;
-    TForm3 window;
+    MainWindow window;
     window.show();
     QAction* about = window.findChild<QAction*>(QStringLiteral("About1"));
     QVERIFY(about);
@@ -499,7 +499,7 @@ void TestStartPage::aboutBoxAndTips()
         const QStringList lines = window.aboutBox()->lines();
         QCOMPARE(lines.size(), 8);
         QCOMPARE(lines.at(2), QStringLiteral("Package Manager"));
-        QCOMPARE(lines.at(4), QStringLiteral("v.") + TForm3::GetFileVersionText(QString()));
+        QCOMPARE(lines.at(4), QStringLiteral("v.") + MainWindow::GetFileVersionText(QString()));
         QVERIFY(lines.at(6).contains(QString::number(QDate::currentDate().year())));
         QCOMPARE(lines.at(7), window.webAddress(QStringLiteral("AboutWebAddress")));
         QTest::keyClick(modal, Qt::Key_Q);
@@ -540,7 +540,7 @@ void TestStartPage::tipsShownAtFirstStartWhenWanted()
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("[ShowToolTip]\nShowOnStartup=Y\n");
     }
-    TForm3 window;
+    MainWindow window;
     bool shown = false;
     whenModal([&shown, &window](QWidget* modal) {
         QCOMPARE(modal, window.tipOfDay());
@@ -561,7 +561,7 @@ void TestStartPage::webLinksOpenOnlyWebPages()
     ScriptedDialogs dialogs;
     UrlCatcher catcher;
     persistentSettings("[Links]\nHomePage=www.home.example\nLibraryExchange=file:///etc/passwd\n");
-    TForm3 window;
+    MainWindow window;
     window.resize(1000, 600);
     window.show();
     StartPage* page = window.startPage();
@@ -591,14 +591,14 @@ void TestStartPage::webLinksOpenOnlyWebPages()
 void TestStartPage::startPageOffWhenOnlyTabLeavesNoPage()
 {
     ScriptedDialogs dialogs;
-    TForm3 window;
+    MainWindow window;
     window.show();
-    QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgStart));
+    QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgStart));
     window.action(ActionId::ViewStartPage)->trigger();
     QVERIFY(!window.viewStartPageChecked());
     QCOMPARE(window.pages()->currentIndex(), -1);
     window.action(ActionId::ViewStartPage)->trigger();
-    QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgStart));
+    QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgStart));
     closeWindow(window, dialogs);
 }
 

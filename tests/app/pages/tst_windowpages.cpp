@@ -29,7 +29,7 @@ namespace {
 
 const QString kC = QStringLiteral("vantoC ULTRA for ARM");
 
-TreeNode* node(TTreeNode handle)
+TreeNode* node(TreeNodeHandle handle)
 {
     return static_cast<TreeNode*>(handle);
 }
@@ -72,7 +72,7 @@ class TestWindowPages : public QObject
         return path;
     }
 
-    TLibraryPackage* newPackage(TForm3& window)
+    TLibraryPackage* newPackage(MainWindow& window)
     {
         window.action(ActionId::NewPackage)->trigger();
         TLibraryPackage* p = window.currentPackage();
@@ -95,7 +95,7 @@ class TestWindowPages : public QObject
         return lib;
     }
 
-    void closeAll(TForm3& window, ScriptedDialogs& dialogs)
+    void closeAll(MainWindow& window, ScriptedDialogs& dialogs)
     {
         for (TLibraryPackage* p : window.openPackages()) {
             if (p->Modified)
@@ -104,7 +104,7 @@ class TestWindowPages : public QObject
         QVERIFY(window.close());
     }
 
-    static QList<int> visibleTabs(TForm3& window)
+    static QList<int> visibleTabs(MainWindow& window)
     {
         QList<int> tabs;
         for (int i = 0; i < window.pages()->count(); ++i) {
@@ -127,13 +127,13 @@ private slots:
     void packageInfoShowsAndHidesThePanels()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         QVERIFY(!window.treePanel()->isVisible());
         QVERIFY(!window.infoPanel()->isVisible());
         TLibraryPackage* p = newPackage(window);
         QVERIFY(window.treePanel()->isVisible());
-        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgGeneralInfo));
+        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgGeneralInfo));
         QVERIFY(window.infoPanel()->isVisible());
         QCOMPARE(window.compilerList()->currentText(), kC);
         QCOMPARE(window.generalInfoPage()->packageNameEdit()->text(), p->Name);
@@ -154,27 +154,27 @@ private slots:
     void tabsFollowTheViewItemsAndThePackage()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         QVERIFY(window.viewStartPageChecked());
         QVERIFY(!window.viewLogChecked());
         newPackage(window);
-        QCOMPARE(visibleTabs(window), (QList<int> { TForm3::pgStart, TForm3::pgGeneralInfo }));
-        window.ShowPage(TForm3::pgStart);
-        QCOMPARE(visibleTabs(window), (QList<int> { TForm3::pgStart, TForm3::pgGeneralInfo }));
-        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgStart));
+        QCOMPARE(visibleTabs(window), (QList<int> { MainWindow::pgStart, MainWindow::pgGeneralInfo }));
+        window.ShowPage(MainWindow::pgStart);
+        QCOMPARE(visibleTabs(window), (QList<int> { MainWindow::pgStart, MainWindow::pgGeneralInfo }));
+        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgStart));
         QVERIFY(!window.infoPanel()->isVisible());
-        window.ShowPage(TForm3::pgLog);
-        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgStart));
-        window.ShowPage(TForm3::pgDevices);
-        QCOMPARE(visibleTabs(window), (QList<int> { TForm3::pgStart, TForm3::pgDevices }));
+        window.ShowPage(MainWindow::pgLog);
+        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgStart));
+        window.ShowPage(MainWindow::pgDevices);
+        QCOMPARE(visibleTabs(window), (QList<int> { MainWindow::pgStart, MainWindow::pgDevices }));
         QVERIFY(window.infoPanel()->isVisible());
 
         // Both View items off: a page shows without any tab.
         window.action(ActionId::ViewStartPage)->trigger();
-        window.ShowPage(TForm3::pgGeneralInfo);
+        window.ShowPage(MainWindow::pgGeneralInfo);
         QCOMPARE(visibleTabs(window), QList<int>());
-        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgGeneralInfo));
+        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgGeneralInfo));
         QVERIFY(window.generalInfoPage()->isVisible());
         closeAll(window, dialogs);
     }
@@ -183,7 +183,7 @@ private slots:
     void hiddenTabsStayHidden()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         newPackage(window);
         auto* bar = window.pages()->findChild<QTabBar*>();
@@ -193,7 +193,7 @@ private slots:
             bar->setCurrentIndex(i);
         QList<int> shown = visibleTabs(window);
         QVERIFY(shown.contains(window.pages()->currentIndex()));
-        QVERIFY(!window.pages()->page(TForm3::pgDevices)->isVisible());
+        QVERIFY(!window.pages()->page(MainWindow::pgDevices)->isVisible());
         closeAll(window, dialogs);
     }
 
@@ -210,7 +210,7 @@ private slots:
     {
         QFETCH(QString, edit);
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window);
         p->SetModified(false);
@@ -230,7 +230,7 @@ private slots:
     void nameEditRenamesThePackageAndItsNode()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window);
         QLineEdit* name = window.generalInfoPage()->packageNameEdit();
@@ -247,14 +247,14 @@ private slots:
     void deviceCheckListOfTheSelectedLibrary()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window);
         TLibrary* lib = addLibrary(p, QStringLiteral("L"));
         lib->AddDevice(QStringLiteral("STM32F4"));
         p->SetModified(false);
         window.packageTree()->selectOnly(node(lib->LibraryNode));
-        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgDevices));
+        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgDevices));
         QListWidget* list = window.devicesPage()->deviceList();
         QCOMPARE(rowTexts(list), (QStringList { "P16F84A", "P18F452", "STM32F4" }));
         QCOMPARE(tickedRows(list), QStringList { "STM32F4" });
@@ -296,7 +296,7 @@ private slots:
     void clipboardCopyPasteAndAppend()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window);
         TLibrary* lib = addLibrary(p, QStringLiteral("L"));
@@ -328,7 +328,7 @@ private slots:
     void openedPackageShowsEveryPageUnmodified()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window);
         p->SetName(QStringLiteral("Shown"));
@@ -363,7 +363,7 @@ private slots:
                 visit(child.get());
         };
         visit(node(q->PackageNode));
-        for (int page = TForm3::pgStart; page <= TForm3::pgHelpFiles; ++page)
+        for (int page = MainWindow::pgStart; page <= MainWindow::pgHelpFiles; ++page)
             window.ShowPage(page);
         QVERIFY(!q->Modified);
         window.packageTree()->selectOnly(node(q->LibrariesNode));

@@ -22,7 +22,7 @@ namespace {
 const QString kC = QStringLiteral("vantoC ULTRA for ARM");
 const QString kPascal = QStringLiteral("vantoPascal ULTRA for PIC");
 
-TreeNode* node(TTreeNode handle)
+TreeNode* node(TreeNodeHandle handle)
 {
     return static_cast<TreeNode*>(handle);
 }
@@ -62,7 +62,7 @@ class TestTreeCommands : public QObject
         return path;
     }
 
-    TLibraryPackage* newPackage(TForm3& window, const QString& compiler = kC)
+    TLibraryPackage* newPackage(MainWindow& window, const QString& compiler = kC)
     {
         window.action(ActionId::NewPackage)->trigger();
         TLibraryPackage* p = window.currentPackage();
@@ -87,7 +87,7 @@ class TestTreeCommands : public QObject
 
     // Libraries: Core (Dependency: Dep; Main: core.c, core.eqcl; Other: core.h); Help files:
     // guide.pdf; Examples: demo (blink.c), top.c.
-    TLibraryPackage* fullPackage(TForm3& window)
+    TLibraryPackage* fullPackage(MainWindow& window)
     {
         TLibraryPackage* p = newPackage(window);
         TLibrary* core = addLibrary(p, QStringLiteral("Core"));
@@ -104,7 +104,7 @@ class TestTreeCommands : public QObject
         return p;
     }
 
-    void closeAll(TForm3& window, ScriptedDialogs& dialogs)
+    void closeAll(MainWindow& window, ScriptedDialogs& dialogs)
     {
         for (TLibraryPackage* p : window.openPackages()) {
             if (p->Modified)
@@ -242,7 +242,7 @@ private slots:
         QFETCH(QStringList, notOnDisk);
 
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = fullPackage(window);
         QVERIFY(p);
@@ -284,7 +284,7 @@ private slots:
     void addFilesStopsAtTheFirstInvalidFile()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window);
         TLibrary* lib = addLibrary(p, QStringLiteral("L"));
@@ -366,7 +366,7 @@ private slots:
     void pascalLibraryTakesIncludeFilesNotHeaders()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window, kPascal);
         TLibrary* lib = addLibrary(p, QStringLiteral("L"));
@@ -382,7 +382,7 @@ private slots:
     void cancelledDialogsChangeNothing()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = fullPackage(window);
         window.packageTree()->selectOnly(node(p->ExamplesNode));
@@ -402,7 +402,7 @@ private slots:
     void aFailedCopyAddsNothing()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = fullPackage(window);
         // A file where the help folder should be: nothing can be copied into it.
@@ -427,11 +427,11 @@ private slots:
     void examplesPageFollowsTheAdds()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = fullPackage(window);
         window.packageTree()->selectOnly(node(p->ExamplesNode));
-        QCOMPARE(window.pages()->currentIndex(), int(TForm3::pgExamples));
+        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgExamples));
         auto texts = [&] {
             QStringList result;
             for (int i = 0; i < window.examplesList()->count(); ++i)
@@ -452,7 +452,7 @@ private slots:
     void newLibraryAndNewFolderTakeFreeNames()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window);
         p->SetModified(false);
@@ -486,7 +486,7 @@ private slots:
     void removingTheOnlyMainFileClearsTheMainFile()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = fullPackage(window);
         TLibrary* core = p->Libraries[0].get();
@@ -508,7 +508,7 @@ private slots:
     void removalSelectsTheNeighbour()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window);
         for (const char* name : { "L1", "L2", "L3", "L4" })
@@ -541,7 +541,7 @@ private slots:
     void removalQuestionsAndRefusals()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = fullPackage(window);
         PackageTreeView* tree = window.packageTree();
@@ -578,7 +578,7 @@ private slots:
     void removingAPackageNodeClosesIt()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* a = fullPackage(window);
         TLibraryPackage* b = fullPackage(window);
@@ -609,7 +609,7 @@ private slots:
     void addDependencyRebuildsTheGroup()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window);
         TLibrary* lib = addLibrary(p, QStringLiteral("L"));
@@ -647,7 +647,7 @@ private slots:
     void openHandsOnlyPlainFilesToTheDesktop()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         TLibraryPackage* p = fullPackage(window);
         QStringList opened;
@@ -727,7 +727,7 @@ private slots:
     void enabledRulesInTheWindow()
     {
         ScriptedDialogs dialogs;
-        TForm3 window;
+        MainWindow window;
         window.show();
         auto enabled = [&](ActionId id) {
             window.updateActions();

@@ -1,18 +1,18 @@
-#include "readers/libraries/SymbolOwner.h"
+#include "readers/libraries/SymbolStore.h"
 
-TSymbol* TSymbolOwner::CreateSymbol()
+TSymbol* SymbolStore::CreateSymbol()
 {
     m_symbols.push_back(std::make_unique<TSymbol>());
     return m_symbols.back().get();
 }
 
-void TSymbolOwner::clear()
+void SymbolStore::clear()
 {
     m_lastPositionByTypeId.clear();
     m_symbols.clear();
 }
 
-void TSymbolOwner::AssignTypeId(TSymbol* symbol, int32_t id)
+void SymbolStore::AssignTypeId(TSymbol* symbol, int32_t id)
 {
     symbol->TypeId = id;
     // The symbol is nearly always the one just made, so the scan ends at once.
@@ -29,7 +29,7 @@ void TSymbolOwner::AssignTypeId(TSymbol* symbol, int32_t id)
         it->second = pos;
 }
 
-TSymbol* TSymbolOwner::LastWithTypeId(int32_t id) const
+TSymbol* SymbolStore::LastWithTypeId(int32_t id) const
 {
     auto it = m_lastPositionByTypeId.find(id);
     if (it == m_lastPositionByTypeId.end())

@@ -10,12 +10,12 @@
 // The list that owns every symbol a library reader makes; freeing or clearing it frees them all.
 // It also remembers which symbol holds each function-type id, so that parameters find their function
 // type without a backward scan over every symbol.
-class TSymbolOwner
+class SymbolStore
 {
 public:
-    TSymbolOwner() = default;
-    TSymbolOwner(const TSymbolOwner&) = delete;
-    TSymbolOwner& operator=(const TSymbolOwner&) = delete;
+    SymbolStore() = default;
+    SymbolStore(const SymbolStore&) = delete;
+    SymbolStore& operator=(const SymbolStore&) = delete;
 
     // A new symbol with its defaults, owned by this list.
     TSymbol* CreateSymbol();
