@@ -11,27 +11,27 @@
 
 AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
-    , m_memo(new QPlainTextEdit(this))
+    , m_text(new QPlainTextEdit(this))
 {
-    setObjectName(QStringLiteral("m_aboutBox"));
+    setObjectName(QStringLiteral("aboutBox"));
     setWindowTitle(QStringLiteral("About Package Manager"));
     m_lines = { QString(), QString(), QStringLiteral("Package Manager"), QString(), QString(), QString(), QString(),
         QString() };
     auto* layout = new QVBoxLayout(this);
     auto* image = new QLabel(this);
-    image->setObjectName(QStringLiteral("Image1"));
+    image->setObjectName(QStringLiteral("programImage"));
     image->setFixedSize(33, 33);
     image->setPixmap(AppIcons::programIcon().pixmap(33, 33));
     layout->addWidget(image, 0, Qt::AlignHCenter);
-    m_memo->setObjectName(QStringLiteral("JvMemo1"));
-    m_memo->setReadOnly(true);
-    m_memo->setFrameShape(QFrame::NoFrame);
-    m_memo->setFocusPolicy(Qt::NoFocus);
-    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_memo->viewport()->setAutoFillBackground(false);
-    m_memo->setFixedSize(320, m_memo->fontMetrics().lineSpacing() * (LineCount + 1));
-    layout->addWidget(m_memo);
+    m_text->setObjectName(QStringLiteral("aboutText"));
+    m_text->setReadOnly(true);
+    m_text->setFrameShape(QFrame::NoFrame);
+    m_text->setFocusPolicy(Qt::NoFocus);
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_text->viewport()->setAutoFillBackground(false);
+    m_text->setFixedSize(320, m_text->fontMetrics().lineSpacing() * (LineCount + 1));
+    layout->addWidget(m_text);
     setLine(0, QString());
     setFixedSize(sizeHint());
 }
@@ -41,8 +41,8 @@ void AboutBox::setLine(int Index, const QString& Text)
     if (Index < 0 || Index >= LineCount)
         return;
     m_lines[Index] = Text;
-    m_memo->setPlainText(m_lines.join(QLatin1Char('\n')));
-    QTextCursor cursor(m_memo->document());
+    m_text->setPlainText(m_lines.join(QLatin1Char('\n')));
+    QTextCursor cursor(m_text->document());
     cursor.select(QTextCursor::Document);
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);

@@ -25,5 +25,5 @@ protected:
 
 private:
     QStringList m_lines;
-    QPlainTextEdit* m_memo;
+    QPlainTextEdit* m_text;
 };

@@ -120,15 +120,15 @@ MainWindow::MainWindow(QWidget* parent)
     createMenus();
     createToolBar();
 
-    AdvSplitter1 = new QSplitter(Qt::Horizontal, this);
-    AdvSplitter1->setObjectName(QStringLiteral("AdvSplitter1"));
-    AdvSplitter1->addWidget(createTreePanel());
-    AdvSplitter1->addWidget(createPagePanel());
-    AdvSplitter1->setStretchFactor(0, 0);
-    AdvSplitter1->setStretchFactor(1, 1);
-    AdvSplitter1->setSizes({ 220, 467 });
-    AdvSplitter1->setChildrenCollapsible(false);
-    setCentralWidget(AdvSplitter1);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("splitter"));
+    m_splitter->addWidget(createTreePanel());
+    m_splitter->addWidget(createPagePanel());
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({ 220, 467 });
+    m_splitter->setChildrenCollapsible(false);
+    setCentralWidget(m_splitter);
     createStatusBar();
     resize(860, 560);
     createPackerActions();
@@ -177,14 +177,14 @@ void MainWindow::FormCreate()
         TempRootFolder = ApplicationFolder + QLatin1String("Temp/");
     m_rootGuard = std::make_unique<WorkingRootGuard>(TempRootFolder);
 
-    for (int i = 0; i < pcVisibility->count(); ++i)
-        pcVisibility->setTabVisible(i, false);
+    for (int i = 0; i < m_pages->count(); ++i)
+        m_pages->setTabVisible(i, false);
 
     const QString examples = ApplicationFolder + QLatin1String("Examples/");
-    OpenDialog1.setFileName(QString());
-    OpenDialog1.setInitialDir(QFileInfo(examples).isDir() ? examples : ApplicationFolder);
-    SaveDialog1.setFilter(QStringLiteral("Ovrin Package Files (*.qpkg)|*.qpkg|All Files (*.*)|*.*"));
-    SaveDialog1.setDefaultSuffix(QStringLiteral("qpkg"));
+    m_openDialog.setFileName(QString());
+    m_openDialog.setInitialDir(QFileInfo(examples).isDir() ? examples : ApplicationFolder);
+    m_saveDialog.setFilter(QStringLiteral("Ovrin Package Files (*.qpkg)|*.qpkg|All Files (*.*)|*.*"));
+    m_saveDialog.setDefaultSuffix(QStringLiteral("qpkg"));
 
     for (const char* title : kInfoTitles)
         InfoTitles.append(QString::fromUtf8(title));
@@ -209,11 +209,11 @@ void MainWindow::FormShow()
     ShowPage(viewStartPageChecked() ? pgStart : -1);
     DetectInstalledCompilers(&InstalledCompilers, m_compilerInfos);
     {
-        const QSignalBlocker blocker(cbCompilerList);
-        cbCompilerList->clear();
+        const QSignalBlocker blocker(m_compilerList);
+        m_compilerList->clear();
         for (const auto& entry : InstalledCompilers.entries())
-            cbCompilerList->addItem(entry.string, QVariant::fromValue(static_cast<void*>(entry.object)));
-        cbCompilerList->setCurrentIndex(-1);
+            m_compilerList->addItem(entry.string, QVariant::fromValue(static_cast<void*>(entry.object)));
+        m_compilerList->setCurrentIndex(-1);
     }
     ShowPackageInfo(CurrentPackage);
     // Qt has taken its own options out of the arguments already.
@@ -250,9 +250,9 @@ void MainWindow::DetectInstalledCompilers(
 
 bool MainWindow::FindCompilerInfo(const QString& ProductName, TCompilerInfo*& Info) const
 {
-    for (int i = 0; i < cbCompilerList->count(); ++i) {
-        if (cbCompilerList->itemText(i).compare(ProductName, Qt::CaseInsensitive) == 0) {
-            Info = static_cast<TCompilerInfo*>(cbCompilerList->itemData(i).value<void*>());
+    for (int i = 0; i < m_compilerList->count(); ++i) {
+        if (m_compilerList->itemText(i).compare(ProductName, Qt::CaseInsensitive) == 0) {
+            Info = static_cast<TCompilerInfo*>(m_compilerList->itemData(i).value<void*>());
             return true;
         }
     }
@@ -389,18 +389,18 @@ void MainWindow::createMenus()
     };
     const int sep = -1;
 
-    MainMenuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    add(MainMenuFile,
+    m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    add(m_fileMenu,
         { int(ActionId::NewPackage), int(ActionId::NewPackageWizard), int(ActionId::OpenPackage),
             int(ActionId::ClosePackage), int(ActionId::SavePackage), int(ActionId::SaveAs), sep,
             int(ActionId::InstallPackage), int(ActionId::UninstallPackage), int(ActionId::ExtractPackage), sep,
             int(ActionId::BackupPackages), int(ActionId::RestoreBackup), sep });
-    RecentPackages1 = MainMenuFile->addMenu(QStringLiteral("Recent Packages"));
-    RecentPackages1->setObjectName(QStringLiteral("RecentPackages1"));
-    RecentPackages1->menuAction()->setEnabled(false);
-    MainMenuFile->addSeparator();
-    QAction* exit = MainMenuFile->addAction(QStringLiteral("Exit"));
-    exit->setObjectName(QStringLiteral("Exit1"));
+    m_recentPackagesMenu = m_fileMenu->addMenu(QStringLiteral("Recent Packages"));
+    m_recentPackagesMenu->setObjectName(QStringLiteral("recentPackagesMenu"));
+    m_recentPackagesMenu->menuAction()->setEnabled(false);
+    m_fileMenu->addSeparator();
+    QAction* exit = m_fileMenu->addAction(QStringLiteral("Exit"));
+    exit->setObjectName(QStringLiteral("exitAction"));
     connect(exit, &QAction::triggered, this, &MainWindow::Exit1Click);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
@@ -411,7 +411,7 @@ void MainWindow::createMenus()
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     QAction* viewLog = view->addAction(action(ActionId::ViewLog)->text());
-    viewLog->setObjectName(QStringLiteral("ViewLog1"));
+    viewLog->setObjectName(QStringLiteral("logMenuAction"));
     viewLog->setCheckable(true);
     // The menu item reads "Log" while its action is "View Log"; the item mirrors the action.
     viewLog->setText(QStringLiteral("Log"));
@@ -423,12 +423,12 @@ void MainWindow::createMenus()
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     add(help, { int(ActionId::Help), int(ActionId::ShowTipsAndTricks), sep });
     QAction* about = help->addAction(QStringLiteral("About"));
-    about->setObjectName(QStringLiteral("About1"));
+    about->setObjectName(QStringLiteral("aboutAction"));
     connect(about, &QAction::triggered, this, &MainWindow::About1Click);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    add(PopupMenu1,
+    m_treeMenu = new QMenu(this);
+    m_treeMenu->setObjectName(QStringLiteral("treeMenu"));
+    add(m_treeMenu,
         { int(ActionId::NewPackage), sep, int(ActionId::InstallPackage), int(ActionId::SavePackage),
             int(ActionId::ClosePackage), sep, int(ActionId::NewLibrary), int(ActionId::NewFolder),
             int(ActionId::AddFolder), int(ActionId::AddFiles), int(ActionId::AddLibDependency), sep,
@@ -437,12 +437,12 @@ void MainWindow::createMenus()
 
 void MainWindow::createToolBar()
 {
-    ToolbarHelp = addToolBar(QStringLiteral("Package"));
-    ToolbarHelp->setObjectName(QStringLiteral("ToolbarHelp"));
-    ToolbarHelp->setMovable(false);
-    ToolbarHelp->setFloatable(false);
-    ToolbarHelp->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    ToolbarHelp->setIconSize(QSize(24, 24));
+    m_toolBar = addToolBar(QStringLiteral("Package"));
+    m_toolBar->setObjectName(QStringLiteral("toolBar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolBar->setIconSize(QSize(24, 24));
     const int sep = -1;
     for (int id : { int(ActionId::NewPackage), int(ActionId::OpenPackage), int(ActionId::ClosePackage),
              int(ActionId::SavePackage), sep, int(ActionId::NewLibrary), int(ActionId::NewFolder),
@@ -450,98 +450,99 @@ void MainWindow::createToolBar()
              sep, int(ActionId::InstallPackage), int(ActionId::UninstallPackage), int(ActionId::BackupPackages),
              int(ActionId::RestoreBackup), sep, int(ActionId::Help) }) {
         if (id < 0) {
-            ToolbarHelp->addSeparator();
+            m_toolBar->addSeparator();
             continue;
         }
-        ToolbarHelp->addAction(action(ActionId(id)));
-        if (auto* button = qobject_cast<QToolButton*>(ToolbarHelp->widgetForAction(action(ActionId(id)))))
+        m_toolBar->addAction(action(ActionId(id)));
+        if (auto* button = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(action(ActionId(id)))))
             button->setFixedSize(42, 38);
     }
 }
 
 QWidget* MainWindow::createTreePanel()
 {
-    Panel8 = new QWidget(this);
-    Panel8->setObjectName(QStringLiteral("Panel8"));
-    Panel8->setMinimumWidth(120);
-    auto* layout = new QVBoxLayout(Panel8);
+    m_treePanel = new QWidget(this);
+    m_treePanel->setObjectName(QStringLiteral("treePanel"));
+    m_treePanel->setMinimumWidth(120);
+    auto* layout = new QVBoxLayout(m_treePanel);
     layout->setContentsMargins(4, 4, 0, 4);
-    vt2 = new PackageTreeView(Panel8);
-    vt2->setObjectName(QStringLiteral("vt2"));
+    m_packageTree = new PackageTreeView(m_treePanel);
+    m_packageTree->setObjectName(QStringLiteral("packageTree"));
     m_treeModel = new PackageTreeModel(this);
-    vt2->setPackageModel(m_treeModel);
-    vt2->isBusy = [this] { return m_busy.isBusy(); };
+    m_packageTree->setPackageModel(m_treeModel);
+    m_packageTree->isBusy = [this] { return m_busy.isBusy(); };
     PackageTree = m_treeModel;
-    vt2->focusChanging = [this](TreeNode* node) { return vt2FocusChanging(node); };
-    vt2->editingAllowed = [this](TreeNode* node) { return vt2Editing(node); };
-    vt2->dragAllowed = [](TreeNode* node) {
+    m_packageTree->focusChanging = [this](TreeNode* node) { return vt2FocusChanging(node); };
+    m_packageTree->editingAllowed = [this](TreeNode* node) { return vt2Editing(node); };
+    m_packageTree->dragAllowed = [](TreeNode* node) {
         const int kind = node->data->Kind;
         return kind == nkPackage || kind == nkLibrary || kind == nkSourceFile || kind == nkCompiledFile
             || kind == nkDependency;
     };
-    vt2->dragDrop = [this](TreeNode* dragged, TreeNode* target, PackageTreeView::DropMode mode) {
+    m_packageTree->dragDrop = [this](TreeNode* dragged, TreeNode* target, PackageTreeView::DropMode mode) {
         vt2DragDrop(dragged, target, int(mode));
     };
     m_treeModel->onNewText = [this](TreeNode* node, const QString& text) { vt2NewText(node, text); };
-    connect(vt2->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { vt2StateChange(); });
-    vt2->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(vt2, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    connect(
+        m_packageTree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { vt2StateChange(); });
+    m_packageTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_packageTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         updateActions();
-        PopupMenu1->popup(vt2->viewport()->mapToGlobal(pos));
+        m_treeMenu->popup(m_packageTree->viewport()->mapToGlobal(pos));
     });
-    layout->addWidget(vt2);
-    return Panel8;
+    layout->addWidget(m_packageTree);
+    return m_treePanel;
 }
 
 QWidget* MainWindow::createPagePanel()
 {
     auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel10"));
+    panel->setObjectName(QStringLiteral("pagePanel"));
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 4, 4, 4);
     layout->setSpacing(4);
 
-    pcVisibility = new PageControl(panel);
-    pcVisibility->setObjectName(QStringLiteral("pcVisibility"));
+    m_pages = new PageControl(panel);
+    m_pages->setObjectName(QStringLiteral("pages"));
     auto page = [this](QWidget* w, const char* name, const char* caption) {
         w->setObjectName(QString::fromUtf8(name));
-        pcVisibility->addPage(w, QString::fromUtf8(caption));
+        m_pages->addPage(w, QString::fromUtf8(caption));
     };
-    page(createStartPage(), "TabSheet15", "Start Page");
-    page(createLogPage(), "TabSheet1", "Log");
-    page(createGeneralInfoPage(), "TabSheet10", "General Info");
-    page(createDevicesPage(), "TabSheet13", "Devices");
-    page(createListPage(lbExamples, "lbExamples"), "TabSheet11", "Examples");
-    page(createListPage(lbLibraryFiles, "lbLibraryFiles"), "TabSheet12", "Library Files");
-    page(createListPage(lbHelpFiles, "lbHelpFiles"), "TabSheet14", "Help Files");
-    page(createListPage(lbDefFiles, "lbDefFiles"), "Ac", "DefFiles");
-    page(new QWidget(this), "Filter", "Filter");
-    connect(pcVisibility, &PageControl::currentChanged, this, [this] { updateInfoPanel(); });
-    layout->addWidget(pcVisibility, 1);
+    page(createStartPage(), "startPage", "Start Page");
+    page(createLogPage(), "logPage", "Log");
+    page(createGeneralInfoPage(), "generalInfoPage", "General Info");
+    page(createDevicesPage(), "devicesPage", "Devices");
+    page(createListPage(m_examplesList, "examplesList"), "examplesPage", "Examples");
+    page(createListPage(m_libraryFilesList, "libraryFilesList"), "libraryFilesPage", "Library Files");
+    page(createListPage(m_helpFilesList, "helpFilesList"), "helpFilesPage", "Help Files");
+    page(createListPage(m_definitionFilesList, "definitionFilesList"), "definitionFilesPage", "DefFiles");
+    page(new QWidget(this), "filterPage", "Filter");
+    connect(m_pages, &PageControl::currentChanged, this, [this] { updateInfoPanel(); });
+    layout->addWidget(m_pages, 1);
 
-    AdvPanel2 = new QWidget(panel);
-    AdvPanel2->setObjectName(QStringLiteral("AdvPanel2"));
-    AdvPanel2->setFixedHeight(41);
-    AdvPanel2->setAutoFillBackground(true);
-    QPalette pal = AdvPanel2->palette();
+    m_infoPanel = new QWidget(panel);
+    m_infoPanel->setObjectName(QStringLiteral("infoPanel"));
+    m_infoPanel->setFixedHeight(41);
+    m_infoPanel->setAutoFillBackground(true);
+    QPalette pal = m_infoPanel->palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::AlternateBase));
-    AdvPanel2->setPalette(pal);
-    auto* info = new QHBoxLayout(AdvPanel2);
+    m_infoPanel->setPalette(pal);
+    auto* info = new QHBoxLayout(m_infoPanel);
     info->setContentsMargins(6, 2, 6, 2);
-    m_infoImage = new QLabel(AdvPanel2);
+    m_infoImage = new QLabel(m_infoPanel);
     m_infoImage->setFixedSize(32, 32);
-    m_infoTitle = new QLabel(AdvPanel2);
-    m_infoTitle->setObjectName(QStringLiteral("HTMLabel12"));
+    m_infoTitle = new QLabel(m_infoPanel);
+    m_infoTitle->setObjectName(QStringLiteral("infoTitle"));
     m_infoTitle->setTextFormat(Qt::RichText);
-    m_infoText = new QLabel(AdvPanel2);
-    m_infoText->setObjectName(QStringLiteral("AdvPanel4"));
+    m_infoText = new QLabel(m_infoPanel);
+    m_infoText->setObjectName(QStringLiteral("infoText"));
     m_infoText->setTextFormat(Qt::RichText);
     m_infoText->setWordWrap(true);
     info->addWidget(m_infoImage);
     info->addWidget(m_infoTitle);
     info->addSpacing(12);
     info->addWidget(m_infoText, 1);
-    layout->addWidget(AdvPanel2);
+    layout->addWidget(m_infoPanel);
     return panel;
 }
 
@@ -550,23 +551,23 @@ QWidget* MainWindow::createLogPage()
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    mResultsLog = new QPlainTextEdit(page);
-    mResultsLog->setObjectName(QStringLiteral("mResultsLog"));
-    mResultsLog->setReadOnly(true);
-    mResultsLog->setLineWrapMode(QPlainTextEdit::NoWrap);
-    mResultsLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mResultsLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_resultsLog = new QPlainTextEdit(page);
+    m_resultsLog->setObjectName(QStringLiteral("resultsLog"));
+    m_resultsLog->setReadOnly(true);
+    m_resultsLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_resultsLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_resultsLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(13);
-    mResultsLog->setFont(font);
-    QPalette pal = mResultsLog->palette();
+    m_resultsLog->setFont(font);
+    QPalette pal = m_resultsLog->palette();
     pal.setColor(QPalette::Base, QColor(0xff, 0xfb, 0xf0));
     pal.setColor(QPalette::Text, Qt::black);
-    mResultsLog->setPalette(pal);
-    layout->addWidget(mResultsLog);
+    m_resultsLog->setPalette(pal);
+    layout->addWidget(m_resultsLog);
     // The way out of a packer that does not end; shown only while one runs.
     auto* stop = new QToolButton(page);
-    stop->setObjectName(QStringLiteral("btnStopInstall"));
+    stop->setObjectName(QStringLiteral("stopInstallButton"));
     stop->setToolButtonStyle(Qt::ToolButtonTextOnly);
     stop->setDefaultAction(action(ActionId::StopInstall));
     stop->setVisible(false);
@@ -579,22 +580,22 @@ QWidget* MainWindow::createLogPage()
 QWidget* MainWindow::createGeneralInfoPage()
 {
     m_generalInfoPage = new GeneralInfoPage(this);
-    cbCompilerList = m_generalInfoPage->compilerList();
-    edPackageName = m_generalInfoPage->packageNameEdit();
-    edAuthor = m_generalInfoPage->authorEdit();
-    edEmailAddress = m_generalInfoPage->emailEdit();
-    edWebPage = m_generalInfoPage->webPageEdit();
-    mPackageDescription = m_generalInfoPage->descriptionEdit();
-    connect(cbCompilerList, &QComboBox::currentIndexChanged, this, [this] { updateActions(); });
+    m_compilerList = m_generalInfoPage->compilerList();
+    m_packageNameEdit = m_generalInfoPage->packageNameEdit();
+    m_authorEdit = m_generalInfoPage->authorEdit();
+    m_emailEdit = m_generalInfoPage->emailEdit();
+    m_webPageEdit = m_generalInfoPage->webPageEdit();
+    m_descriptionEdit = m_generalInfoPage->descriptionEdit();
+    connect(m_compilerList, &QComboBox::currentIndexChanged, this, [this] { updateActions(); });
     return m_generalInfoPage;
 }
 
 QWidget* MainWindow::createDevicesPage()
 {
     m_devicesPage = new DevicesPage([this](ActionId id) { return action(id); }, this);
-    lbDevices = m_devicesPage->deviceList();
-    ChbSelected = m_devicesPage->onlySelectedBox();
-    GroupBox7 = m_devicesPage->deviceListGroup();
+    m_deviceList = m_devicesPage->deviceList();
+    m_onlySelectedBox = m_devicesPage->onlySelectedBox();
+    m_deviceListGroup = m_devicesPage->deviceListGroup();
     return m_devicesPage;
 }
 
@@ -613,12 +614,12 @@ QWidget* MainWindow::createListPage(QListWidget*& list, const char* name)
 void MainWindow::createStatusBar()
 {
     QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setObjectName(QStringLiteral("statusBar"));
     bar->setSizeGripEnabled(false);
     const int widths[4] = { 300, 500, 100, 150 };
     for (int i = 0; i < 4; ++i) {
         auto* label = new QLabel(bar);
-        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        label->setObjectName(QStringLiteral("statusPanel%1").arg(i));
         label->setFixedWidth(widths[i]);
         bar->addWidget(label, i == 1 ? 1 : 0);
         m_statusPanels[size_t(i)] = label;
@@ -629,13 +630,13 @@ UiState MainWindow::uiState() const
 {
     UiState s;
     s.busy = m_busy.isBusy();
-    s.compilerChosen = cbCompilerList->currentIndex() != -1;
+    s.compilerChosen = m_compilerList->currentIndex() != -1;
     s.packerRunning = m_packer && m_packer->isRunning();
     s.hasCurrentPackage = CurrentPackage != nullptr;
     s.currentModified = CurrentPackage && CurrentPackage->Modified;
     s.currentInstalled
         = CurrentPackage && m_packer && m_packer->installedPackages().IsPackageInstalled(CurrentPackage->Name);
-    const QList<TreeNode*> selected = vt2->selectedNodes();
+    const QList<TreeNode*> selected = m_packageTree->selectedNodes();
     s.selectedCount = int(selected.size());
     if (!selected.isEmpty()) {
         const TreeNode* first = selected.first();
@@ -656,8 +657,8 @@ void MainWindow::updateActions()
     const UiState state = uiState();
     for (int i = 0; i < ActionCount; ++i)
         m_actions[size_t(i)]->setEnabled(actionEnabled(ActionId(i), state));
-    RecentPackages1->menuAction()->setEnabled(
-        actionEnabled(ActionId::UpdateRecentPackages, state) && !RecentPackages1->actions().isEmpty());
+    m_recentPackagesMenu->menuAction()->setEnabled(
+        actionEnabled(ActionId::UpdateRecentPackages, state) && !m_recentPackagesMenu->actions().isEmpty());
     updateStatusBar();
 }
 
@@ -668,17 +669,17 @@ QString MainWindow::FormatLogLine(const QString& text, int level)
 
 void MainWindow::AddLogLine(const QString& text, int level)
 {
-    mResultsLog->appendPlainText(FormatLogLine(text, level));
+    m_resultsLog->appendPlainText(FormatLogLine(text, level));
 }
 
 QString MainWindow::logText() const
 {
-    return mResultsLog->toPlainText();
+    return m_resultsLog->toPlainText();
 }
 
 void MainWindow::clearLog()
 {
-    mResultsLog->clear();
+    m_resultsLog->clear();
 }
 
 bool MainWindow::viewStartPageChecked() const
@@ -695,14 +696,14 @@ void MainWindow::ShowPage(int index)
 {
     const bool packageCurrent = CurrentPackage != nullptr;
     TabState state;
-    for (int i = 0; i < pcVisibility->count(); ++i)
-        state.visible.append(pcVisibility->isTabVisible(i));
-    state.active = pcVisibility->currentIndex();
+    for (int i = 0; i < m_pages->count(); ++i)
+        state.visible.append(m_pages->isTabVisible(i));
+    state.active = m_pages->currentIndex();
     if (!ArrangeTabsForPage(state, index, viewStartPageChecked(), viewLogChecked(), packageCurrent))
         return;
-    for (int i = 0; i < pcVisibility->count(); ++i)
-        pcVisibility->setTabVisible(i, state.visible[i]);
-    pcVisibility->setCurrentIndex(state.active);
+    for (int i = 0; i < m_pages->count(); ++i)
+        m_pages->setTabVisible(i, state.visible[i]);
+    m_pages->setCurrentIndex(state.active);
     updateInfoPanel();
 }
 
@@ -711,10 +712,10 @@ void MainWindow::toggleSpecialPage(int page, int otherPage, QAction* item)
     // The action has already flipped its check mark; the rule looks at the state before the click.
     const bool wasChecked = !item->isChecked();
     if (wasChecked) {
-        pcVisibility->setTabVisible(page, false);
+        m_pages->setTabVisible(page, false);
         int noted = -1;
-        for (int i = pcVisibility->count() - 1; i >= pgGeneralInfo; --i) {
-            if (pcVisibility->isTabVisible(i)) {
+        for (int i = m_pages->count() - 1; i >= pgGeneralInfo; --i) {
+            if (m_pages->isTabVisible(i)) {
                 noted = i;
                 break;
             }
@@ -723,26 +724,26 @@ void MainWindow::toggleSpecialPage(int page, int otherPage, QAction* item)
             = action(otherPage == pgStart ? ActionId::ViewStartPage : ActionId::ViewLog)->isChecked();
         if (noted == -1 && otherChecked)
             noted = otherPage;
-        if (pcVisibility->visibleTabCount() == 1)
-            pcVisibility->setTabVisible(pcVisibility->currentIndex(), false);
-        pcVisibility->setCurrentIndex(noted);
+        if (m_pages->visibleTabCount() == 1)
+            m_pages->setTabVisible(m_pages->currentIndex(), false);
+        m_pages->setCurrentIndex(noted);
     } else {
-        if (pcVisibility->currentIndex() != -1)
-            pcVisibility->setTabVisible(pcVisibility->currentIndex(), true);
-        const bool anyVisible = pcVisibility->visibleTabCount() > 0;
-        pcVisibility->setCurrentIndex(page);
+        if (m_pages->currentIndex() != -1)
+            m_pages->setTabVisible(m_pages->currentIndex(), true);
+        const bool anyVisible = m_pages->visibleTabCount() > 0;
+        m_pages->setCurrentIndex(page);
         if (anyVisible)
-            pcVisibility->setTabVisible(page, true);
+            m_pages->setTabVisible(page, true);
     }
     updateInfoPanel();
 }
 
 void MainWindow::updateInfoPanel()
 {
-    const int page = pcVisibility->currentIndex();
+    const int page = m_pages->currentIndex();
     const int pair = infoPairOfPage(page);
     const bool visible = pair >= 0 && CurrentPackage;
-    AdvPanel2->setVisible(visible);
+    m_infoPanel->setVisible(visible);
     if (!visible)
         return;
     m_infoTitle->setText(toRichText(InfoTitles.value(pair)));

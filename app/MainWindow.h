@@ -52,7 +52,7 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    // Page indexes of pcVisibility.
+    // Page indexes of m_pages.
     enum Page {
         pgStart = 0,
         pgLog,
@@ -82,7 +82,7 @@ public:
     void AddLogLine(const QString& text, int level);
     static QString FormatLogLine(const QString& text, int level);
     QString logText() const;
-    QPlainTextEdit* resultsLog() const { return mResultsLog; }
+    QPlainTextEdit* resultsLog() const { return m_resultsLog; }
     PackerActions* packer() const { return m_packer; }
     void clearLog();
 
@@ -91,7 +91,7 @@ public:
     static QString captionForVersion(const QString& version);
 
     void ShowPage(int index);
-    PageControl* pages() const { return pcVisibility; }
+    PageControl* pages() const { return m_pages; }
     bool viewStartPageChecked() const;
     bool viewLogChecked() const;
 
@@ -202,21 +202,21 @@ public:
     // Files of a drop that would be opened, in drop order.
     static QStringList DroppedPackageFiles(const QStringList& Files);
 
-    FileDialog& openDialog() { return OpenDialog1; }
-    FileDialog& saveDialog() { return SaveDialog1; }
-    FileDialog& folderDialog() { return JvBrowseForFolderDialog1; }
+    FileDialog& openDialog() { return m_openDialog; }
+    FileDialog& saveDialog() { return m_saveDialog; }
+    FileDialog& folderDialog() { return m_folderDialog; }
 
-    PackageTreeView* packageTree() const { return vt2; }
+    PackageTreeView* packageTree() const { return m_packageTree; }
     PackageTreeModel* treeModel() const { return m_treeModel; }
-    QComboBox* compilerList() const { return cbCompilerList; }
+    QComboBox* compilerList() const { return m_compilerList; }
     QLabel* statusPanel(int index) const { return m_statusPanels[size_t(index)]; }
     GeneralInfoPage* generalInfoPage() const { return m_generalInfoPage; }
     DevicesPage* devicesPage() const { return m_devicesPage; }
-    QListWidget* examplesList() const { return lbExamples; }
-    QListWidget* libraryFilesList() const { return lbLibraryFiles; }
-    QListWidget* helpFilesList() const { return lbHelpFiles; }
-    QWidget* infoPanel() const { return AdvPanel2; }
-    QWidget* treePanel() const { return Panel8; }
+    QListWidget* examplesList() const { return m_examplesList; }
+    QListWidget* libraryFilesList() const { return m_libraryFilesList; }
+    QListWidget* helpFilesList() const { return m_helpFilesList; }
+    QWidget* infoPanel() const { return m_infoPanel; }
+    QWidget* treePanel() const { return m_treePanel; }
 
     // Start page, recent packages, status bar, settings, tips and About box (MainWindowStart.cpp).
     void FillStartPageRecent();
@@ -225,13 +225,13 @@ public:
     void AddRecentPackage(const QString& FileName);
     const RecentPackageList& recentPackages() const { return MRUProjects; }
     const std::vector<TRecentProject>& recentProjects() const { return RecentProjects; }
-    QMenu* recentPackagesMenu() const { return RecentPackages1; }
+    QMenu* recentPackagesMenu() const { return m_recentPackagesMenu; }
     void RecentPackageClick(QAction* Item);
     void projNameLab1Click(QObject* Sender);
     void actShowTipsAndTricksExecute();
     StartPage* startPage() const { return m_startPage; }
     AboutBox* aboutBox() const { return m_aboutBox; }
-    TipOfDayDialog* tipOfDay() const { return JvTipOfDay1; }
+    TipOfDayDialog* tipOfDay() const { return m_tipOfDay; }
     // The user's settings file.
     static QString settingsFileName();
     // A web address of the settings: "HomePage", "LibraryExchange", "ProductPage", "AboutWebAddress".
@@ -289,43 +289,43 @@ private:
 
     // Components.
     std::array<QAction*, ActionCount> m_actions {};
-    QToolBar* ToolbarHelp = nullptr;
-    QWidget* Panel8 = nullptr;
-    PackageTreeView* vt2 = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QWidget* m_treePanel = nullptr;
+    PackageTreeView* m_packageTree = nullptr;
     PackageTreeModel* m_treeModel = nullptr;
-    QSplitter* AdvSplitter1 = nullptr;
-    PageControl* pcVisibility = nullptr;
-    QWidget* AdvPanel2 = nullptr;
+    QSplitter* m_splitter = nullptr;
+    PageControl* m_pages = nullptr;
+    QWidget* m_infoPanel = nullptr;
     QLabel* m_infoImage = nullptr;
     QLabel* m_infoTitle = nullptr;
     QLabel* m_infoText = nullptr;
-    QPlainTextEdit* mResultsLog = nullptr;
+    QPlainTextEdit* m_resultsLog = nullptr;
     GeneralInfoPage* m_generalInfoPage = nullptr;
     DevicesPage* m_devicesPage = nullptr;
-    QComboBox* cbCompilerList = nullptr;
-    QLineEdit* edPackageName = nullptr;
-    QLineEdit* edAuthor = nullptr;
-    QLineEdit* edEmailAddress = nullptr;
-    QLineEdit* edWebPage = nullptr;
-    QPlainTextEdit* mPackageDescription = nullptr;
-    QListWidget* lbDevices = nullptr;
-    QListWidget* lbExamples = nullptr;
-    QListWidget* lbLibraryFiles = nullptr;
-    QListWidget* lbHelpFiles = nullptr;
-    QListWidget* lbDefFiles = nullptr;
-    QCheckBox* ChbSelected = nullptr;
-    QGroupBox* GroupBox7 = nullptr;
-    QMenu* MainMenuFile = nullptr;
-    QMenu* RecentPackages1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+    QComboBox* m_compilerList = nullptr;
+    QLineEdit* m_packageNameEdit = nullptr;
+    QLineEdit* m_authorEdit = nullptr;
+    QLineEdit* m_emailEdit = nullptr;
+    QLineEdit* m_webPageEdit = nullptr;
+    QPlainTextEdit* m_descriptionEdit = nullptr;
+    QListWidget* m_deviceList = nullptr;
+    QListWidget* m_examplesList = nullptr;
+    QListWidget* m_libraryFilesList = nullptr;
+    QListWidget* m_helpFilesList = nullptr;
+    QListWidget* m_definitionFilesList = nullptr;
+    QCheckBox* m_onlySelectedBox = nullptr;
+    QGroupBox* m_deviceListGroup = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_recentPackagesMenu = nullptr;
+    QMenu* m_treeMenu = nullptr;
     std::array<QLabel*, 4> m_statusPanels {};
     QTimer* m_actionTimer = nullptr;
     PackerActions* m_packer = nullptr;
     RebuildRunner* m_rebuildRunner = nullptr;
     PackageWizard* m_wizard = nullptr;
-    FileDialog OpenDialog1 { FileDialogs::Mode::OpenFiles };
-    FileDialog SaveDialog1 { FileDialogs::Mode::SaveFile };
-    FileDialog JvBrowseForFolderDialog1 { FileDialogs::Mode::Folder };
+    FileDialog m_openDialog { FileDialogs::Mode::OpenFiles };
+    FileDialog m_saveDialog { FileDialogs::Mode::SaveFile };
+    FileDialog m_folderDialog { FileDialogs::Mode::Folder };
 
     // State.
     QString LibraryFileFilter;
@@ -352,7 +352,7 @@ private:
     std::vector<TRecentProject> RecentProjects;
     StartPage* m_startPage = nullptr;
     AboutBox* m_aboutBox = nullptr;
-    TipOfDayDialog* JvTipOfDay1 = nullptr;
+    TipOfDayDialog* m_tipOfDay = nullptr;
     std::unique_ptr<SettingsFile> m_settings;
     bool m_showTipsOnStartup = true;
 };

@@ -51,8 +51,8 @@ void MainWindow::createTreeCommands()
     };
     for (const auto& [id, execute] : commands)
         connect(action(id), &QAction::triggered, this, [this, execute = execute] { (this->*execute)(); });
-    connect(vt2, &PackageTreeView::deletePressed, this, [this] { RemoveSelectedNodes(true); });
-    connect(vt2, &PackageTreeView::nodeDoubleClicked, this, [this] {
+    connect(m_packageTree, &PackageTreeView::deletePressed, this, [this] { RemoveSelectedNodes(true); });
+    connect(m_packageTree, &PackageTreeView::nodeDoubleClicked, this, [this] {
         updateActions();
         if (action(ActionId::OpenItem)->isEnabled())
             actOpenItemExecute();
@@ -61,28 +61,28 @@ void MainWindow::createTreeCommands()
 
 void MainWindow::actAddFilesExecute()
 {
-    TreeNode* target = vt2->firstSelectedNode();
+    TreeNode* target = m_packageTree->firstSelectedNode();
     if (!target)
         return;
     TLibraryPackage* package = target->data->Package;
     switch (target->data->Kind) {
     case nkExamplesGroup:
     case nkExampleFolder: {
-        OpenDialog1.setFileName(QString());
-        OpenDialog1.setFilter(QString::fromLatin1(TreeCommands::ExampleFilesFilter));
-        if (!OpenDialog1.execute(this))
+        m_openDialog.setFileName(QString());
+        m_openDialog.setFilter(QString::fromLatin1(TreeCommands::ExampleFilesFilter));
+        if (!m_openDialog.execute(this))
             return;
-        for (const QString& file : OpenDialog1.files())
+        for (const QString& file : m_openDialog.files())
             AddExampleFileNode(target, file);
         if (package)
             FillExamplesList(static_cast<TreeNode*>(package->ExamplesNode));
         break;
     }
     case nkHelpGroup:
-        OpenDialog1.setFilter(QString::fromLatin1(TreeCommands::HelpFilesFilter));
-        if (!OpenDialog1.execute(this))
+        m_openDialog.setFilter(QString::fromLatin1(TreeCommands::HelpFilesFilter));
+        if (!m_openDialog.execute(this))
             return;
-        for (const QString& file : OpenDialog1.files())
+        for (const QString& file : m_openDialog.files())
             AddHelpFileNode(target, file);
         if (package)
             FillHelpFilesList(static_cast<TreeNode*>(package->HelpNode));
@@ -95,10 +95,10 @@ void MainWindow::actAddFilesExecute()
     case nkOtherFilesGroup: {
         if (!package)
             return;
-        OpenDialog1.setFilter(LibraryFileFilter);
-        if (!OpenDialog1.execute(this))
+        m_openDialog.setFilter(LibraryFileFilter);
+        if (!m_openDialog.execute(this))
             return;
-        for (const QString& file : OpenDialog1.files()) {
+        for (const QString& file : m_openDialog.files()) {
             if (!TreeCommands::IsLibraryFileAccepted(file, package->Compiler.SourceExt, package->Compiler.LibraryExt)) {
                 MessageBox::error(
                     QStringLiteral("Invalid file format '") + QFileInfo(file).fileName() + QStringLiteral("'"), this);
@@ -111,7 +111,7 @@ void MainWindow::actAddFilesExecute()
     default:
         return;
     }
-    OpenDialog1.setInitialDir(folderOfFile(OpenDialog1.fileName()));
+    m_openDialog.setInitialDir(folderOfFile(m_openDialog.fileName()));
     updateActions();
 }
 
@@ -122,12 +122,12 @@ void MainWindow::actAddFolderExecute()
 
 void MainWindow::AddFolderToNode()
 {
-    TreeNode* node = vt2->firstSelectedNode();
+    TreeNode* node = m_packageTree->firstSelectedNode();
     if (!node || (node->data->Kind != nkExamplesGroup && node->data->Kind != nkExampleFolder))
         return;
-    if (!JvBrowseForFolderDialog1.execute(this))
+    if (!m_folderDialog.execute(this))
         return;
-    const QString folder = JvBrowseForFolderDialog1.fileName();
+    const QString folder = m_folderDialog.fileName();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         MessageBox::error(QStringLiteral("Specified directory does not exist."), this);
         return;
@@ -135,7 +135,7 @@ void MainWindow::AddFolderToNode()
     {
         WaitCursor wait;
         AddExampleFolder(node, folder);
-        vt2->expandNode(node);
+        m_packageTree->expandNode(node);
         if (TLibraryPackage* package = node->data->Package)
             FillExamplesList(static_cast<TreeNode*>(package->ExamplesNode));
     }
@@ -149,7 +149,7 @@ void MainWindow::actNewFolderExecute()
 
 TreeNode* MainWindow::AddNewFolder()
 {
-    TreeNode* parent = vt2->firstSelectedNode();
+    TreeNode* parent = m_packageTree->firstSelectedNode();
     if (!parent || (parent->data->Kind != nkExamplesGroup && parent->data->Kind != nkExampleFolder))
         return nullptr;
     TreeNode* node = nullptr;
@@ -165,10 +165,10 @@ TreeNode* MainWindow::AddNewFolder()
     d->Package = parent->data->Package;
     m_treeModel->nodeChanged(node);
 
-    vt2->selectionModel()->clearSelection();
-    vt2->expandNode(parent);
-    vt2->selectOnly(node);
-    vt2->startEditing(node);
+    m_packageTree->selectionModel()->clearSelection();
+    m_packageTree->expandNode(parent);
+    m_packageTree->selectOnly(node);
+    m_packageTree->startEditing(node);
 
     if (TLibraryPackage* package = d->Package) {
         const QString folder = PackageFilePath(package, d->Path);
@@ -205,11 +205,11 @@ void MainWindow::actNewLibraryExecute()
     library->OtherFilesNode = node->child(2);
     m_treeModel->nodeChanged(node);
 
-    vt2->selectionModel()->clearSelection();
-    vt2->selectOnly(node);
-    vt2->expandNode(node);
-    vt2->setFocus();
-    vt2->startEditing(node);
+    m_packageTree->selectionModel()->clearSelection();
+    m_packageTree->selectOnly(node);
+    m_packageTree->expandNode(node);
+    m_packageTree->setFocus();
+    m_packageTree->startEditing(node);
     package->SetModified(true);
     updateActions();
 }
@@ -221,7 +221,7 @@ void MainWindow::actRemoveExecute()
 
 void MainWindow::RemoveSelectedNodes(bool Confirm)
 {
-    const QList<TreeNode*> selected = vt2->selectedNodes();
+    const QList<TreeNode*> selected = m_packageTree->selectedNodes();
     if (selected.isEmpty() || m_busy.isBusy())
         return;
     const QString question = TreeCommands::RemovalQuestion(selected.first()->data->Kind);
@@ -235,7 +235,7 @@ void MainWindow::RemoveSelectedNodes(bool Confirm)
     TreeNode* toSelect = nullptr;
     {
         BusyScope busy(m_busy, bmRemovingNodes);
-        vt2->setUpdatesEnabled(false);
+        m_packageTree->setUpdatesEnabled(false);
         try {
             for (TreeNode* node : selected) {
                 if (!m_treeModel->owns(node))
@@ -260,19 +260,19 @@ void MainWindow::RemoveSelectedNodes(bool Confirm)
             m_suppressStateChange = false;
         }
         m_suppressStateChange = true;
-        vt2->selectionModel()->clearSelection();
+        m_packageTree->selectionModel()->clearSelection();
         m_suppressStateChange = false;
         if (toSelect && m_treeModel->owns(toSelect) && toSelect->parent)
-            vt2->selectOnly(toSelect);
-        vt2->setUpdatesEnabled(true);
+            m_packageTree->selectOnly(toSelect);
+        m_packageTree->setUpdatesEnabled(true);
     }
     updateActions();
 }
 
 void MainWindow::actRenameExecute()
 {
-    if (TreeNode* node = vt2->firstSelectedNode())
-        vt2->startEditing(node);
+    if (TreeNode* node = m_packageTree->firstSelectedNode())
+        m_packageTree->startEditing(node);
 }
 
 void MainWindow::actSetLibraryAliasExecute()
@@ -312,7 +312,7 @@ void MainWindow::actAddLibDependencyExecute()
 
 void MainWindow::actOpenItemExecute()
 {
-    TreeNode* node = vt2->firstSelectedNode();
+    TreeNode* node = m_packageTree->firstSelectedNode();
     if (!node || !node->data->Package)
         return;
     const QString file = PackageFilePath(node->data->Package, node->data->Path);

@@ -23,7 +23,7 @@ void MainWindow::createCompilerCommands()
 {
     m_rebuildRunner = new RebuildRunner(this);
     // Only the user's choice runs the handler; the program sets the box with its signals blocked.
-    connect(cbCompilerList, &QComboBox::activated, this, [this] { ApplyCompilerSelection(); });
+    connect(m_compilerList, &QComboBox::activated, this, [this] { ApplyCompilerSelection(); });
     connect(action(ActionId::RebuildQcls), &QAction::triggered, this, [this] { actRebuildQclsExecute(); });
     connect(
         action(ActionId::RebuildMissingQCLs), &QAction::triggered, this, [this] { actRebuildMissingQCLsExecute(); });
@@ -33,9 +33,9 @@ void MainWindow::createCompilerCommands()
 
 void MainWindow::ApplyCompilerSelection()
 {
-    if (cbCompilerList->currentIndex() < 0 || !CurrentPackage)
+    if (m_compilerList->currentIndex() < 0 || !CurrentPackage)
         return;
-    if (!TakeCompilerFromBox(cbCompilerList, CurrentPackage, this))
+    if (!TakeCompilerFromBox(m_compilerList, CurrentPackage, this))
         return;
     const TCompilerInfo& compiler = CurrentPackage->Compiler;
     LibraryFileFilter = MakeLibraryFileFilter(compiler.LibraryExt, compiler.SourceExt);
@@ -91,7 +91,7 @@ void MainWindow::actNewPackageWizardExecute()
     if (m_busy.isBusy())
         return;
     PackageWizard* wizard = packageWizard();
-    wizard->SetCompilerItems(cbCompilerList);
+    wizard->SetCompilerItems(m_compilerList);
     if (wizard->exec() == QDialog::Accepted)
         AcceptWizardPackage(wizard->package());
     PackageTree = m_treeModel;

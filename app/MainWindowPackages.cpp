@@ -103,7 +103,7 @@ TLibraryPackage* MainWindow::CreateNewPackage()
     package->SetName(name);
     root->data->Package = package;
     root->data->Caption = package->Name;
-    edPackageName->setText(package->Name);
+    m_packageNameEdit->setText(package->Name);
     package->PackageNode = root;
     package->LibrariesNode = root->child(0);
     package->HelpNode = root->child(1);
@@ -112,9 +112,9 @@ TLibraryPackage* MainWindow::CreateNewPackage()
         root->child(i)->data->Package = package;
     package->SetModified(true);
     ShowPage(pgGeneralInfo);
-    vt2->selectOnly(root);
-    vt2->expandNode(root);
-    vt2->setFocus();
+    m_packageTree->selectOnly(root);
+    m_packageTree->expandNode(root);
+    m_packageTree->setFocus();
     return package;
 }
 
@@ -158,9 +158,9 @@ int MainWindow::OpenPackageFile(const QString& FileName)
         return 3;
     }
     AddRecentPackage(FileName);
-    OpenDialog1.setFilter(kPackageFilter);
-    OpenDialog1.setFileName(FileName);
-    OpenDialog1.setInitialDir(QFileInfo(FileName).absolutePath());
+    m_openDialog.setFilter(kPackageFilter);
+    m_openDialog.setFileName(FileName);
+    m_openDialog.setInitialDir(QFileInfo(FileName).absolutePath());
     updateActions();
     return 0;
 }
@@ -169,12 +169,12 @@ void MainWindow::actOpenPackageExecute()
 {
     if (m_busy.isBusy())
         return;
-    if (!hasPackageExtension(OpenDialog1.fileName()))
-        OpenDialog1.setFileName(QString());
-    OpenDialog1.setFilter(kPackageFilter);
-    if (!OpenDialog1.execute(this))
+    if (!hasPackageExtension(m_openDialog.fileName()))
+        m_openDialog.setFileName(QString());
+    m_openDialog.setFilter(kPackageFilter);
+    if (!m_openDialog.execute(this))
         return;
-    const QStringList files = OpenDialog1.files();
+    const QStringList files = m_openDialog.files();
     for (const QString& file : files)
         OpenPackageFile(file);
 }
@@ -223,10 +223,10 @@ int MainWindow::SavePackage(TLibraryPackage* Package, bool SaveAs)
     QString fileName;
     if (Package->FileName.isEmpty() || SaveAs) {
         if (isIdentifier(Package->Name))
-            SaveDialog1.setFileName(Package->Name);
-        if (SaveDialog1.execute(this)) {
-            fileName = SaveDialog1.fileName();
-            SaveDialog1.setInitialDir(QFileInfo(fileName).absolutePath());
+            m_saveDialog.setFileName(Package->Name);
+        if (m_saveDialog.execute(this)) {
+            fileName = m_saveDialog.fileName();
+            m_saveDialog.setInitialDir(QFileInfo(fileName).absolutePath());
         }
     } else {
         fileName = Package->FileName;
@@ -299,11 +299,11 @@ int MainWindow::ClosePackage(TLibraryPackage* Package, bool Prompt, bool SelectN
                 // The selection handler must not make the package current while its nodes go.
                 m_suppressStateChange = true;
                 m_treeModel->deleteNode(root);
-                vt2->selectionModel()->clearSelection();
+                m_packageTree->selectionModel()->clearSelection();
                 m_suppressStateChange = false;
             }
             if (SelectNeighbour && neighbour) {
-                vt2->selectOnly(neighbour);
+                m_packageTree->selectOnly(neighbour);
                 SetCurrentPackage(neighbour->data->Package);
             } else {
                 SetCurrentPackage(nullptr);
@@ -312,7 +312,7 @@ int MainWindow::ClosePackage(TLibraryPackage* Package, bool Prompt, bool SelectN
                 SetCurrentPackage(nullptr);
             releasePackage(Package);
         }
-        vt2->viewport()->update();
+        m_packageTree->viewport()->update();
     }
     FillStartPageRecent();
     // A save that failed keeps its log lines: they say why the package stays open.
@@ -326,7 +326,7 @@ void MainWindow::actClosePackageExecute()
 {
     if (m_busy.isBusy())
         return;
-    const QList<TreeNode*> selected = vt2->selectedNodes();
+    const QList<TreeNode*> selected = m_packageTree->selectedNodes();
     if (selected.isEmpty())
         return;
     if (selected.first()->data->Kind != nkPackage) {
@@ -340,7 +340,7 @@ void MainWindow::actClosePackageExecute()
             refused = node;
     }
     if (refused) {
-        vt2->selectOnly(refused);
+        m_packageTree->selectOnly(refused);
         SetCurrentPackage(refused->data->Package);
     }
 }

@@ -40,20 +40,20 @@ void MainWindow::connectPages()
 void MainWindow::ShowPackageInfo(TLibraryPackage* Package)
 {
     const bool shown = Package != nullptr;
-    ToolbarHelp->setVisible(shown);
-    Panel8->setVisible(shown);
+    m_toolBar->setVisible(shown);
+    m_treePanel->setVisible(shown);
     // Only the bar between tree and pages: a disabled QSplitter would also disable the pages it holds,
     // the start page with them.
-    AdvSplitter1->handle(1)->setEnabled(shown);
+    m_splitter->handle(1)->setEnabled(shown);
     // Filling the pages is no edit: the page blocks its signals, so the package stays unmodified.
     m_generalInfoPage->setPackage(Package);
     m_devicesPage->setPackage(Package);
     if (!Package) {
-        for (QListWidget* list : { lbDefFiles, lbLibraryFiles, lbExamples, lbHelpFiles })
+        for (QListWidget* list : { m_definitionFilesList, m_libraryFilesList, m_examplesList, m_helpFilesList })
             fillList(list, {});
     } else {
-        fillList(lbExamples, Package->ExampleFiles);
-        fillList(lbHelpFiles, Package->HelpFiles);
+        fillList(m_examplesList, Package->ExampleFiles);
+        fillList(m_helpFilesList, Package->HelpFiles);
         ApplyCompilerSelection();
     }
     updateInfoPanel();
@@ -73,17 +73,17 @@ TreeNode* MainWindow::PackageNodeOf(const TreeNode* Node) const
 
 void MainWindow::FillExamplesList(const TreeNode* Node)
 {
-    fillList(lbExamples, ExamplesListTexts(Node));
+    fillList(m_examplesList, ExamplesListTexts(Node));
 }
 
 void MainWindow::FillHelpFilesList(const TreeNode* Node)
 {
-    fillList(lbHelpFiles, HelpFilesListTexts(Node));
+    fillList(m_helpFilesList, HelpFilesListTexts(Node));
 }
 
 void MainWindow::FillLibraryFilesList(const TreeNode* Node)
 {
-    fillList(lbLibraryFiles, LibraryFilesListTexts(Node));
+    fillList(m_libraryFilesList, LibraryFilesListTexts(Node));
 }
 
 void MainWindow::UpdateDeviceListCaption()

@@ -125,7 +125,7 @@ QWidget* MainWindow::createStartPage()
     m_startPage->productPageLabel()->OnClick = [this](QObject*) { openWebPage(QStringLiteral("ProductPage")); };
     // TabSheet15Resize: the slots shorten their texts to the new width, unless the window is closing.
     m_startPage->OnResize = [this] {
-        if (pcVisibility && pcVisibility->currentIndex() == pgStart && BusyMode() != bmClosingProgram)
+        if (m_pages && m_pages->currentIndex() == pgStart && BusyMode() != bmClosingProgram)
             FillStartPageRecent();
     };
     return m_startPage;
@@ -134,7 +134,7 @@ QWidget* MainWindow::createStartPage()
 void MainWindow::setupStartFeatures()
 {
     m_aboutBox = new AboutBox(this);
-    JvTipOfDay1 = new TipOfDayDialog(this);
+    m_tipOfDay = new TipOfDayDialog(this);
     connect(action(ActionId::ShowTipsAndTricks), &QAction::triggered, this, [this] { actShowTipsAndTricksExecute(); });
     new ResizeHook(statusBar(), [this] { StatusBar1Resize(); });
     RestoreSettings();
@@ -194,11 +194,11 @@ void MainWindow::AddRecentPackage(const QString& FileName)
 void MainWindow::MRUProjectsChange()
 {
     RecentProjects.clear();
-    RecentPackages1->clear();
+    m_recentPackagesMenu->clear();
     const QStringList& paths = MRUProjects.items();
     for (int i = 0; i < paths.size(); ++i) {
         const QString& path = paths.at(i);
-        QAction* item = RecentPackages1->addAction(RecentPackageList::menuCaption(i, path));
+        QAction* item = m_recentPackagesMenu->addAction(RecentPackageList::menuCaption(i, path));
         // The caption shows the path with its "&" doubled; the action keeps the path itself.
         item->setData(path);
         connect(item, &QAction::triggered, this, [this, item] { RecentPackageClick(item); });
@@ -286,7 +286,7 @@ void MainWindow::updateStatusBar()
     };
     fit(m_statusPanels[0],
         StartPageTexts::compilerPanelText(
-            CurrentPackage != nullptr, cbCompilerList->currentIndex() != -1, cbCompilerList->currentText()));
+            CurrentPackage != nullptr, m_compilerList->currentIndex() != -1, m_compilerList->currentText()));
     fit(m_statusPanels[2],
         StartPageTexts::modifiedPanelText(CurrentPackage != nullptr, CurrentPackage && CurrentPackage->Modified));
     fit(m_statusPanels[3], StartPageTexts::errorPanelText(ErrorCount));
@@ -318,9 +318,9 @@ void MainWindow::About1Click()
 
 void MainWindow::actShowTipsAndTricksExecute()
 {
-    JvTipOfDay1->setShowOnStartup(m_showTipsOnStartup);
-    JvTipOfDay1->exec();
-    m_showTipsOnStartup = JvTipOfDay1->showOnStartup();
+    m_tipOfDay->setShowOnStartup(m_showTipsOnStartup);
+    m_tipOfDay->exec();
+    m_showTipsOnStartup = m_tipOfDay->showOnStartup();
 }
 
 void MainWindow::RestoreSettings()
@@ -356,14 +356,14 @@ void MainWindow::RestoreSettings()
             kFormSection, QStringLiteral("ViewStartPage1.Checked"), action(ActionId::ViewStartPage)->isChecked()));
     const int treeWidth = s.ReadInteger(kFormSection, QStringLiteral("Panel8.Width"), -1);
     if (treeWidth > 0 && treeWidth <= 16384)
-        setPanelSize(Panel8, treeWidth);
+        setPanelSize(m_treePanel, treeWidth);
     const int toolHeight = s.ReadInteger(kFormSection, QStringLiteral("Panel3.Height"), -1);
     if (toolHeight > 0 && toolHeight <= 16384)
         setPanelSize(m_devicesPage->bottomPanel(), toolHeight);
     if (s.hasKey(kFormSection, QStringLiteral("OpenDialog1.InitialDir")))
-        OpenDialog1.setInitialDir(s.ReadString(kFormSection, QStringLiteral("OpenDialog1.InitialDir"), QString()));
+        m_openDialog.setInitialDir(s.ReadString(kFormSection, QStringLiteral("OpenDialog1.InitialDir"), QString()));
     if (s.hasKey(kFormSection, QStringLiteral("SaveDialog1.InitialDir")))
-        SaveDialog1.setInitialDir(s.ReadString(kFormSection, QStringLiteral("SaveDialog1.InitialDir"), QString()));
+        m_saveDialog.setInitialDir(s.ReadString(kFormSection, QStringLiteral("SaveDialog1.InitialDir"), QString()));
 
     MRUProjects.load(s);
     m_showTipsOnStartup = s.ReadBool(kTipSection, kTipKey, true);
@@ -389,14 +389,14 @@ void MainWindow::SaveSettings()
 
     s.WriteBool(kFormSection, QStringLiteral("ViewLog1.Checked"), viewLogChecked());
     s.WriteBool(kFormSection, QStringLiteral("ViewStartPage1.Checked"), viewStartPageChecked());
-    const int treeWidth = panelSize(Panel8);
+    const int treeWidth = panelSize(m_treePanel);
     if (treeWidth > 0)
         s.WriteInteger(kFormSection, QStringLiteral("Panel8.Width"), treeWidth);
     const int toolHeight = panelSize(m_devicesPage->bottomPanel());
     if (toolHeight > 0)
         s.WriteInteger(kFormSection, QStringLiteral("Panel3.Height"), toolHeight);
-    s.WriteString(kFormSection, QStringLiteral("OpenDialog1.InitialDir"), OpenDialog1.initialDir());
-    s.WriteString(kFormSection, QStringLiteral("SaveDialog1.InitialDir"), SaveDialog1.initialDir());
+    s.WriteString(kFormSection, QStringLiteral("OpenDialog1.InitialDir"), m_openDialog.initialDir());
+    s.WriteString(kFormSection, QStringLiteral("SaveDialog1.InitialDir"), m_saveDialog.initialDir());
     MRUProjects.save(s);
     s.WriteBool(kTipSection, kTipKey, m_showTipsOnStartup);
     // The addresses are written out once, so the user finds where to change them.

@@ -84,7 +84,7 @@ int MainWindow::ShowPackageInTree(TLibraryPackage* Package)
     if (!Package)
         return 1;
     const QString name = Package->GetCompilerName();
-    if (cbCompilerList->findText(name, Qt::MatchFixedString) < 0 || name.isEmpty()) {
+    if (m_compilerList->findText(name, Qt::MatchFixedString) < 0 || name.isEmpty()) {
         MessageBox::error(QStringLiteral("Compiler '") + name
                 + QStringLiteral("' is not installed on this computer.\r\nCan not load package."),
             this);
@@ -145,11 +145,11 @@ int MainWindow::ShowPackageInTree(TLibraryPackage* Package)
     }
     SetCurrentPackage(Package);
     Package->SetModified(false);
-    vt2->collapseAll();
-    vt2->expandNode(root);
-    vt2->expandNode(static_cast<TreeNode*>(Package->LibrariesNode));
-    vt2->selectOnly(root);
-    vt2->setFocus();
+    m_packageTree->collapseAll();
+    m_packageTree->expandNode(root);
+    m_packageTree->expandNode(static_cast<TreeNode*>(Package->LibrariesNode));
+    m_packageTree->selectOnly(root);
+    m_packageTree->setFocus();
     ShowPage(pgGeneralInfo);
     return 0;
 }
@@ -166,7 +166,7 @@ bool MainWindow::vt2FocusChanging(TreeNode* NewNode)
     if (package == CurrentPackage) {
         MessageBox::information(QStringLiteral("Select target compiler to continue."), this);
         ShowPage(pgGeneralInfo);
-        cbCompilerList->setFocus();
+        m_compilerList->setFocus();
     } else {
         MessageBox::information(QStringLiteral("Target compiler for this package is not selected.\r\n"
                                                "Click on main package node and select target compiler to continue."),
@@ -179,13 +179,13 @@ void MainWindow::vt2StateChange()
 {
     if (m_suppressStateChange)
         return;
-    const QList<TreeNode*> nodes = vt2->selectedNodes();
+    const QList<TreeNode*> nodes = m_packageTree->selectedNodes();
     if (nodes.size() == 1) {
         TreeNode* node = nodes.first();
         TBasicNodeData* d = node->data.get();
         if (d->Package != CurrentPackage) {
             SetCurrentPackage(d->Package);
-            vt2->viewport()->update();
+            m_packageTree->viewport()->update();
         }
         if (!CurrentPackage)
             return;
@@ -215,22 +215,22 @@ void MainWindow::vt2StateChange()
         const bool orbit = CurrentPackage->Compiler.InstallFolder.contains(QLatin1String("for OrbitCore"));
         const int page = TreeRules::pageForKind(d->Kind, orbit);
         if (d->Kind == nkHelpFile || d->Kind == nkHelpGroup)
-            pcVisibility->setTabText(pgHelpFiles, QStringLiteral("Help Files"));
+            m_pages->setTabText(pgHelpFiles, QStringLiteral("Help Files"));
         if (page >= 0)
             ShowPage(page);
         fillPageForNode(node);
     } else if (nodes.size() > 1) {
-        lbHelpFiles->clear();
+        m_helpFilesList->clear();
         for (TreeNode* n : nodes)
-            lbHelpFiles->addItem(QStringLiteral("  ") + n->data->Caption);
-        pcVisibility->setTabText(pgHelpFiles, QStringLiteral("Selected items:"));
+            m_helpFilesList->addItem(QStringLiteral("  ") + n->data->Caption);
+        m_pages->setTabText(pgHelpFiles, QStringLiteral("Selected items:"));
         ShowPage(pgHelpFiles);
     } else if (CurrentPackage) {
         if (viewLogChecked() || viewStartPageChecked()) {
-            for (int i = pgGeneralInfo; i < pcVisibility->count(); ++i)
-                pcVisibility->setTabVisible(i, false);
+            for (int i = pgGeneralInfo; i < m_pages->count(); ++i)
+                m_pages->setTabVisible(i, false);
         } else {
-            pcVisibility->setCurrentIndex(-1);
+            m_pages->setCurrentIndex(-1);
         }
     }
     updateActions();
@@ -238,7 +238,7 @@ void MainWindow::vt2StateChange()
 
 bool MainWindow::vt2Editing(TreeNode* Node) const
 {
-    if (!Node || vt2->selectedNodes().size() != 1 || cbCompilerList->currentIndex() == -1 || m_busy.isBusy())
+    if (!Node || m_packageTree->selectedNodes().size() != 1 || m_compilerList->currentIndex() == -1 || m_busy.isBusy())
         return false;
     const int parentKind = Node->parent && Node->parent->parent ? Node->parent->data->Kind : -1;
     const int parentCount = Node->parent ? Node->parent->childCount() : 0;
@@ -280,8 +280,8 @@ void MainWindow::vt2NewText(TreeNode* Node, const QString& NewText)
     case nkPackage:
         CurrentPackage->SetName(NewText);
         {
-            const QSignalBlocker blocker(edPackageName);
-            edPackageName->setText(NewText);
+            const QSignalBlocker blocker(m_packageNameEdit);
+            m_packageNameEdit->setText(NewText);
         }
         break;
     case nkLibrary:

@@ -13,7 +13,7 @@ TipOfDayDialog::TipOfDayDialog(QWidget* parent)
     , m_next(new QPushButton(QStringLiteral("&Next Tip"), this))
     , m_close(new QPushButton(QStringLiteral("&Close"), this))
 {
-    setObjectName(QStringLiteral("JvTipOfDay1"));
+    setObjectName(QStringLiteral("tipOfDay"));
     setWindowTitle(QStringLiteral("Tips and Tricks"));
     resize(420, 240);
     auto* header = new QLabel(QStringLiteral("Did you know..."), this);

@@ -50,69 +50,69 @@ bool isFollowing(const QListWidgetItem* Item)
 
 DependencyDialog::DependencyDialog(QWidget* parent)
     : QDialog(parent, Qt::Tool)
-    , m_listGroup(new QGroupBox(QStringLiteral("Dependency List "), this))
-    , m_list(new QListWidget(m_listGroup))
-    , m_filter(new QButtonGroup(this))
-    , m_checkAll(new QPushButton(QStringLiteral("Check All"), this))
-    , m_uncheckAll(new QPushButton(QStringLiteral("Clear All"), this))
-    , m_refresh(new QPushButton(QStringLiteral("Refresh Library List"), this))
-    , m_ok(new QPushButton(QStringLiteral("Ok"), this))
-    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
+    , m_dependencyGroup(new QGroupBox(QStringLiteral("Dependency List "), this))
+    , m_dependencyList(new QListWidget(m_dependencyGroup))
+    , m_filterGroup(new QButtonGroup(this))
+    , m_checkAllButton(new QPushButton(QStringLiteral("Check All"), this))
+    , m_uncheckAllButton(new QPushButton(QStringLiteral("Clear All"), this))
+    , m_refreshButton(new QPushButton(QStringLiteral("Refresh Library List"), this))
+    , m_okButton(new QPushButton(QStringLiteral("Ok"), this))
+    , m_cancelButton(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setObjectName(QStringLiteral("DependencyDialog"));
     setWindowTitle(QStringLiteral("Library dependency"));
     resize(340, 380);
 
-    m_listGroup->setObjectName(QStringLiteral("AdvGroupBox1"));
-    m_list->setObjectName(QStringLiteral("DependencyCheckListBox"));
-    m_list->setItemDelegate(new NoHighlightDelegate(m_list));
-    m_list->setMouseTracking(true);
-    auto* listLayout = new QVBoxLayout(m_listGroup);
-    listLayout->addWidget(m_list);
+    m_dependencyGroup->setObjectName(QStringLiteral("dependencyGroup"));
+    m_dependencyList->setObjectName(QStringLiteral("dependencyList"));
+    m_dependencyList->setItemDelegate(new NoHighlightDelegate(m_dependencyList));
+    m_dependencyList->setMouseTracking(true);
+    auto* listLayout = new QVBoxLayout(m_dependencyGroup);
+    listLayout->addWidget(m_dependencyList);
 
     auto* filterBox = new QGroupBox(QStringLiteral("Show"), this);
-    filterBox->setObjectName(QStringLiteral("LibraryFilterRadioGroup"));
+    filterBox->setObjectName(QStringLiteral("filterGroup"));
     auto* filterLayout = new QHBoxLayout(filterBox);
     const QStringList filters { QStringLiteral("All"), QStringLiteral("This Package") };
     for (int i = 0; i < filters.size(); ++i) {
         auto* button = new QRadioButton(filters.at(i), filterBox);
-        m_filter->addButton(button, i);
+        m_filterGroup->addButton(button, i);
         filterLayout->addWidget(button);
     }
-    m_filter->button(ShowAll)->setChecked(true);
+    m_filterGroup->button(ShowAll)->setChecked(true);
 
-    m_checkAll->setObjectName(QStringLiteral("CheckAllBtn"));
-    m_uncheckAll->setObjectName(QStringLiteral("UncheckAllBtn"));
-    m_refresh->setObjectName(QStringLiteral("AdvGlowButton3"));
-    m_ok->setObjectName(QStringLiteral("AdvGlowButton1"));
-    m_cancel->setObjectName(QStringLiteral("AdvGlowButton2"));
+    m_checkAllButton->setObjectName(QStringLiteral("checkAllButton"));
+    m_uncheckAllButton->setObjectName(QStringLiteral("uncheckAllButton"));
+    m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    m_okButton->setObjectName(QStringLiteral("okButton"));
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
 
     auto* checks = new QHBoxLayout;
-    checks->addWidget(m_checkAll);
-    checks->addWidget(m_uncheckAll);
+    checks->addWidget(m_checkAllButton);
+    checks->addWidget(m_uncheckAllButton);
     checks->addStretch();
-    checks->addWidget(m_refresh);
+    checks->addWidget(m_refreshButton);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_listGroup, 1);
+    layout->addWidget(m_dependencyGroup, 1);
     layout->addWidget(filterBox);
     layout->addLayout(checks);
     layout->addLayout(buttons);
 
-    connect(m_filter, &QButtonGroup::idClicked, this, [this] { RefreshLibraryList(); });
-    connect(m_refresh, &QPushButton::clicked, this, [this] { RefreshLibraryList(); });
-    connect(m_checkAll, &QPushButton::clicked, this, [this] { CheckAllBtnClick(); });
-    connect(m_uncheckAll, &QPushButton::clicked, this, [this] { UncheckAllBtnClick(); });
-    connect(m_ok, &QPushButton::clicked, this, [this] {
+    connect(m_filterGroup, &QButtonGroup::idClicked, this, [this] { RefreshLibraryList(); });
+    connect(m_refreshButton, &QPushButton::clicked, this, [this] { RefreshLibraryList(); });
+    connect(m_checkAllButton, &QPushButton::clicked, this, [this] { CheckAllBtnClick(); });
+    connect(m_uncheckAllButton, &QPushButton::clicked, this, [this] { UncheckAllBtnClick(); });
+    connect(m_okButton, &QPushButton::clicked, this, [this] {
         AdvGlowButton1Click();
         accept();
     });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_list, &QListWidget::itemChanged, this, &DependencyDialog::itemChanged);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_dependencyList, &QListWidget::itemChanged, this, &DependencyDialog::itemChanged);
 }
 
 void DependencyDialog::SetPackage(TLibraryPackage* Package)
@@ -130,7 +130,7 @@ void DependencyDialog::showEvent(QShowEvent* event)
 
 void DependencyDialog::RefreshLibraryList()
 {
-    if (m_filter->checkedId() == ShowThisPackage) {
+    if (m_filterGroup->checkedId() == ShowThisPackage) {
         WaitCursor cursor;
         AddPackageLibraries(true);
     } else {
@@ -143,7 +143,7 @@ void DependencyDialog::LoadDeviceLibraries()
     QString failure;
     {
         WaitCursor cursor;
-        m_list->clear();
+        m_dependencyList->clear();
         QList<DependencyEntry> entries;
         try {
             entries = AllViewEntries(m_package);
@@ -166,13 +166,13 @@ void DependencyDialog::AddPackageLibraries(bool Clear)
 
 void DependencyDialog::fill(const QList<DependencyEntry>& Entries, bool Clear)
 {
-    const QSignalBlocker blocker(m_list);
-    m_list->setUpdatesEnabled(false);
+    const QSignalBlocker blocker(m_dependencyList);
+    m_dependencyList->setUpdatesEnabled(false);
     if (Clear)
-        m_list->clear();
+        m_dependencyList->clear();
     const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
     for (const DependencyEntry& entry : Entries) {
-        auto* item = new QListWidgetItem(entry.Name, m_list);
+        auto* item = new QListWidgetItem(entry.Name, m_dependencyList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setData(FollowingRole, entry.Following);
         item->setCheckState(entry.Checked ? Qt::Checked : Qt::Unchecked);
@@ -180,7 +180,7 @@ void DependencyDialog::fill(const QList<DependencyEntry>& Entries, bool Clear)
             item->setForeground(grey);
         updateHint(item);
     }
-    m_list->setUpdatesEnabled(true);
+    m_dependencyList->setUpdatesEnabled(true);
 }
 
 void DependencyDialog::updateHint(QListWidgetItem* Item)
@@ -197,21 +197,21 @@ void DependencyDialog::itemChanged(QListWidgetItem* Item)
 {
     if (isFollowing(Item) && Item->checkState() == Qt::Checked) {
         {
-            const QSignalBlocker blocker(m_list);
+            const QSignalBlocker blocker(m_dependencyList);
             Item->setCheckState(Qt::Unchecked);
         }
         MessageBox::information(
             QStringLiteral("Only preceeding libraries from current package can be added to dependency list."), this);
     }
-    const QSignalBlocker blocker(m_list);
+    const QSignalBlocker blocker(m_dependencyList);
     updateHint(Item);
 }
 
 void DependencyDialog::setAllChecks(bool Checked)
 {
-    const QSignalBlocker blocker(m_list);
-    for (int i = 0; i < m_list->count(); ++i) {
-        QListWidgetItem* item = m_list->item(i);
+    const QSignalBlocker blocker(m_dependencyList);
+    for (int i = 0; i < m_dependencyList->count(); ++i) {
+        QListWidgetItem* item = m_dependencyList->item(i);
         if (isFollowing(item))
             continue;
         item->setCheckState(Checked ? Qt::Checked : Qt::Unchecked);
@@ -232,9 +232,9 @@ void DependencyDialog::UncheckAllBtnClick()
 QStringList DependencyDialog::CheckedNames() const
 {
     QStringList names;
-    for (int i = 0; i < m_list->count(); ++i) {
-        if (m_list->item(i)->checkState() == Qt::Checked)
-            names.append(m_list->item(i)->text());
+    for (int i = 0; i < m_dependencyList->count(); ++i) {
+        if (m_dependencyList->item(i)->checkState() == Qt::Checked)
+            names.append(m_dependencyList->item(i)->text());
     }
     return names;
 }

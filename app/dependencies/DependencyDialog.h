@@ -43,13 +43,13 @@ public:
 
     QStringList CheckedNames() const;
 
-    QListWidget* DependencyCheckListBox() const { return m_list; }
-    QButtonGroup* LibraryFilterRadioGroup() const { return m_filter; }
-    QPushButton* CheckAllBtn() const { return m_checkAll; }
-    QPushButton* UncheckAllBtn() const { return m_uncheckAll; }
-    QPushButton* RefreshButton() const { return m_refresh; }
-    QPushButton* OkButton() const { return m_ok; }
-    QPushButton* CancelButton() const { return m_cancel; }
+    QListWidget* dependencyList() const { return m_dependencyList; }
+    QButtonGroup* filterGroup() const { return m_filterGroup; }
+    QPushButton* checkAllButton() const { return m_checkAllButton; }
+    QPushButton* uncheckAllButton() const { return m_uncheckAllButton; }
+    QPushButton* refreshButton() const { return m_refreshButton; }
+    QPushButton* okButton() const { return m_okButton; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -61,14 +61,14 @@ private:
     static void updateHint(QListWidgetItem* Item);
 
     TLibraryPackage* m_package = nullptr;
-    QGroupBox* m_listGroup;
-    QListWidget* m_list;
-    QButtonGroup* m_filter;
-    QPushButton* m_checkAll;
-    QPushButton* m_uncheckAll;
-    QPushButton* m_refresh;
-    QPushButton* m_ok;
-    QPushButton* m_cancel;
+    QGroupBox* m_dependencyGroup;
+    QListWidget* m_dependencyList;
+    QButtonGroup* m_filterGroup;
+    QPushButton* m_checkAllButton;
+    QPushButton* m_uncheckAllButton;
+    QPushButton* m_refreshButton;
+    QPushButton* m_okButton;
+    QPushButton* m_cancelButton;
 };
 
 // Shows the dependency dialog modally for the package's current library; nothing for a null

@@ -21,65 +21,64 @@ BackupDialog::BackupDialog(QWidget* parent)
     setObjectName(QStringLiteral("BackupDialog"));
     setWindowTitle(QStringLiteral("Backup packages"));
     auto* layout = new QVBoxLayout(this);
-    auto* Label2 = new QLabel(
+    auto* intro = new QLabel(
         QStringLiteral(
             "'Backup' process will find and save all user package info and data for each device available in "
             "selected compiler to specified backup file. This option is usefull when you need to reinstall "
             "the compiler, you will not need to reinstall every single package manually as well. Just "
             "backup the packages and use 'Restore' process later to put packages back to the compiler."),
         this);
-    Label2->setWordWrap(true);
-    layout->addWidget(Label2);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
 
     auto* grid = new QGridLayout;
-    AdvComboBox1 = new QComboBox(this);
-    AdvComboBox1->setObjectName(QStringLiteral("AdvComboBox1"));
-    FileNameEdit = new QLineEdit(this);
-    FileNameEdit->setObjectName(QStringLiteral("FileNameEdit"));
-    FolderNameEdit = new QLineEdit(this);
-    FolderNameEdit->setObjectName(QStringLiteral("FolderNameEdit"));
-    AdvGlowButton2 = new QPushButton(QStringLiteral("Browse"), this);
+    m_compilerBox = new QComboBox(this);
+    m_compilerBox->setObjectName(QStringLiteral("compilerBox"));
+    m_fileNameEdit = new QLineEdit(this);
+    m_fileNameEdit->setObjectName(QStringLiteral("fileNameEdit"));
+    m_folderEdit = new QLineEdit(this);
+    m_folderEdit->setObjectName(QStringLiteral("folderEdit"));
+    m_browseButton = new QPushButton(QStringLiteral("Browse"), this);
     grid->addWidget(new QLabel(QStringLiteral("Compiler"), this), 0, 0);
-    grid->addWidget(AdvComboBox1, 0, 1, 1, 2);
+    grid->addWidget(m_compilerBox, 0, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Backup file name"), this), 1, 0);
-    grid->addWidget(FileNameEdit, 1, 1, 1, 2);
+    grid->addWidget(m_fileNameEdit, 1, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Backup folder"), this), 2, 0);
-    grid->addWidget(FolderNameEdit, 2, 1);
-    grid->addWidget(AdvGlowButton2, 2, 2);
+    grid->addWidget(m_folderEdit, 2, 1);
+    grid->addWidget(m_browseButton, 2, 2);
     layout->addLayout(grid);
 
-    auto* Label1
-        = new QLabel(QStringLiteral("* Do not use Package Manager's temporary folders for backup files."), this);
-    Label1->setStyleSheet(QStringLiteral("color: grey"));
-    layout->addWidget(Label1);
+    auto* note = new QLabel(QStringLiteral("* Do not use Package Manager's temporary folders for backup files."), this);
+    note->setStyleSheet(QStringLiteral("color: grey"));
+    layout->addWidget(note);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setDefault(true);
-    AdvGlowButton1 = new QPushButton(QStringLiteral("Cancel"), this);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(AdvGlowButton1);
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     layout->addLayout(buttons);
 
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(AdvGlowButton1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(AdvGlowButton2, &QPushButton::clicked, this, &BackupDialog::AdvGlowButton2Click);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_browseButton, &QPushButton::clicked, this, &BackupDialog::AdvGlowButton2Click);
 }
 
 void BackupDialog::FormShow(const QStringList& compilers, int index)
 {
-    AdvComboBox1->clear();
-    AdvComboBox1->addItems(compilers);
-    AdvComboBox1->setCurrentIndex(index);
+    m_compilerBox->clear();
+    m_compilerBox->addItems(compilers);
+    m_compilerBox->setCurrentIndex(index);
 }
 
 void BackupDialog::AdvGlowButton2Click()
 {
-    const auto chosen = FileDialogs::run(
-        { FileDialogs::Mode::Folder, QString(), FolderNameEdit->text(), QString(), QString() }, this);
+    const auto chosen
+        = FileDialogs::run({ FileDialogs::Mode::Folder, QString(), m_folderEdit->text(), QString(), QString() }, this);
     if (chosen && !chosen->isEmpty())
-        FolderNameEdit->setText(chosen->first());
+        m_folderEdit->setText(chosen->first());
 }
 
 QString BackupDialog::invalidCharactersMessage(const QString& lead)
@@ -129,10 +128,10 @@ QString BackupDialog::validationMessage(const QString& fileName, const QString& 
 
 int BackupDialog::ValidateInput()
 {
-    QString message = validationMessage(FileNameEdit->text(), FolderNameEdit->text());
+    QString message = validationMessage(m_fileNameEdit->text(), m_folderEdit->text());
     // A folder that cannot be made would only fail the packer later.
     if (message.isEmpty())
-        message = forceFolderMessage(FolderNameEdit->text());
+        message = forceFolderMessage(m_folderEdit->text());
     if (!message.isEmpty()) {
         MessageBox::error(message, this);
         return 1;

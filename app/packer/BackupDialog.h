@@ -28,12 +28,12 @@ public:
     // Creates Folder with its parents; the error box's text when it still does not exist.
     static QString forceFolderMessage(const QString& Folder);
 
-    QComboBox* AdvComboBox1 = nullptr;
-    QLineEdit* FileNameEdit = nullptr;
-    QLineEdit* FolderNameEdit = nullptr;
-    QPushButton* AdvGlowButton2 = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* AdvGlowButton1 = nullptr;
+    QComboBox* m_compilerBox = nullptr;
+    QLineEdit* m_fileNameEdit = nullptr;
+    QLineEdit* m_folderEdit = nullptr;
+    QPushButton* m_browseButton = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 
     void done(int result) override;
 

@@ -19,64 +19,64 @@ ExtractDialog::ExtractDialog(QWidget* parent)
     setObjectName(QStringLiteral("ExtractDialog"));
     setWindowTitle(QStringLiteral("Extract Package"));
     auto* layout = new QVBoxLayout(this);
-    auto* Label2
+    auto* intro
         = new QLabel(QStringLiteral("'Extract' process will copy all relevant package files (libraries, help and "
                                     "examples) to selected folder. Package will not be installed."),
             this);
-    Label2->setWordWrap(true);
-    layout->addWidget(Label2);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
 
     auto* grid = new QGridLayout;
-    FileNameEdit = new QLineEdit(this);
-    FileNameEdit->setObjectName(QStringLiteral("FileNameEdit"));
-    FolderNameEdit = new QLineEdit(this);
-    FolderNameEdit->setObjectName(QStringLiteral("FolderNameEdit"));
-    AdvGlowButton3 = new QPushButton(QStringLiteral("Browse"), this);
-    AdvGlowButton2 = new QPushButton(QStringLiteral("Browse"), this);
+    m_fileNameEdit = new QLineEdit(this);
+    m_fileNameEdit->setObjectName(QStringLiteral("fileNameEdit"));
+    m_folderEdit = new QLineEdit(this);
+    m_folderEdit->setObjectName(QStringLiteral("folderEdit"));
+    m_browseFileButton = new QPushButton(QStringLiteral("Browse"), this);
+    m_browseFolderButton = new QPushButton(QStringLiteral("Browse"), this);
     grid->addWidget(new QLabel(QStringLiteral("Package file name"), this), 0, 0);
-    grid->addWidget(FileNameEdit, 0, 1);
-    grid->addWidget(AdvGlowButton3, 0, 2);
+    grid->addWidget(m_fileNameEdit, 0, 1);
+    grid->addWidget(m_browseFileButton, 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("Extract Folder"), this), 1, 0);
-    grid->addWidget(FolderNameEdit, 1, 1);
-    grid->addWidget(AdvGlowButton2, 1, 2);
+    grid->addWidget(m_folderEdit, 1, 1);
+    grid->addWidget(m_browseFolderButton, 1, 2);
     layout->addLayout(grid);
 
-    auto* Label1 = new QLabel(QStringLiteral("* Do not use Package Manager's temporary folders for extraction."), this);
-    Label1->setStyleSheet(QStringLiteral("color: grey"));
-    layout->addWidget(Label1);
+    auto* note = new QLabel(QStringLiteral("* Do not use Package Manager's temporary folders for extraction."), this);
+    note->setStyleSheet(QStringLiteral("color: grey"));
+    layout->addWidget(note);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setDefault(true);
-    AdvGlowButton1 = new QPushButton(QStringLiteral("Cancel"), this);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(AdvGlowButton1);
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     layout->addLayout(buttons);
 
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(AdvGlowButton1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(AdvGlowButton3, &QPushButton::clicked, this, &ExtractDialog::AdvGlowButton3Click);
-    connect(AdvGlowButton2, &QPushButton::clicked, this, &ExtractDialog::AdvGlowButton2Click);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_browseFileButton, &QPushButton::clicked, this, &ExtractDialog::AdvGlowButton3Click);
+    connect(m_browseFolderButton, &QPushButton::clicked, this, &ExtractDialog::AdvGlowButton2Click);
 }
 
 void ExtractDialog::AdvGlowButton3Click()
 {
-    if (!OpenDialog1.fileName().endsWith(QStringLiteral(".qpkg"), Qt::CaseInsensitive))
-        OpenDialog1.setFileName(QString());
-    OpenDialog1.setFilter(QStringLiteral("Package files (*.qpkg)|*.qpkg"));
-    if (OpenDialog1.execute(this)) {
-        FileNameEdit->setText(OpenDialog1.fileName());
-        OpenDialog1.setInitialDir(QFileInfo(OpenDialog1.fileName()).absolutePath());
+    if (!m_openDialog.fileName().endsWith(QStringLiteral(".qpkg"), Qt::CaseInsensitive))
+        m_openDialog.setFileName(QString());
+    m_openDialog.setFilter(QStringLiteral("Package files (*.qpkg)|*.qpkg"));
+    if (m_openDialog.execute(this)) {
+        m_fileNameEdit->setText(m_openDialog.fileName());
+        m_openDialog.setInitialDir(QFileInfo(m_openDialog.fileName()).absolutePath());
     }
 }
 
 void ExtractDialog::AdvGlowButton2Click()
 {
-    const auto chosen = FileDialogs::run(
-        { FileDialogs::Mode::Folder, QString(), FolderNameEdit->text(), QString(), QString() }, this);
+    const auto chosen
+        = FileDialogs::run({ FileDialogs::Mode::Folder, QString(), m_folderEdit->text(), QString(), QString() }, this);
     if (chosen && !chosen->isEmpty())
-        FolderNameEdit->setText(chosen->first());
+        m_folderEdit->setText(chosen->first());
 }
 
 QString ExtractDialog::validationMessage(const QString& packageFile, const QString& folder)
@@ -102,9 +102,9 @@ QString ExtractDialog::validationMessage(const QString& packageFile, const QStri
 
 int ExtractDialog::ValidateInput()
 {
-    QString message = validationMessage(FileNameEdit->text(), FolderNameEdit->text());
+    QString message = validationMessage(m_fileNameEdit->text(), m_folderEdit->text());
     if (message.isEmpty())
-        message = BackupDialog::forceFolderMessage(FolderNameEdit->text());
+        message = BackupDialog::forceFolderMessage(m_folderEdit->text());
     if (!message.isEmpty()) {
         MessageBox::error(message, this);
         return 1;

@@ -20,13 +20,13 @@ public:
     // The first failing check's message, empty when the input is valid.
     static QString validationMessage(const QString& packageFile, const QString& folder);
 
-    QLineEdit* FileNameEdit = nullptr;
-    QLineEdit* FolderNameEdit = nullptr;
-    QPushButton* AdvGlowButton3 = nullptr;
-    QPushButton* AdvGlowButton2 = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* AdvGlowButton1 = nullptr;
-    FileDialog OpenDialog1 { FileDialogs::Mode::OpenFiles };
+    QLineEdit* m_fileNameEdit = nullptr;
+    QLineEdit* m_folderEdit = nullptr;
+    QPushButton* m_browseFileButton = nullptr;
+    QPushButton* m_browseFolderButton = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    FileDialog m_openDialog { FileDialogs::Mode::OpenFiles };
 
     void done(int result) override;
     void AdvGlowButton3Click();

@@ -87,8 +87,8 @@ void PackerActions::actBackupPackagesExecute()
     m_backupDialog->FormShow(compilers, m_window.compilerList()->currentIndex());
     if (m_backupDialog->exec() != QDialog::Accepted)
         return;
-    BackupFileName = BackupFileNameFor(m_backupDialog->FolderNameEdit->text(), m_backupDialog->FileNameEdit->text());
-    runPacker(BackupCommandLine(packerFolder(), BackupFileName, m_backupDialog->AdvComboBox1->currentText()));
+    BackupFileName = BackupFileNameFor(m_backupDialog->m_folderEdit->text(), m_backupDialog->m_fileNameEdit->text());
+    runPacker(BackupCommandLine(packerFolder(), BackupFileName, m_backupDialog->m_compilerBox->currentText()));
 }
 
 void PackerActions::actRestoreBackupExecute()
@@ -151,11 +151,11 @@ void PackerActions::actExtractPackageExecute()
     BusyScope busy(m_window.busyState(), bmExtract);
     TLibraryPackage* package = currentPackage ? currentPackage() : nullptr;
     if (package)
-        m_extractDialog->FileNameEdit->setText(package->FileName);
+        m_extractDialog->m_fileNameEdit->setText(package->FileName);
     if (m_extractDialog->exec() != QDialog::Accepted)
         return;
-    ExtractPackageFile = m_extractDialog->FileNameEdit->text();
-    ExtractFolder = m_extractDialog->FolderNameEdit->text();
+    ExtractPackageFile = m_extractDialog->m_fileNameEdit->text();
+    ExtractFolder = m_extractDialog->m_folderEdit->text();
     runPacker(ExtractCommandLine(packerFolder(), ExtractPackageFile, ExtractFolder));
 }
 

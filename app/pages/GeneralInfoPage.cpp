@@ -28,50 +28,50 @@ GeneralInfoPage::GeneralInfoPage(QWidget* parent)
         left->addWidget(w);
         left->addSpacing(6);
     };
-    cbCompilerList = new QComboBox(this);
-    field("Target compiler:", cbCompilerList, "cbCompilerList");
-    edPackageName = new QLineEdit(this);
-    field("Package name:", edPackageName, "edPackageName");
-    edAuthor = new QLineEdit(this);
-    field("Author:", edAuthor, "edAuthor");
-    edEmailAddress = new QLineEdit(this);
-    field("Contact email address:", edEmailAddress, "edEmailAddress");
-    edWebPage = new QLineEdit(this);
-    field("Web page:", edWebPage, "edWebPage");
+    m_compilerList = new QComboBox(this);
+    field("Target compiler:", m_compilerList, "compilerList");
+    m_packageNameEdit = new QLineEdit(this);
+    field("Package name:", m_packageNameEdit, "packageNameEdit");
+    m_authorEdit = new QLineEdit(this);
+    field("Author:", m_authorEdit, "authorEdit");
+    m_emailEdit = new QLineEdit(this);
+    field("Contact email address:", m_emailEdit, "emailEdit");
+    m_webPageEdit = new QLineEdit(this);
+    field("Web page:", m_webPageEdit, "webPageEdit");
     left->addStretch(1);
     layout->addLayout(left, 1);
     auto* right = new QVBoxLayout;
     right->addWidget(new QLabel(QStringLiteral("Package description:"), this));
-    mPackageDescription = new QPlainTextEdit(this);
-    mPackageDescription->setObjectName(QStringLiteral("mPackageDescription"));
-    mPackageDescription->setMaximumWidth(450);
-    mPackageDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    right->addWidget(mPackageDescription, 1);
+    m_descriptionEdit = new QPlainTextEdit(this);
+    m_descriptionEdit->setObjectName(QStringLiteral("descriptionEdit"));
+    m_descriptionEdit->setMaximumWidth(450);
+    m_descriptionEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    right->addWidget(m_descriptionEdit, 1);
     layout->addLayout(right, 2);
 
     // Only the user's edits reach the package: programmatic fills never mark it modified.
-    connect(edAuthor, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(m_authorEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (m_package)
             m_package->SetAuthor(text);
     });
-    connect(edEmailAddress, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(m_emailEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (m_package)
             m_package->SetEmail(text);
     });
-    connect(edWebPage, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(m_webPageEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (m_package)
             m_package->SetWebPage(text);
     });
-    connect(mPackageDescription, &QPlainTextEdit::textChanged, this, [this] {
+    connect(m_descriptionEdit, &QPlainTextEdit::textChanged, this, [this] {
         if (m_package)
-            m_package->SetDescription(descriptionFromEditor(mPackageDescription->toPlainText()));
+            m_package->SetDescription(descriptionFromEditor(m_descriptionEdit->toPlainText()));
     });
-    edPackageName->installEventFilter(this);
+    m_packageNameEdit->installEventFilter(this);
 }
 
 GeneralInfoPage::~GeneralInfoPage()
 {
-    edPackageName->removeEventFilter(this);
+    m_packageNameEdit->removeEventFilter(this);
 }
 
 QString GeneralInfoPage::descriptionFromEditor(const QString& Text)
@@ -86,48 +86,48 @@ QString GeneralInfoPage::descriptionFromEditor(const QString& Text)
 void GeneralInfoPage::setPackage(TLibraryPackage* Package)
 {
     m_package = Package;
-    const QSignalBlocker b0(cbCompilerList);
-    const QSignalBlocker b1(edPackageName);
-    const QSignalBlocker b2(edAuthor);
-    const QSignalBlocker b3(edEmailAddress);
-    const QSignalBlocker b4(edWebPage);
-    const QSignalBlocker b5(mPackageDescription);
+    const QSignalBlocker b0(m_compilerList);
+    const QSignalBlocker b1(m_packageNameEdit);
+    const QSignalBlocker b2(m_authorEdit);
+    const QSignalBlocker b3(m_emailEdit);
+    const QSignalBlocker b4(m_webPageEdit);
+    const QSignalBlocker b5(m_descriptionEdit);
     if (!Package) {
-        cbCompilerList->setCurrentIndex(-1);
-        edPackageName->clear();
-        edAuthor->clear();
-        edEmailAddress->clear();
-        edWebPage->clear();
-        mPackageDescription->clear();
+        m_compilerList->setCurrentIndex(-1);
+        m_packageNameEdit->clear();
+        m_authorEdit->clear();
+        m_emailEdit->clear();
+        m_webPageEdit->clear();
+        m_descriptionEdit->clear();
         updateNameColour();
         return;
     }
-    cbCompilerList->setCurrentIndex(cbCompilerList->findText(Package->GetCompilerName(), Qt::MatchFixedString));
-    edPackageName->setText(Package->Name);
-    edAuthor->setText(Package->Author);
-    edEmailAddress->setText(Package->Email);
-    edWebPage->setText(Package->WebPage);
-    mPackageDescription->setPlainText(
+    m_compilerList->setCurrentIndex(m_compilerList->findText(Package->GetCompilerName(), Qt::MatchFixedString));
+    m_packageNameEdit->setText(Package->Name);
+    m_authorEdit->setText(Package->Author);
+    m_emailEdit->setText(Package->Email);
+    m_webPageEdit->setText(Package->WebPage);
+    m_descriptionEdit->setPlainText(
         QString(Package->Description).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     updateNameColour();
 }
 
 void GeneralInfoPage::updateNameColour()
 {
-    QPalette pal = edPackageName->palette();
+    QPalette pal = m_packageNameEdit->palette();
     pal.setColor(
-        QPalette::Text, IsValidFileName(edPackageName->text()) ? palette().color(QPalette::Text) : QColor(Qt::red));
-    edPackageName->setPalette(pal);
+        QPalette::Text, IsValidFileName(m_packageNameEdit->text()) ? palette().color(QPalette::Text) : QColor(Qt::red));
+    m_packageNameEdit->setPalette(pal);
 }
 
 void GeneralInfoPage::edPackageNameKeyUp(int key)
 {
     if (key == Qt::Key_Escape && m_package) {
-        const QSignalBlocker blocker(edPackageName);
-        edPackageName->setText(m_package->Name);
+        const QSignalBlocker blocker(m_packageNameEdit);
+        m_packageNameEdit->setText(m_package->Name);
     }
     updateNameColour();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && IsValidFileName(edPackageName->text()))
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && IsValidFileName(m_packageNameEdit->text()))
         applyPackageName();
 }
 
@@ -135,10 +135,10 @@ void GeneralInfoPage::applyPackageName()
 {
     if (!m_package)
         return;
-    const QString text = edPackageName->text();
+    const QString text = m_packageNameEdit->text();
     if (text.isEmpty()) {
-        const QSignalBlocker blocker(edPackageName);
-        edPackageName->setText(m_package->Name);
+        const QSignalBlocker blocker(m_packageNameEdit);
+        m_packageNameEdit->setText(m_package->Name);
         updateNameColour();
         return;
     }
@@ -150,7 +150,7 @@ void GeneralInfoPage::applyPackageName()
 
 bool GeneralInfoPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edPackageName) {
+    if (watched == m_packageNameEdit) {
         if (event->type() == QEvent::KeyRelease)
             edPackageNameKeyUp(static_cast<QKeyEvent*>(event)->key());
         else if (event->type() == QEvent::FocusOut)

@@ -27,12 +27,12 @@ public:
     // Esc puts the package name back; Enter (valid name) and leaving the edit apply the text.
     void applyPackageName();
 
-    QComboBox* compilerList() const { return cbCompilerList; }
-    QLineEdit* packageNameEdit() const { return edPackageName; }
-    QLineEdit* authorEdit() const { return edAuthor; }
-    QLineEdit* emailEdit() const { return edEmailAddress; }
-    QLineEdit* webPageEdit() const { return edWebPage; }
-    QPlainTextEdit* descriptionEdit() const { return mPackageDescription; }
+    QComboBox* compilerList() const { return m_compilerList; }
+    QLineEdit* packageNameEdit() const { return m_packageNameEdit; }
+    QLineEdit* authorEdit() const { return m_authorEdit; }
+    QLineEdit* emailEdit() const { return m_emailEdit; }
+    QLineEdit* webPageEdit() const { return m_webPageEdit; }
+    QPlainTextEdit* descriptionEdit() const { return m_descriptionEdit; }
 
 signals:
     // The package was renamed from the name edit; the tree shows the new name.
@@ -46,10 +46,10 @@ private:
     void updateNameColour();
 
     TLibraryPackage* m_package = nullptr;
-    QComboBox* cbCompilerList = nullptr;
-    QLineEdit* edPackageName = nullptr;
-    QLineEdit* edAuthor = nullptr;
-    QLineEdit* edEmailAddress = nullptr;
-    QLineEdit* edWebPage = nullptr;
-    QPlainTextEdit* mPackageDescription = nullptr;
+    QComboBox* m_compilerList = nullptr;
+    QLineEdit* m_packageNameEdit = nullptr;
+    QLineEdit* m_authorEdit = nullptr;
+    QLineEdit* m_emailEdit = nullptr;
+    QLineEdit* m_webPageEdit = nullptr;
+    QPlainTextEdit* m_descriptionEdit = nullptr;
 };

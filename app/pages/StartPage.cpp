@@ -71,7 +71,7 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
 StartPage::StartPage(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("TabSheet15"));
+    setObjectName(QStringLiteral("startPage"));
     setToolTip(QStringLiteral("Open existing package"));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -82,59 +82,58 @@ StartPage::StartPage(QWidget* parent)
     layout->setContentsMargins(24, 16, 24, 0);
 
     auto* links = new QGroupBox(this);
-    links->setObjectName(QStringLiteral("AdvGroupBox4"));
+    links->setObjectName(QStringLiteral("linkGroup"));
     links->setFlat(true);
     links->setStyleSheet(QStringLiteral("QGroupBox { border: none; background: transparent; }"));
     new QGridLayout(links);
-    HTMLabel1 = linkRow(links, QStringLiteral("AdvOfficeImage2"), QStringLiteral("HTMLabel1"),
+    m_newPackageLabel = linkRow(links, QStringLiteral("newPackageImage"), QStringLiteral("newPackageLabel"),
         QStringLiteral("Create new package"), AppIcons::forAction(int(ActionId::NewPackage)));
-    HTMLabel1->setToolTip(QStringLiteral("Create a new package"));
-    HTMLabel3 = linkRow(links, QStringLiteral("AdvOfficeImage1"), QStringLiteral("HTMLabel3"),
+    m_newPackageLabel->setToolTip(QStringLiteral("Create a new package"));
+    m_openPackageLabel = linkRow(links, QStringLiteral("openPackageImage"), QStringLiteral("openPackageLabel"),
         QStringLiteral("Open existing package"), AppIcons::forAction(int(ActionId::OpenPackage)));
-    HTMLabel10 = linkRow(links, QStringLiteral("AdvOfficeImage9"), QStringLiteral("HTMLabel10"), QStringLiteral("Help"),
+    m_helpLabel = linkRow(links, QStringLiteral("helpImage"), QStringLiteral("helpLabel"), QStringLiteral("Help"),
         AppIcons::forAction(int(ActionId::Help)));
     layout->addWidget(links);
 
     auto* recent = new QGroupBox(this);
-    recent->setObjectName(QStringLiteral("AdvGroupBox5"));
+    recent->setObjectName(QStringLiteral("recentGroup"));
     recent->setFlat(true);
     recent->setStyleSheet(QStringLiteral("QGroupBox { border: none; background: transparent; }"));
     auto* recentLayout = new QGridLayout(recent);
     recentLayout->setColumnStretch(2, 1);
     auto* line = new QLabel(recent);
-    line->setObjectName(QStringLiteral("HTMLabel2"));
+    line->setObjectName(QStringLiteral("recentRule"));
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: #A0A0A0;"));
     recentLayout->addWidget(line, 0, 0, 1, 3);
     recentLayout->addWidget(
-        htmlLabel(QStringLiteral("HTMLabel4"),
+        htmlLabel(QStringLiteral("recentCaption"),
             QStringLiteral("<B><FONT face=\"Tahoma\" size = \"10\">Open recent packages:</FONT></B>"), recent),
         1, 0, 1, 3);
 
-    const char* const names[SlotCount][6] = {
-        { "projectNameLab1", "AdvOfficeImage4", "HTMLabel7", "projectloc1", "HTMLabel8", "HTMLabel11" },
-        { "projectNameLab2", "AdvOfficeImage5", "HTMLabel16", "projectloc2", "HTMLabel15", "HTMLabel13" },
-        { "ProjectNameLab3", "AdvOfficeImage6", "HTMLabel21", "projectloc3", "HTMLabel20", "HTMLabel18" },
-    };
+    const char* const names[6]
+        = { "recentName", "recentImage", "recentLocationCaption", "recentLocation", "recentDateCaption", "recentDate" };
     const QIcon packageIcon = AppIcons::forNodeImage(0);
     for (int i = 0; i < SlotCount; ++i) {
+        const auto controlName
+            = [&names, i](int control) { return QString::fromLatin1(names[control]) + QString::number(i + 1); };
         Slot& s = m_slots[size_t(i)];
         const int row = 2 + i * 3;
         s.name = new ClickLabel(recent);
-        s.name->setObjectName(QString::fromLatin1(names[i][0]));
+        s.name->setObjectName(controlName(0));
         s.name->setCursor(Qt::PointingHandCursor);
         s.name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         s.image = new QLabel(recent);
-        s.image->setObjectName(QString::fromLatin1(names[i][1]));
+        s.image->setObjectName(controlName(1));
         s.image->setFixedSize(24, 24);
         s.image->setPixmap(packageIcon.pixmap(24, 24));
-        s.locationCaption = htmlLabel(QString::fromLatin1(names[i][2]),
-            QStringLiteral("<B><FONT face=\"Tahoma\" size = \"10\">Location:</FONT></B>"), recent);
-        s.location = htmlLabel(QString::fromLatin1(names[i][3]), QString(), recent);
+        s.locationCaption = htmlLabel(
+            controlName(2), QStringLiteral("<B><FONT face=\"Tahoma\" size = \"10\">Location:</FONT></B>"), recent);
+        s.location = htmlLabel(controlName(3), QString(), recent);
         s.location->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        s.dateCaption = htmlLabel(QString::fromLatin1(names[i][4]),
-            QStringLiteral("<B><FONT face=\"Tahoma\" size = \"10\">Last modified:</FONT></B>"), recent);
-        s.date = htmlLabel(QString::fromLatin1(names[i][5]), QString(), recent);
+        s.dateCaption = htmlLabel(
+            controlName(4), QStringLiteral("<B><FONT face=\"Tahoma\" size = \"10\">Last modified:</FONT></B>"), recent);
+        s.date = htmlLabel(controlName(5), QString(), recent);
         s.date->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         recentLayout->addWidget(s.image, row, 0);
         recentLayout->addWidget(s.name, row, 1, 1, 2);
@@ -148,47 +147,47 @@ StartPage::StartPage(QWidget* parent)
     layout->addWidget(recent);
     layout->addStretch(1);
 
-    AdvPanel1 = new QWidget(this);
-    AdvPanel1->setObjectName(QStringLiteral("AdvPanel1"));
-    AdvPanel1->setFixedHeight(65);
-    AdvPanel1->installEventFilter(this);
-    auto* strip = new QHBoxLayout(AdvPanel1);
+    m_bottomStrip = new QWidget(this);
+    m_bottomStrip->setObjectName(QStringLiteral("bottomStrip"));
+    m_bottomStrip->setFixedHeight(65);
+    m_bottomStrip->installEventFilter(this);
+    auto* strip = new QHBoxLayout(m_bottomStrip);
     strip->setContentsMargins(0, 8, 0, 8);
-    AdvOfficeImage10 = new ClickLabel(AdvPanel1);
-    AdvOfficeImage10->setObjectName(QStringLiteral("AdvOfficeImage10"));
-    AdvOfficeImage10->setToolTip(QStringLiteral("Tessmark official site"));
-    AdvOfficeImage10->setPixmap(badge(QStringLiteral("Tessmark"), QColor(0x1f, 0x4e, 0x8c), 120));
-    AdvOfficeImage10->setCursor(Qt::PointingHandCursor);
-    AdvOfficeImage7 = new ClickLabel(AdvPanel1);
-    AdvOfficeImage7->setObjectName(QStringLiteral("AdvOfficeImage7"));
-    AdvOfficeImage7->setToolTip(QStringLiteral("Cratebay main site"));
-    AdvOfficeImage7->setPixmap(badge(QStringLiteral("Cratebay"), QColor(0x2e, 0x7d, 0x32), 120));
-    AdvOfficeImage7->setCursor(Qt::PointingHandCursor);
-    auto* image11 = new QLabel(AdvPanel1);
-    image11->setObjectName(QStringLiteral("AdvOfficeImage11"));
-    image11->setPixmap(AppIcons::programIcon().pixmap(40, 40));
-    auto* siteGroup = new QGroupBox(AdvPanel1);
-    siteGroup->setObjectName(QStringLiteral("AdvGroupBox1"));
+    m_homePageImage = new ClickLabel(m_bottomStrip);
+    m_homePageImage->setObjectName(QStringLiteral("homePageImage"));
+    m_homePageImage->setToolTip(QStringLiteral("Tessmark official site"));
+    m_homePageImage->setPixmap(badge(QStringLiteral("Tessmark"), QColor(0x1f, 0x4e, 0x8c), 120));
+    m_homePageImage->setCursor(Qt::PointingHandCursor);
+    m_libraryExchangeImage = new ClickLabel(m_bottomStrip);
+    m_libraryExchangeImage->setObjectName(QStringLiteral("libraryExchangeImage"));
+    m_libraryExchangeImage->setToolTip(QStringLiteral("Cratebay main site"));
+    m_libraryExchangeImage->setPixmap(badge(QStringLiteral("Cratebay"), QColor(0x2e, 0x7d, 0x32), 120));
+    m_libraryExchangeImage->setCursor(Qt::PointingHandCursor);
+    auto* programImage = new QLabel(m_bottomStrip);
+    programImage->setObjectName(QStringLiteral("programImage"));
+    programImage->setPixmap(AppIcons::programIcon().pixmap(40, 40));
+    auto* siteGroup = new QGroupBox(m_bottomStrip);
+    siteGroup->setObjectName(QStringLiteral("siteGroup"));
     siteGroup->setFlat(true);
     siteGroup->setStyleSheet(QStringLiteral("QGroupBox { border: none; background: transparent; }"));
     auto* siteLayout = new QVBoxLayout(siteGroup);
     siteLayout->setContentsMargins(0, 0, 0, 0);
-    HTMLabel5 = new ClickLabel(siteGroup);
-    HTMLabel5->setObjectName(QStringLiteral("HTMLabel5"));
-    HTMLabel5->setText(StartPageTexts::toLabelHtml(
+    m_productPageLabel = new ClickLabel(siteGroup);
+    m_productPageLabel->setObjectName(QStringLiteral("productPageLabel"));
+    m_productPageLabel->setText(StartPageTexts::toLabelHtml(
         QStringLiteral("<U><FONT color=\"#0000FF\" face=\"Tahoma\" size=\"10\">Package manager web site</FONT></U>")));
-    HTMLabel5->setToolTip(QStringLiteral("Package manager official site"));
-    HTMLabel5->setCursor(Qt::PointingHandCursor);
-    siteLayout->addWidget(HTMLabel5);
-    siteLayout->addWidget(htmlLabel(QStringLiteral("HTMLabel6"),
+    m_productPageLabel->setToolTip(QStringLiteral("Package manager official site"));
+    m_productPageLabel->setCursor(Qt::PointingHandCursor);
+    siteLayout->addWidget(m_productPageLabel);
+    siteLayout->addWidget(htmlLabel(QStringLiteral("productPageNote"),
         QStringLiteral("<FONT face=\"Tahoma\" size=\"8\">Search for updates and latest news</FONT>"), siteGroup));
-    strip->addWidget(AdvOfficeImage10);
+    strip->addWidget(m_homePageImage);
     strip->addStretch(1);
-    strip->addWidget(AdvOfficeImage7);
+    strip->addWidget(m_libraryExchangeImage);
     strip->addStretch(1);
-    strip->addWidget(image11);
+    strip->addWidget(programImage);
     strip->addWidget(siteGroup);
-    layout->addWidget(AdvPanel1);
+    layout->addWidget(m_bottomStrip);
 }
 
 ClickLabel* StartPage::linkRow(
@@ -217,9 +216,9 @@ ClickLabel* StartPage::linkRow(
 
 void StartPage::AdvPanel1Resize()
 {
-    const int width = AdvPanel1->width();
-    AdvOfficeImage10->setVisible(width > 408);
-    AdvOfficeImage7->setVisible(width > 590);
+    const int width = m_bottomStrip->width();
+    m_homePageImage->setVisible(width > 408);
+    m_libraryExchangeImage->setVisible(width > 590);
 }
 
 void StartPage::mouseReleaseEvent(QMouseEvent* event)
@@ -238,7 +237,7 @@ void StartPage::resizeEvent(QResizeEvent* event)
 
 bool StartPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == AdvPanel1 && event->type() == QEvent::Resize)
+    if (watched == m_bottomStrip && event->type() == QEvent::Resize)
         AdvPanel1Resize();
     return QWidget::eventFilter(watched, event);
 }

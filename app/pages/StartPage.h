@@ -45,13 +45,13 @@ public:
     const Slot& slot(int Index) const { return m_slots[size_t(Index)]; }
     static constexpr int SlotCount = 3;
 
-    ClickLabel* newPackageLabel() const { return HTMLabel1; }
-    ClickLabel* openPackageLabel() const { return HTMLabel3; }
-    ClickLabel* helpLabel() const { return HTMLabel10; }
-    ClickLabel* homePageImage() const { return AdvOfficeImage10; }
-    ClickLabel* libraryExchangeImage() const { return AdvOfficeImage7; }
-    ClickLabel* productPageLabel() const { return HTMLabel5; }
-    QWidget* bottomStrip() const { return AdvPanel1; }
+    ClickLabel* newPackageLabel() const { return m_newPackageLabel; }
+    ClickLabel* openPackageLabel() const { return m_openPackageLabel; }
+    ClickLabel* helpLabel() const { return m_helpLabel; }
+    ClickLabel* homePageImage() const { return m_homePageImage; }
+    ClickLabel* libraryExchangeImage() const { return m_libraryExchangeImage; }
+    ClickLabel* productPageLabel() const { return m_productPageLabel; }
+    QWidget* bottomStrip() const { return m_bottomStrip; }
 
     // Runs when the background is clicked.
     std::function<void()> OnBackgroundClick;
@@ -70,12 +70,12 @@ private:
     ClickLabel* linkRow(
         QGroupBox* Group, const QString& ImageName, const QString& LabelName, const QString& Text, const QIcon& Icon);
 
-    ClickLabel* HTMLabel1 = nullptr;
-    ClickLabel* HTMLabel3 = nullptr;
-    ClickLabel* HTMLabel10 = nullptr;
-    QWidget* AdvPanel1 = nullptr;
-    ClickLabel* AdvOfficeImage10 = nullptr;
-    ClickLabel* AdvOfficeImage7 = nullptr;
-    ClickLabel* HTMLabel5 = nullptr;
+    ClickLabel* m_newPackageLabel = nullptr;
+    ClickLabel* m_openPackageLabel = nullptr;
+    ClickLabel* m_helpLabel = nullptr;
+    QWidget* m_bottomStrip = nullptr;
+    ClickLabel* m_homePageImage = nullptr;
+    ClickLabel* m_libraryExchangeImage = nullptr;
+    ClickLabel* m_productPageLabel = nullptr;
     std::array<Slot, SlotCount> m_slots;
 };

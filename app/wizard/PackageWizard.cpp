@@ -176,38 +176,38 @@ PackageWizard::PackageWizard(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    pnHeader = new WizardHtmlPanel(this);
-    pnHeader->setObjectName(QStringLiteral("pnHeader"));
-    pnHeader->setFixedHeight(52);
-    layout->addWidget(pnHeader);
+    m_header = new WizardHtmlPanel(this);
+    m_header->setObjectName(QStringLiteral("header"));
+    m_header->setFixedHeight(52);
+    layout->addWidget(m_header);
 
-    Pager = new QStackedWidget(this);
-    Pager->setObjectName(QStringLiteral("Pager"));
-    Pager->addWidget(createBeginEndPage());
-    Pager->addWidget(createGeneralPage());
-    Pager->addWidget(createAddRemovePage());
-    Pager->addWidget(createLibraryNamePage());
-    Pager->addWidget(createLibraryDevicesPage());
-    Pager->addWidget(createViewDevicesPage());
-    layout->addWidget(Pager, 1);
+    m_pager = new QStackedWidget(this);
+    m_pager->setObjectName(QStringLiteral("pager"));
+    m_pager->addWidget(createBeginEndPage());
+    m_pager->addWidget(createGeneralPage());
+    m_pager->addWidget(createAddRemovePage());
+    m_pager->addWidget(createLibraryNamePage());
+    m_pager->addWidget(createLibraryDevicesPage());
+    m_pager->addWidget(createViewDevicesPage());
+    layout->addWidget(m_pager, 1);
 
-    pnFooter = new QWidget(this);
-    pnFooter->setObjectName(QStringLiteral("pnFooter"));
-    auto* footer = new QHBoxLayout(pnFooter);
+    m_footer = new QWidget(this);
+    m_footer->setObjectName(QStringLiteral("footer"));
+    auto* footer = new QHBoxLayout(m_footer);
     footer->setContentsMargins(8, 6, 8, 6);
     footer->addStretch(1);
-    btnBack = new QPushButton(QStringLiteral("Back"), pnFooter);
-    btnBack->setObjectName(QStringLiteral("btnBack"));
-    btnNext = new QPushButton(QStringLiteral("Next"), pnFooter);
-    btnNext->setObjectName(QStringLiteral("btnNext"));
-    btnNext->setDefault(true);
-    footer->addWidget(btnBack);
-    footer->addWidget(btnNext);
-    layout->addWidget(pnFooter);
-    connect(btnBack, &QPushButton::clicked, this, &PackageWizard::clickBack);
-    connect(btnNext, &QPushButton::clicked, this, &PackageWizard::clickNext);
+    m_backButton = new QPushButton(QStringLiteral("Back"), m_footer);
+    m_backButton->setObjectName(QStringLiteral("backButton"));
+    m_nextButton = new QPushButton(QStringLiteral("Next"), m_footer);
+    m_nextButton->setObjectName(QStringLiteral("nextButton"));
+    m_nextButton->setDefault(true);
+    footer->addWidget(m_backButton);
+    footer->addWidget(m_nextButton);
+    layout->addWidget(m_footer);
+    connect(m_backButton, &QPushButton::clicked, this, &PackageWizard::clickBack);
+    connect(m_nextButton, &QPushButton::clicked, this, &PackageWizard::clickNext);
 
-    OpenDialog1.setFilter(QString());
+    m_openDialog.setFilter(QString());
 
     // The wizard's package logs nothing and tells nobody of compiler changes.
     Package = std::make_unique<TLibraryPackage>();
@@ -225,113 +225,113 @@ PackageWizard::~PackageWizard()
 
 QWidget* PackageWizard::createBeginEndPage()
 {
-    pgBeginEnd = new QWidget(this);
-    pgBeginEnd->setObjectName(QStringLiteral("pgBeginEnd"));
-    auto* layout = new QVBoxLayout(pgBeginEnd);
-    pnText = new WizardHtmlPanel(pgBeginEnd);
-    pnText->setObjectName(QStringLiteral("pnText"));
-    layout->addWidget(pnText);
-    return pgBeginEnd;
+    m_beginEndPage = new QWidget(this);
+    m_beginEndPage->setObjectName(QStringLiteral("beginEndPage"));
+    auto* layout = new QVBoxLayout(m_beginEndPage);
+    m_text = new WizardHtmlPanel(m_beginEndPage);
+    m_text->setObjectName(QStringLiteral("text"));
+    layout->addWidget(m_text);
+    return m_beginEndPage;
 }
 
 QWidget* PackageWizard::createGeneralPage()
 {
-    pgGeneral = new QWidget(this);
-    pgGeneral->setObjectName(QStringLiteral("pgGeneral"));
-    auto* layout = new QHBoxLayout(pgGeneral);
+    m_generalPage = new QWidget(this);
+    m_generalPage->setObjectName(QStringLiteral("generalPage"));
+    auto* layout = new QHBoxLayout(m_generalPage);
     auto* left = new QVBoxLayout;
     left->setSpacing(2);
     auto field = [&](const char* label, QWidget* w, const char* name) {
         w->setObjectName(QString::fromUtf8(name));
-        left->addWidget(new QLabel(QString::fromUtf8(label), pgGeneral));
+        left->addWidget(new QLabel(QString::fromUtf8(label), m_generalPage));
         left->addWidget(w);
     };
-    cbCompilerList = new QComboBox(pgGeneral);
-    field("Target compiler:", cbCompilerList, "cbCompilerList");
-    edPackageName = new QLineEdit(pgGeneral);
-    field("Package name:", edPackageName, "edPackageName");
-    edAuthor = new QLineEdit(pgGeneral);
-    field("Author:", edAuthor, "edAuthor");
-    edEmailAddress = new QLineEdit(pgGeneral);
-    field("Contact email address:", edEmailAddress, "edEmailAddress");
-    edWebPage = new QLineEdit(pgGeneral);
-    field("Web page:", edWebPage, "edWebPage");
+    m_compilerList = new QComboBox(m_generalPage);
+    field("Target compiler:", m_compilerList, "compilerList");
+    m_packageNameEdit = new QLineEdit(m_generalPage);
+    field("Package name:", m_packageNameEdit, "packageNameEdit");
+    m_authorEdit = new QLineEdit(m_generalPage);
+    field("Author:", m_authorEdit, "authorEdit");
+    m_emailEdit = new QLineEdit(m_generalPage);
+    field("Contact email address:", m_emailEdit, "emailEdit");
+    m_webPageEdit = new QLineEdit(m_generalPage);
+    field("Web page:", m_webPageEdit, "webPageEdit");
     left->addStretch(1);
     layout->addLayout(left, 1);
     auto* right = new QVBoxLayout;
-    right->addWidget(new QLabel(QStringLiteral("Package description:"), pgGeneral));
-    mPackageDescription = new QPlainTextEdit(pgGeneral);
-    mPackageDescription->setObjectName(QStringLiteral("mPackageDescription"));
-    right->addWidget(mPackageDescription, 1);
+    right->addWidget(new QLabel(QStringLiteral("Package description:"), m_generalPage));
+    m_descriptionEdit = new QPlainTextEdit(m_generalPage);
+    m_descriptionEdit->setObjectName(QStringLiteral("descriptionEdit"));
+    right->addWidget(m_descriptionEdit, 1);
     layout->addLayout(right, 1);
 
     // Only the user's choices and edits reach the package; filling the page changes nothing.
-    connect(cbCompilerList, &QComboBox::activated, this, &PackageWizard::cbCompilerListChange);
-    connect(edPackageName, &QLineEdit::textChanged, this, &PackageWizard::edPackageNameChange);
-    connect(edAuthor, &QLineEdit::textEdited, this, [this](const QString& text) { Package->SetAuthor(text); });
-    connect(edEmailAddress, &QLineEdit::textEdited, this, [this](const QString& text) { Package->SetEmail(text); });
-    connect(edWebPage, &QLineEdit::textEdited, this, [this](const QString& text) { Package->SetWebPage(text); });
-    connect(mPackageDescription, &QPlainTextEdit::textChanged, this, [this] {
+    connect(m_compilerList, &QComboBox::activated, this, &PackageWizard::cbCompilerListChange);
+    connect(m_packageNameEdit, &QLineEdit::textChanged, this, &PackageWizard::edPackageNameChange);
+    connect(m_authorEdit, &QLineEdit::textEdited, this, [this](const QString& text) { Package->SetAuthor(text); });
+    connect(m_emailEdit, &QLineEdit::textEdited, this, [this](const QString& text) { Package->SetEmail(text); });
+    connect(m_webPageEdit, &QLineEdit::textEdited, this, [this](const QString& text) { Package->SetWebPage(text); });
+    connect(m_descriptionEdit, &QPlainTextEdit::textChanged, this, [this] {
         if (m_filling)
             return;
-        QString text = mPackageDescription->toPlainText();
+        QString text = m_descriptionEdit->toPlainText();
         text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
         Package->SetDescription(text);
     });
-    return pgGeneral;
+    return m_generalPage;
 }
 
 QWidget* PackageWizard::createAddRemovePage()
 {
-    pgAddRemove = new QWidget(this);
-    pgAddRemove->setObjectName(QStringLiteral("pgAddRemove"));
-    auto* layout = new QHBoxLayout(pgAddRemove);
+    m_addRemovePage = new QWidget(this);
+    m_addRemovePage->setObjectName(QStringLiteral("addRemovePage"));
+    auto* layout = new QHBoxLayout(m_addRemovePage);
     m_treeModel = new PackageTreeModel(this);
-    vt1 = new PackageTreeView(pgAddRemove);
-    vt1->setObjectName(QStringLiteral("vt1"));
-    vt1->setPackageModel(m_treeModel);
-    vt1->setSelectionMode(QAbstractItemView::SingleSelection);
-    vt1->setDragEnabled(false);
-    vt1->setAcceptDrops(false);
-    vt1->setIconSize(QSize(0, 0));
-    vt1->viewport()->installEventFilter(new NoToolTips(vt1));
-    layout->addWidget(vt1, 1);
+    m_tree = new PackageTreeView(m_addRemovePage);
+    m_tree->setObjectName(QStringLiteral("tree"));
+    m_tree->setPackageModel(m_treeModel);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setDragEnabled(false);
+    m_tree->setAcceptDrops(false);
+    m_tree->setIconSize(QSize(0, 0));
+    m_tree->viewport()->installEventFilter(new NoToolTips(m_tree));
+    layout->addWidget(m_tree, 1);
     auto* buttons = new QVBoxLayout;
-    btnAdd = new QPushButton(QStringLiteral("Add"), pgAddRemove);
-    btnAdd->setObjectName(QStringLiteral("btnAdd"));
-    btnRemove = new QPushButton(QStringLiteral("Remove"), pgAddRemove);
-    btnRemove->setObjectName(QStringLiteral("btnRemove"));
-    btnEdit = new QPushButton(QStringLiteral("Edit"), pgAddRemove);
-    btnEdit->setObjectName(QStringLiteral("btnEdit"));
-    buttons->addWidget(btnAdd);
-    buttons->addWidget(btnRemove);
-    buttons->addWidget(btnEdit);
+    m_addButton = new QPushButton(QStringLiteral("Add"), m_addRemovePage);
+    m_addButton->setObjectName(QStringLiteral("addButton"));
+    m_removeButton = new QPushButton(QStringLiteral("Remove"), m_addRemovePage);
+    m_removeButton->setObjectName(QStringLiteral("removeButton"));
+    m_editButton = new QPushButton(QStringLiteral("Edit"), m_addRemovePage);
+    m_editButton->setObjectName(QStringLiteral("editButton"));
+    buttons->addWidget(m_addButton);
+    buttons->addWidget(m_removeButton);
+    buttons->addWidget(m_editButton);
     buttons->addStretch(1);
     layout->addLayout(buttons);
-    connect(btnAdd, &QPushButton::clicked, this, &PackageWizard::clickAdd);
-    connect(btnRemove, &QPushButton::clicked, this, &PackageWizard::clickRemove);
-    connect(btnEdit, &QPushButton::clicked, this, &PackageWizard::clickEdit);
-    connect(vt1, &PackageTreeView::deletePressed, this, &PackageWizard::RemoveSelectedNodes);
-    connect(vt1->selectionModel(), &QItemSelectionModel::currentChanged, this, &PackageWizard::vt1FocusChanged);
-    return pgAddRemove;
+    connect(m_addButton, &QPushButton::clicked, this, &PackageWizard::clickAdd);
+    connect(m_removeButton, &QPushButton::clicked, this, &PackageWizard::clickRemove);
+    connect(m_editButton, &QPushButton::clicked, this, &PackageWizard::clickEdit);
+    connect(m_tree, &PackageTreeView::deletePressed, this, &PackageWizard::RemoveSelectedNodes);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &PackageWizard::vt1FocusChanged);
+    return m_addRemovePage;
 }
 
 void PackageWizard::SetCompilerItems(const QComboBox* Source)
 {
-    const QSignalBlocker blocker(cbCompilerList);
-    cbCompilerList->clear();
+    const QSignalBlocker blocker(m_compilerList);
+    m_compilerList->clear();
     if (!Source)
         return;
     for (int i = 0; i < Source->count(); ++i)
-        cbCompilerList->addItem(Source->itemText(i), Source->itemData(i));
-    cbCompilerList->setCurrentIndex(-1);
+        m_compilerList->addItem(Source->itemText(i), Source->itemData(i));
+    m_compilerList->setCurrentIndex(-1);
 }
 
 bool PackageWizard::FindCompilerInfo(const QString& ProductName, TCompilerInfo*& Info) const
 {
-    for (int i = 0; i < cbCompilerList->count(); ++i) {
-        if (cbCompilerList->itemText(i).compare(ProductName, Qt::CaseInsensitive) == 0) {
-            Info = static_cast<TCompilerInfo*>(cbCompilerList->itemData(i).value<void*>());
+    for (int i = 0; i < m_compilerList->count(); ++i) {
+        if (m_compilerList->itemText(i).compare(ProductName, Qt::CaseInsensitive) == 0) {
+            Info = static_cast<TCompilerInfo*>(m_compilerList->itemData(i).value<void*>());
             return Info != nullptr;
         }
     }
@@ -356,23 +356,23 @@ void PackageWizard::FormShow()
 
 bool PackageWizard::headerVisible() const
 {
-    return !pnHeader->isHidden();
+    return !m_header->isHidden();
 }
 
 int PackageWizard::currentPage() const
 {
-    return Pager->currentIndex();
+    return m_pager->currentIndex();
 }
 
 void PackageWizard::applyColours(bool LibraryStep)
 {
     const QBrush brush = panelBrush(LibraryStep);
-    paintPanel(pnHeader, brush);
-    paintPanel(pnFooter, brush);
-    paintPanel(pgBeginEnd, brush);
-    paintPanel(pgAddRemove, brush);
+    paintPanel(m_header, brush);
+    paintPanel(m_footer, brush);
+    paintPanel(m_beginEndPage, brush);
+    paintPanel(m_addRemovePage, brush);
     if (!LibraryStep) {
-        for (QWidget* page : { pgGeneral, pgLibraryName, pgLibraryDevices, pgViewDevices })
+        for (QWidget* page : { m_generalPage, m_libraryNamePage, m_libraryDevicesPage, m_viewDevicesPage })
             paintPanel(page, brush);
     }
 }
@@ -391,40 +391,40 @@ void PackageWizard::ShowStep()
     setWindowTitle(library ? LibraryWizardTitle : QStringLiteral("New Package Wizard"));
     applyColours(library);
     m_headerMarkup = WizardHeaderMarkup(Step);
-    pnHeader->setVisible(!m_headerMarkup.isEmpty());
-    pnHeader->setHtml(toQtRichText(m_headerMarkup));
+    m_header->setVisible(!m_headerMarkup.isEmpty());
+    m_header->setHtml(toQtRichText(m_headerMarkup));
     m_textMarkup = WizardTextMarkup(Step);
-    pnText->setHtml(toQtRichText(m_textMarkup));
-    pnText->setContentsMargins(WizardTextIndent(Step), 0, 0, 0);
-    Pager->setCurrentIndex(s.page);
-    btnBack->setText(QStringLiteral("Back"));
-    btnBack->setEnabled(s.backEnabled);
-    btnNext->setText(QString::fromUtf8(s.nextCaption));
+    m_text->setHtml(toQtRichText(m_textMarkup));
+    m_text->setContentsMargins(WizardTextIndent(Step), 0, 0, 0);
+    m_pager->setCurrentIndex(s.page);
+    m_backButton->setText(QStringLiteral("Back"));
+    m_backButton->setEnabled(s.backEnabled);
+    m_nextButton->setText(QString::fromUtf8(s.nextCaption));
     const bool tree = s.treeCaption != nullptr;
-    btnAdd->setVisible(tree);
-    btnRemove->setVisible(tree);
-    btnEdit->setVisible(Step == wsLibraries);
+    m_addButton->setVisible(tree);
+    m_removeButton->setVisible(tree);
+    m_editButton->setVisible(Step == wsLibraries);
 
     switch (Step) {
     case wsGeneralInfo: {
         m_filling = true;
-        const QSignalBlocker b1(edPackageName);
-        const QSignalBlocker b2(edAuthor);
-        const QSignalBlocker b3(edEmailAddress);
-        const QSignalBlocker b4(edWebPage);
-        SelectCompilerItem(cbCompilerList, Package->GetCompilerName());
-        edPackageName->setText(Package->Name);
-        edAuthor->setText(Package->Author);
-        edEmailAddress->setText(Package->Email);
-        edWebPage->setText(Package->WebPage);
-        mPackageDescription->setPlainText(
+        const QSignalBlocker b1(m_packageNameEdit);
+        const QSignalBlocker b2(m_authorEdit);
+        const QSignalBlocker b3(m_emailEdit);
+        const QSignalBlocker b4(m_webPageEdit);
+        SelectCompilerItem(m_compilerList, Package->GetCompilerName());
+        m_packageNameEdit->setText(Package->Name);
+        m_authorEdit->setText(Package->Author);
+        m_emailEdit->setText(Package->Email);
+        m_webPageEdit->setText(Package->WebPage);
+        m_descriptionEdit->setPlainText(
             QString(Package->Description).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         m_filling = false;
         edPackageNameChange();
         break;
     }
     case wsLibraries:
-        Package->SetName(edPackageName->text());
+        Package->SetName(m_packageNameEdit->text());
         break;
     case wsLibraryName:
         showLibraryNameStep();
@@ -450,10 +450,10 @@ TreeNode* PackageWizard::addGroupNode(int Kind, const QString& Caption, const QS
 
 void PackageWizard::BuildStepTree()
 {
-    vt1->setUpdatesEnabled(false);
+    m_tree->setUpdatesEnabled(false);
     {
         // Clearing the tree is no change of focus the user made.
-        const QSignalBlocker blocker(vt1->selectionModel());
+        const QSignalBlocker blocker(m_tree->selectionModel());
         m_treeModel->clear();
     }
     // The handles point into the tree just cleared; only the step below sets them again.
@@ -519,14 +519,14 @@ void PackageWizard::BuildStepTree()
         break;
     }
     if (group)
-        vt1->expandNode(group);
-    vt1->setUpdatesEnabled(true);
+        m_tree->expandNode(group);
+    m_tree->setUpdatesEnabled(true);
 
     if (Step == wsLibraries && Package->CurrentLibrary != -1) {
         if (TreeNode* node = group->child(Package->CurrentLibrary)) {
-            vt1->selectOnly(node);
-            if (vt1->isVisible())
-                vt1->setFocus();
+            m_tree->selectOnly(node);
+            if (m_tree->isVisible())
+                m_tree->setFocus();
         }
     }
 }
@@ -539,8 +539,8 @@ TLibrary* PackageWizard::currentLibrary() const
 
 bool PackageWizard::ValidateStep()
 {
-    const QString text = Step == wsGeneralInfo ? edPackageName->text()
-        : Step == wsLibraryName                ? edLibraryName->text()
+    const QString text = Step == wsGeneralInfo ? m_packageNameEdit->text()
+        : Step == wsLibraryName                ? m_libraryNameEdit->text()
                                                : QString();
     const QString message = ValidateWizardStep(Step, Package.get(), text, EditLibraryIndex);
     if (message.isEmpty())
@@ -551,7 +551,7 @@ bool PackageWizard::ValidateStep()
 
 void PackageWizard::clickBack()
 {
-    if (!btnBack->isEnabled())
+    if (!m_backButton->isEnabled())
         return;
     if (Step == wsDeviceList)
         actGotoStepLibraryDevices();
@@ -634,7 +634,7 @@ void PackageWizard::actFinishPackage()
 
 void PackageWizard::cbCompilerListChange()
 {
-    if (!TakeCompilerFromBox(cbCompilerList, Package.get(), this))
+    if (!TakeCompilerFromBox(m_compilerList, Package.get(), this))
         return;
     LibraryFileFilter = MakeLibraryFileFilter(Package->Compiler.LibraryExt, Package->Compiler.SourceExt);
     ClearSelectByLibraryList();
@@ -642,17 +642,17 @@ void PackageWizard::cbCompilerListChange()
 
 void PackageWizard::edPackageNameChange()
 {
-    QPalette pal = edPackageName->palette();
+    QPalette pal = m_packageNameEdit->palette();
     pal.setColor(
-        QPalette::Text, IsValidFileName(edPackageName->text()) ? palette().color(QPalette::Text) : QColor(Qt::red));
-    edPackageName->setPalette(pal);
+        QPalette::Text, IsValidFileName(m_packageNameEdit->text()) ? palette().color(QPalette::Text) : QColor(Qt::red));
+    m_packageNameEdit->setPalette(pal);
 }
 
 void PackageWizard::vt1FocusChanged()
 {
     if (Step != wsLibraries)
         return;
-    TreeNode* node = vt1->focusedNode();
+    TreeNode* node = m_tree->focusedNode();
     // Only a library node names a library; the group node above them names none.
     Package->CurrentLibrary = node && node->data->Kind == nkLibrary ? node->index() : -1;
 }
@@ -661,36 +661,36 @@ void PackageWizard::actAddHelp()
 {
     if (!Package->HelpNode)
         return;
-    OpenDialog1.setFilter(QStringLiteral("Help Files (*.chm, *.pdf, *.hlp)|*.chm; *.pdf; *.hlp|Web Files (*.htm, "
-                                         "*.html)|*.htm; *.html|Text Files(*.txt)|*.txt|All files (*.*)|*.*"));
-    if (!OpenDialog1.execute(this))
+    m_openDialog.setFilter(QStringLiteral("Help Files (*.chm, *.pdf, *.hlp)|*.chm; *.pdf; *.hlp|Web Files (*.htm, "
+                                          "*.html)|*.htm; *.html|Text Files(*.txt)|*.txt|All files (*.*)|*.*"));
+    if (!m_openDialog.execute(this))
         return;
     auto* group = static_cast<TreeNode*>(Package->HelpNode);
-    const QStringList files = OpenDialog1.files();
+    const QStringList files = m_openDialog.files();
     for (const QString& file : files)
         AddHelpFileNode(group, file);
-    vt1->expandNode(group);
-    OpenDialog1.setInitialDir(QFileInfo(OpenDialog1.fileName()).absolutePath());
+    m_tree->expandNode(group);
+    m_openDialog.setInitialDir(QFileInfo(m_openDialog.fileName()).absolutePath());
 }
 
 void PackageWizard::actAddExamples()
 {
     if (!Package->ExamplesNode)
         return;
-    if (!JvBrowseForFolderDialog1.execute(this))
+    if (!m_folderDialog.execute(this))
         return;
     auto* group = static_cast<TreeNode*>(Package->ExamplesNode);
-    const QString path = JvBrowseForFolderDialog1.fileName();
+    const QString path = m_folderDialog.fileName();
     if (QFileInfo(path).isFile())
         AddExampleFileNode(group, path);
     else
         AddExampleFolder(group, path);
-    vt1->expandNode(group);
+    m_tree->expandNode(group);
 }
 
 void PackageWizard::RemoveSelectedNodes()
 {
-    const QList<TreeNode*> selected = vt1->selectedNodes();
+    const QList<TreeNode*> selected = m_tree->selectedNodes();
     if (selected.isEmpty()) {
         MessageBox::error(QStringLiteral("Nothing selected."), this);
         return;
@@ -700,8 +700,8 @@ void PackageWizard::RemoveSelectedNodes()
     TreeNode* next = nullptr;
     try {
         // The removed node must not hand the focus to a neighbour: no library is current afterwards.
-        if (vt1->selectionModel()->currentIndex().isValid()) {
-            vt1->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        if (m_tree->selectionModel()->currentIndex().isValid()) {
+            m_tree->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
             vt1FocusChanged();
         }
         for (TreeNode* node : selected) {
@@ -711,20 +711,20 @@ void PackageWizard::RemoveSelectedNodes()
             if (!next)
                 next = node->parent;
             DeleteNodeData(node);
-            const QSignalBlocker blocker(vt1->selectionModel());
+            const QSignalBlocker blocker(m_tree->selectionModel());
             m_treeModel->deleteNode(node);
         }
     } catch (...) {
-        vt1->selectionModel()->clearSelection();
+        m_tree->selectionModel()->clearSelection();
         return;
     }
-    vt1->selectionModel()->clearSelection();
+    m_tree->selectionModel()->clearSelection();
     if (next && next->parent && !isGroupKind(next->data->Kind)) {
-        const QSignalBlocker blocker(vt1->selectionModel());
-        vt1->selectionModel()->select(
+        const QSignalBlocker blocker(m_tree->selectionModel());
+        m_tree->selectionModel()->select(
             m_treeModel->indexOf(next), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    vt1->viewport()->update();
+    m_tree->viewport()->update();
 }
 
 void PackageWizard::DeleteNodeData(TreeNode* Node)

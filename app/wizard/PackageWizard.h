@@ -72,30 +72,30 @@ public:
     // The caption of the device list group: the library's and the compiler's device counts.
     void UpdateDeviceCount();
 
-    QComboBox* compilerList() const { return cbCompilerList; }
-    QLineEdit* packageNameEdit() const { return edPackageName; }
-    QLineEdit* authorEdit() const { return edAuthor; }
-    QLineEdit* emailEdit() const { return edEmailAddress; }
-    QLineEdit* webPageEdit() const { return edWebPage; }
-    QPlainTextEdit* descriptionEdit() const { return mPackageDescription; }
-    QLineEdit* libraryNameEdit() const { return edLibraryName; }
-    PackageTreeView* tree() const { return vt1; }
+    QComboBox* compilerList() const { return m_compilerList; }
+    QLineEdit* packageNameEdit() const { return m_packageNameEdit; }
+    QLineEdit* authorEdit() const { return m_authorEdit; }
+    QLineEdit* emailEdit() const { return m_emailEdit; }
+    QLineEdit* webPageEdit() const { return m_webPageEdit; }
+    QPlainTextEdit* descriptionEdit() const { return m_descriptionEdit; }
+    QLineEdit* libraryNameEdit() const { return m_libraryNameEdit; }
+    PackageTreeView* tree() const { return m_tree; }
     PackageTreeModel* treeModel() const { return m_treeModel; }
-    QPushButton* backButton() const { return btnBack; }
-    QPushButton* nextButton() const { return btnNext; }
-    QPushButton* addButton() const { return btnAdd; }
-    QPushButton* removeButton() const { return btnRemove; }
-    QPushButton* editButton() const { return btnEdit; }
-    QCheckBox* selectDeselectBox() const { return SelectDeselectCB; }
+    QPushButton* backButton() const { return m_backButton; }
+    QPushButton* nextButton() const { return m_nextButton; }
+    QPushButton* addButton() const { return m_addButton; }
+    QPushButton* removeButton() const { return m_removeButton; }
+    QPushButton* editButton() const { return m_editButton; }
+    QCheckBox* selectDeselectBox() const { return m_selectDeselectBox; }
     // By name, by library, by memory, by registers, all.
     const QList<QPushButton*>& filterButtons() const { return m_filterButtons; }
-    QPushButton* viewButton() const { return btnViewDevList; }
-    QPushButton* invertButton() const { return btnInvertDevList; }
-    QPushButton* copyButton() const { return btnCopyDevListToClipBoard; }
-    QPushButton* pasteButton() const { return btnPasteDevListFromClipBoard; }
-    QPushButton* appendButton() const { return btnAppendDevListFromClipBoard; }
-    QGroupBox* deviceListGroup() const { return GroupBox7; }
-    QListWidget* deviceList() const { return lbDevices; }
+    QPushButton* viewButton() const { return m_viewButton; }
+    QPushButton* invertButton() const { return m_invertButton; }
+    QPushButton* copyButton() const { return m_copyButton; }
+    QPushButton* pasteButton() const { return m_pasteButton; }
+    QPushButton* appendButton() const { return m_appendButton; }
+    QGroupBox* deviceListGroup() const { return m_deviceListGroup; }
+    QListWidget* deviceList() const { return m_deviceList; }
 
     // The dependency dialog that the dependency step's Add opens, with the wizard's package.
     std::function<void(TLibraryPackage*)> dependencyDialog;
@@ -157,39 +157,39 @@ private:
     bool m_filling = false;
 
     // Components.
-    QTextBrowser* pnHeader = nullptr;
-    QStackedWidget* Pager = nullptr;
-    QWidget* pgBeginEnd = nullptr;
-    QWidget* pgGeneral = nullptr;
-    QWidget* pgAddRemove = nullptr;
-    QWidget* pgLibraryName = nullptr;
-    QWidget* pgLibraryDevices = nullptr;
-    QWidget* pgViewDevices = nullptr;
-    QTextBrowser* pnText = nullptr;
-    QComboBox* cbCompilerList = nullptr;
-    QLineEdit* edPackageName = nullptr;
-    QLineEdit* edAuthor = nullptr;
-    QLineEdit* edEmailAddress = nullptr;
-    QLineEdit* edWebPage = nullptr;
-    QPlainTextEdit* mPackageDescription = nullptr;
-    PackageTreeView* vt1 = nullptr;
+    QTextBrowser* m_header = nullptr;
+    QStackedWidget* m_pager = nullptr;
+    QWidget* m_beginEndPage = nullptr;
+    QWidget* m_generalPage = nullptr;
+    QWidget* m_addRemovePage = nullptr;
+    QWidget* m_libraryNamePage = nullptr;
+    QWidget* m_libraryDevicesPage = nullptr;
+    QWidget* m_viewDevicesPage = nullptr;
+    QTextBrowser* m_text = nullptr;
+    QComboBox* m_compilerList = nullptr;
+    QLineEdit* m_packageNameEdit = nullptr;
+    QLineEdit* m_authorEdit = nullptr;
+    QLineEdit* m_emailEdit = nullptr;
+    QLineEdit* m_webPageEdit = nullptr;
+    QPlainTextEdit* m_descriptionEdit = nullptr;
+    PackageTreeView* m_tree = nullptr;
     PackageTreeModel* m_treeModel = nullptr;
-    QPushButton* btnAdd = nullptr;
-    QPushButton* btnRemove = nullptr;
-    QPushButton* btnEdit = nullptr;
-    QLineEdit* edLibraryName = nullptr;
-    QCheckBox* SelectDeselectCB = nullptr;
+    QPushButton* m_addButton = nullptr;
+    QPushButton* m_removeButton = nullptr;
+    QPushButton* m_editButton = nullptr;
+    QLineEdit* m_libraryNameEdit = nullptr;
+    QCheckBox* m_selectDeselectBox = nullptr;
     QList<QPushButton*> m_filterButtons;
-    QGroupBox* GroupBox7 = nullptr;
-    QPushButton* btnAppendDevListFromClipBoard = nullptr;
-    QPushButton* btnPasteDevListFromClipBoard = nullptr;
-    QPushButton* btnCopyDevListToClipBoard = nullptr;
-    QPushButton* btnInvertDevList = nullptr;
-    QPushButton* btnViewDevList = nullptr;
-    QListWidget* lbDevices = nullptr;
-    QWidget* pnFooter = nullptr;
-    QPushButton* btnBack = nullptr;
-    QPushButton* btnNext = nullptr;
-    FileDialog OpenDialog1 { FileDialogs::Mode::OpenFiles };
-    FileDialog JvBrowseForFolderDialog1 { FileDialogs::Mode::Folder };
+    QGroupBox* m_deviceListGroup = nullptr;
+    QPushButton* m_appendButton = nullptr;
+    QPushButton* m_pasteButton = nullptr;
+    QPushButton* m_copyButton = nullptr;
+    QPushButton* m_invertButton = nullptr;
+    QPushButton* m_viewButton = nullptr;
+    QListWidget* m_deviceList = nullptr;
+    QWidget* m_footer = nullptr;
+    QPushButton* m_backButton = nullptr;
+    QPushButton* m_nextButton = nullptr;
+    FileDialog m_openDialog { FileDialogs::Mode::OpenFiles };
+    FileDialog m_folderDialog { FileDialogs::Mode::Folder };
 };

@@ -52,33 +52,34 @@ QString baseNameOf(const QString& path)
 
 QWidget* PackageWizard::createLibraryNamePage()
 {
-    pgLibraryName = new QWidget(this);
-    pgLibraryName->setObjectName(QStringLiteral("pgLibraryName"));
-    auto* layout = new QVBoxLayout(pgLibraryName);
+    m_libraryNamePage = new QWidget(this);
+    m_libraryNamePage->setObjectName(QStringLiteral("libraryNamePage"));
+    auto* layout = new QVBoxLayout(m_libraryNamePage);
     layout->setContentsMargins(40, 40, 40, 40);
-    layout->addWidget(new QLabel(QStringLiteral("Name:"), pgLibraryName));
-    edLibraryName = new QLineEdit(pgLibraryName);
-    edLibraryName->setObjectName(QStringLiteral("edLibraryName"));
-    layout->addWidget(edLibraryName);
+    layout->addWidget(new QLabel(QStringLiteral("Name:"), m_libraryNamePage));
+    m_libraryNameEdit = new QLineEdit(m_libraryNamePage);
+    m_libraryNameEdit->setObjectName(QStringLiteral("libraryNameEdit"));
+    layout->addWidget(m_libraryNameEdit);
     layout->addStretch(1);
-    connect(edLibraryName, &QLineEdit::textChanged, this, &PackageWizard::edLibraryNameChange);
-    return pgLibraryName;
+    connect(m_libraryNameEdit, &QLineEdit::textChanged, this, &PackageWizard::edLibraryNameChange);
+    return m_libraryNamePage;
 }
 
 QWidget* PackageWizard::createLibraryDevicesPage()
 {
-    pgLibraryDevices = new QWidget(this);
-    pgLibraryDevices->setObjectName(QStringLiteral("pgLibraryDevices"));
-    auto* layout = new QHBoxLayout(pgLibraryDevices);
+    m_libraryDevicesPage = new QWidget(this);
+    m_libraryDevicesPage->setObjectName(QStringLiteral("libraryDevicesPage"));
+    auto* layout = new QHBoxLayout(m_libraryDevicesPage);
 
-    auto* filter = new QGroupBox(QStringLiteral("Filter:  "), pgLibraryDevices);
-    filter->setObjectName(QStringLiteral("GroupBox1"));
+    auto* filter = new QGroupBox(QStringLiteral("Filter:  "), m_libraryDevicesPage);
+    filter->setObjectName(QStringLiteral("filterGroup"));
     auto* filterLayout = new QVBoxLayout(filter);
-    SelectDeselectCB = new QCheckBox(QStringLiteral("Select"), filter);
-    SelectDeselectCB->setObjectName(QStringLiteral("SelectDeselectCB"));
-    SelectDeselectCB->setChecked(true);
-    filterLayout->addWidget(SelectDeselectCB);
-    const char* const names[] = { "btnByName", "btnByLibrary", "btnByMemory", "btnByRegisters", "btnByAll" };
+    m_selectDeselectBox = new QCheckBox(QStringLiteral("Select"), filter);
+    m_selectDeselectBox->setObjectName(QStringLiteral("selectDeselectBox"));
+    m_selectDeselectBox->setChecked(true);
+    filterLayout->addWidget(m_selectDeselectBox);
+    const char* const names[]
+        = { "byNameButton", "byLibraryButton", "byMemoryButton", "byRegistersButton", "byAllButton" };
     for (int i = 0; i < 5; ++i) {
         auto* b = new QPushButton(QString::fromUtf8(kSelectCaptions[i]), filter);
         b->setObjectName(QString::fromUtf8(names[i]));
@@ -88,62 +89,62 @@ QWidget* PackageWizard::createLibraryDevicesPage()
     filterLayout->addStretch(1);
     layout->addWidget(filter);
 
-    GroupBox7 = new QGroupBox(QStringLiteral("Device List "), pgLibraryDevices);
-    GroupBox7->setObjectName(QStringLiteral("GroupBox7"));
-    auto* listLayout = new QVBoxLayout(GroupBox7);
+    m_deviceListGroup = new QGroupBox(QStringLiteral("Device List "), m_libraryDevicesPage);
+    m_deviceListGroup->setObjectName(QStringLiteral("deviceListGroup"));
+    auto* listLayout = new QVBoxLayout(m_deviceListGroup);
     auto button = [this, listLayout](const char* caption, const char* name) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), GroupBox7);
+        auto* b = new QPushButton(QString::fromUtf8(caption), m_deviceListGroup);
         b->setObjectName(QString::fromUtf8(name));
         listLayout->addWidget(b);
         return b;
     };
-    btnAppendDevListFromClipBoard = button("Append from clipboard", "btnAppendDevListFromClipBoard");
-    btnPasteDevListFromClipBoard = button("Paste from clipboard", "btnPasteDevListFromClipBoard");
-    btnCopyDevListToClipBoard = button("Copy to clipboard", "btnCopyDevListToClipBoard");
-    btnInvertDevList = button("Invert Selection", "btnInvertDevList");
-    btnViewDevList = button("View", "btnViewDevList");
+    m_appendButton = button("Append from clipboard", "appendButton");
+    m_pasteButton = button("Paste from clipboard", "pasteButton");
+    m_copyButton = button("Copy to clipboard", "copyButton");
+    m_invertButton = button("Invert Selection", "invertButton");
+    m_viewButton = button("View", "viewButton");
     listLayout->addStretch(1);
-    layout->addWidget(GroupBox7);
+    layout->addWidget(m_deviceListGroup);
 
-    connect(SelectDeselectCB, &QCheckBox::clicked, this, &PackageWizard::SelectDeselectCBClick);
+    connect(m_selectDeselectBox, &QCheckBox::clicked, this, &PackageWizard::SelectDeselectCBClick);
     for (int kind = 0; kind < 4; ++kind)
         connect(m_filterButtons[kind], &QPushButton::clicked, this, [this, kind] { runDeviceSearch(kind); });
     connect(m_filterButtons[4], &QPushButton::clicked, this, &PackageWizard::actBtnByAll);
-    connect(btnAppendDevListFromClipBoard, &QPushButton::clicked, this, [this] {
+    connect(m_appendButton, &QPushButton::clicked, this, [this] {
         AppendDeviceListFromClipboard(Package.get());
         UpdateDeviceCount();
     });
-    connect(btnPasteDevListFromClipBoard, &QPushButton::clicked, this, [this] {
+    connect(m_pasteButton, &QPushButton::clicked, this, [this] {
         PasteDeviceListFromClipboard(Package.get());
         UpdateDeviceCount();
     });
-    connect(btnCopyDevListToClipBoard, &QPushButton::clicked, this, [this] {
+    connect(m_copyButton, &QPushButton::clicked, this, [this] {
         CopyDeviceListToClipboard(Package.get());
         UpdateDeviceCount();
     });
-    connect(btnInvertDevList, &QPushButton::clicked, this, [this] {
+    connect(m_invertButton, &QPushButton::clicked, this, [this] {
         InvertDeviceList(Package.get());
         UpdateDeviceCount();
     });
-    connect(btnViewDevList, &QPushButton::clicked, this, &PackageWizard::btnViewDevListClick);
-    return pgLibraryDevices;
+    connect(m_viewButton, &QPushButton::clicked, this, &PackageWizard::btnViewDevListClick);
+    return m_libraryDevicesPage;
 }
 
 QWidget* PackageWizard::createViewDevicesPage()
 {
-    pgViewDevices = new QWidget(this);
-    pgViewDevices->setObjectName(QStringLiteral("pgViewDevices"));
-    auto* layout = new QVBoxLayout(pgViewDevices);
-    lbDevices = new QListWidget(pgViewDevices);
-    lbDevices->setObjectName(QStringLiteral("lbDevices"));
+    m_viewDevicesPage = new QWidget(this);
+    m_viewDevicesPage->setObjectName(QStringLiteral("viewDevicesPage"));
+    auto* layout = new QVBoxLayout(m_viewDevicesPage);
+    m_deviceList = new QListWidget(m_viewDevicesPage);
+    m_deviceList->setObjectName(QStringLiteral("deviceList"));
     // Three columns: the rows flow top to bottom and wrap.
-    lbDevices->setFlow(QListView::TopToBottom);
-    lbDevices->setWrapping(true);
-    lbDevices->setResizeMode(QListView::Adjust);
-    lbDevices->setUniformItemSizes(true);
-    layout->addWidget(lbDevices);
-    connect(lbDevices, &QListWidget::itemChanged, this, &PackageWizard::lbDevicesClickCheck);
-    return pgViewDevices;
+    m_deviceList->setFlow(QListView::TopToBottom);
+    m_deviceList->setWrapping(true);
+    m_deviceList->setResizeMode(QListView::Adjust);
+    m_deviceList->setUniformItemSizes(true);
+    layout->addWidget(m_deviceList);
+    connect(m_deviceList, &QListWidget::itemChanged, this, &PackageWizard::lbDevicesClickCheck);
+    return m_viewDevicesPage;
 }
 
 TLibrary* PackageWizard::AddLibraryNode(const QString& Name)
@@ -164,7 +165,7 @@ TLibrary* PackageWizard::AddLibraryNode(const QString& Name)
         library = Package->AddLibrary(d->Caption);
     if (library)
         library->LibraryNode = node;
-    vt1->expandNode(group);
+    m_tree->expandNode(group);
     return library;
 }
 
@@ -234,12 +235,12 @@ void PackageWizard::showLibraryNameStep()
 {
     const TLibrary* library = currentLibrary();
     {
-        const QSignalBlocker blocker(edLibraryName);
-        edLibraryName->setText(library ? library->Name : QString());
+        const QSignalBlocker blocker(m_libraryNameEdit);
+        m_libraryNameEdit->setText(library ? library->Name : QString());
     }
-    QPalette pal = edLibraryName->palette();
+    QPalette pal = m_libraryNameEdit->palette();
     pal.setColor(QPalette::Text, palette().color(QPalette::WindowText));
-    edLibraryName->setPalette(pal);
+    m_libraryNameEdit->setPalette(pal);
 }
 
 void PackageWizard::edLibraryNameChange()
@@ -247,15 +248,15 @@ void PackageWizard::edLibraryNameChange()
     TLibrary* library = currentLibrary();
     if (!library)
         return;
-    const QString text = edLibraryName->text();
+    const QString text = m_libraryNameEdit->text();
     library->Name = text;
     const int backup = EditLibraryIndex >= 0 ? int(Package->Libraries.size()) - 1 : -1;
-    QPalette pal = edLibraryName->palette();
+    QPalette pal = m_libraryNameEdit->palette();
     pal.setColor(QPalette::Text,
         OtherLibraryNamed(Package.get(), text, Package->CurrentLibrary, backup)
             ? QColor(Qt::red)
             : palette().color(QPalette::WindowText));
-    edLibraryName->setPalette(pal);
+    m_libraryNameEdit->setPalette(pal);
 }
 
 void PackageWizard::fillFileGroup(TreeNode* Group, bool Main)
@@ -279,10 +280,10 @@ void PackageWizard::addLibraryFiles(bool Main)
     auto* group = static_cast<TreeNode*>(library ? (Main ? library->MainFileNode : library->OtherFilesNode) : nullptr);
     if (!group)
         return;
-    OpenDialog1.setFilter(LibraryFileFilter);
-    if (!OpenDialog1.execute(this))
+    m_openDialog.setFilter(LibraryFileFilter);
+    if (!m_openDialog.execute(this))
         return;
-    const QStringList files = OpenDialog1.files();
+    const QStringList files = m_openDialog.files();
     for (const QString& file : files) {
         if (!AcceptedLibraryFileExtension(
                 lowerExtension(file), Package->Compiler.SourceExt, Package->Compiler.LibraryExt, Main)) {
@@ -291,8 +292,8 @@ void PackageWizard::addLibraryFiles(bool Main)
         }
         AddLibraryFileNode(group, file, true, library);
     }
-    vt1->expandNode(group);
-    OpenDialog1.setInitialDir(QFileInfo(OpenDialog1.fileName()).absolutePath());
+    m_tree->expandNode(group);
+    m_openDialog.setInitialDir(QFileInfo(m_openDialog.fileName()).absolutePath());
 }
 
 void PackageWizard::fillDependencies()
@@ -304,7 +305,7 @@ void PackageWizard::fillDependencies()
     const QStringList dependencies = library->Dependencies;
     for (const QString& name : dependencies)
         AddDependencyNode(group, name, library);
-    vt1->expandNode(group);
+    m_tree->expandNode(group);
 }
 
 void PackageWizard::actAddDependency()
@@ -329,9 +330,9 @@ void PackageWizard::actAddDependency()
 
 void PackageWizard::SelectDeselectCBClick()
 {
-    const bool select = SelectDeselectCB->isChecked();
-    SelectDeselectCB->setText(select ? QStringLiteral("Select") : QStringLiteral("Deselect"));
-    SelectDeselectCB->setFixedWidth(select ? 50 : 65);
+    const bool select = m_selectDeselectBox->isChecked();
+    m_selectDeselectBox->setText(select ? QStringLiteral("Select") : QStringLiteral("Deselect"));
+    m_selectDeselectBox->setFixedWidth(select ? 50 : 65);
     for (int i = 0; i < m_filterButtons.size(); ++i)
         m_filterButtons[i]->setText(QString::fromUtf8(select ? kSelectCaptions[i] : kDeselectCaptions[i]));
 }
@@ -343,7 +344,7 @@ void PackageWizard::runDeviceSearch(int Kind)
         = { ShowSelectByNameDialog, ShowSelectByLibraryDialog, ShowSelectByMemoryDialog, ShowSelectByRegistersDialog };
     if (Kind < 0 || Kind > 3)
         return;
-    entries[Kind](Package.get(), SelectDeselectCB->isChecked());
+    entries[Kind](Package.get(), m_selectDeselectBox->isChecked());
     UpdateDeviceCount();
 }
 
@@ -352,7 +353,7 @@ void PackageWizard::actBtnByAll()
     TLibrary* library = currentLibrary();
     if (library) {
         library->Devices.clear();
-        if (SelectDeselectCB->isChecked()) {
+        if (m_selectDeselectBox->isChecked()) {
             for (const DeviceList::Entry& e : Package->Compiler.GetDevices().entries())
                 library->Devices.addObject(e.string, e.object);
         }
@@ -362,12 +363,12 @@ void PackageWizard::actBtnByAll()
 
 void PackageWizard::UpdateDeviceCount()
 {
-    GroupBox7->setTitle(DevicesPage::deviceListCaption(Package.get()));
+    m_deviceListGroup->setTitle(DevicesPage::deviceListCaption(Package.get()));
 }
 
 void PackageWizard::btnViewDevListClick()
 {
-    FillDeviceCheckList(Package.get(), lbDevices, false);
+    FillDeviceCheckList(Package.get(), m_deviceList, false);
     SetStep(wsDeviceList);
 }
 
@@ -375,7 +376,7 @@ void PackageWizard::lbDevicesClickCheck(QListWidgetItem* Item)
 {
     if (!Item)
         return;
-    ToggleDeviceFromCheckList(Package.get(), lbDevices, lbDevices->row(Item));
+    ToggleDeviceFromCheckList(Package.get(), m_deviceList, m_deviceList->row(Item));
     UpdateDeviceCount();
 }
 

@@ -179,19 +179,19 @@ void TestDependencyDialog::dialogChecksAndStores()
     Fixture f;
     f.setDevices({ "D1", "D2" });
     whileShown([](DependencyDialog* d) {
-        QListWidget* list = d->DependencyCheckListBox();
+        QListWidget* list = d->dependencyList();
         QCOMPARE(d->windowTitle(), QStringLiteral("Library dependency"));
         QCOMPARE(rows(list), QStringList({ "Beta", "L1", "L3*" }));
         QCOMPARE(
             row(list, "L3")->toolTip(), QStringLiteral("Only preceeding libraries can be added to dependency list"));
         QCOMPARE(row(list, "L1")->toolTip(), QStringLiteral("Check to include this library to dependency list"));
-        d->CheckAllBtn()->click();
+        d->checkAllButton()->click();
         QCOMPARE(rows(list), QStringList({ "Beta+", "L1+", "L3*" }));
         QCOMPARE(row(list, "L1")->toolTip(), QStringLiteral("Uncheck to exclude this library from dependency list"));
-        d->UncheckAllBtn()->click();
+        d->uncheckAllButton()->click();
         QCOMPARE(rows(list), QStringList({ "Beta", "L1", "L3*" }));
         row(list, "L1")->setCheckState(Qt::Checked);
-        d->OkButton()->click();
+        d->okButton()->click();
     });
     ShowDependencyDialog(&f.package);
     QCOMPARE(f.current().Dependencies, QStringList({ "L1" }));
@@ -200,8 +200,8 @@ void TestDependencyDialog::dialogChecksAndStores()
     // Ok without a change leaves the package as it was; the stored choice shows checked.
     f.package.Modified = false;
     whileShown([](DependencyDialog* d) {
-        QCOMPARE(rows(d->DependencyCheckListBox()), QStringList({ "Beta", "L1+", "L3*" }));
-        d->OkButton()->click();
+        QCOMPARE(rows(d->dependencyList()), QStringList({ "Beta", "L1+", "L3*" }));
+        d->okButton()->click();
     });
     ShowDependencyDialog(&f.package);
     QVERIFY(!f.package.Modified);
@@ -215,12 +215,12 @@ void TestDependencyDialog::followingLibraryRefusedKeepsOtherChecks()
     f.setDevices({ "D1", "D2" });
     dialogs.answerBox(MessageBox::Answer::Ok);
     whileShown([](DependencyDialog* d) {
-        QListWidget* list = d->DependencyCheckListBox();
+        QListWidget* list = d->dependencyList();
         row(list, "Beta")->setCheckState(Qt::Checked);
         row(list, "L3")->setCheckState(Qt::Checked);
         // The refusal's box must not cost the check made before it.
         QCOMPARE(rows(list), QStringList({ "Beta+", "L1", "L3*" }));
-        d->OkButton()->click();
+        d->okButton()->click();
     });
     ShowDependencyDialog(&f.package);
     QCOMPARE(dialogs.boxTexts(),
@@ -236,21 +236,21 @@ void TestDependencyDialog::packageViewDropsDeviceLibraries()
     f.setDevices({ "D1", "D2" });
     f.current().Dependencies = QStringList { "Beta", "L1" };
     whileShown([](DependencyDialog* d) {
-        d->LibraryFilterRadioGroup()->button(DependencyDialog::ShowThisPackage)->click();
-        QCOMPARE(rows(d->DependencyCheckListBox()), QStringList({ "L1+", "L3*" }));
-        d->OkButton()->click();
+        d->filterGroup()->button(DependencyDialog::ShowThisPackage)->click();
+        QCOMPARE(rows(d->dependencyList()), QStringList({ "L1+", "L3*" }));
+        d->okButton()->click();
     });
     ShowDependencyDialog(&f.package);
     QCOMPARE(f.current().Dependencies, QStringList({ "L1" }));
 
     // The chosen view stays for the next opening; Refresh rebuilds it from the stored list.
     whileShown([](DependencyDialog* d) {
-        QCOMPARE(d->LibraryFilterRadioGroup()->checkedId(), int(DependencyDialog::ShowThisPackage));
-        QListWidget* list = d->DependencyCheckListBox();
+        QCOMPARE(d->filterGroup()->checkedId(), int(DependencyDialog::ShowThisPackage));
+        QListWidget* list = d->dependencyList();
         row(list, "L1")->setCheckState(Qt::Unchecked);
-        d->RefreshButton()->click();
+        d->refreshButton()->click();
         QCOMPARE(rows(list), QStringList({ "L1+", "L3*" }));
-        d->LibraryFilterRadioGroup()->button(DependencyDialog::ShowAll)->click();
+        d->filterGroup()->button(DependencyDialog::ShowAll)->click();
         QCOMPARE(rows(list), QStringList({ "Beta", "L1+", "L3*" }));
     });
     ShowDependencyDialog(&f.package);
@@ -263,12 +263,12 @@ void TestDependencyDialog::cancelAndEscapeChangeNothing()
     f.setDevices({ "D1" });
     f.current().Dependencies = QStringList { "Alpha" };
     whileShown([](DependencyDialog* d) {
-        d->UncheckAllBtn()->click();
-        d->CancelButton()->click();
+        d->uncheckAllButton()->click();
+        d->cancelButton()->click();
     });
     ShowDependencyDialog(&f.package);
     whileShown([](DependencyDialog* d) {
-        d->CheckAllBtn()->click();
+        d->checkAllButton()->click();
         QTest::keyClick(d, Qt::Key_Escape);
         QVERIFY(!d->isVisible());
     });
@@ -285,7 +285,7 @@ void TestDependencyDialog::malformedDefinitionReported()
     f.install.addDefinition("Bad", "<DEVICE><LIBRARIES><LIB>");
     f.setDevices({ "D1", "Bad" });
     dialogs.answerBox(MessageBox::Answer::Ok);
-    whileShown([](DependencyDialog* d) { QCOMPARE(d->DependencyCheckListBox()->count(), 0); });
+    whileShown([](DependencyDialog* d) { QCOMPARE(d->dependencyList()->count(), 0); });
     ShowDependencyDialog(&f.package);
     QCOMPARE(dialogs.boxes().size(), 1);
     QCOMPARE(dialogs.boxes().first().kind, MessageBox::Kind::Error);
@@ -300,10 +300,10 @@ void TestDependencyDialog::nameListedTwiceStoredOnce()
     f.package.Libraries[0]->Name = QStringLiteral("Beta");
     f.setDevices({ "D1", "D2" });
     whileShown([](DependencyDialog* d) {
-        QListWidget* list = d->DependencyCheckListBox();
+        QListWidget* list = d->dependencyList();
         QCOMPARE(rows(list), QStringList({ "Beta", "Beta", "L3*" }));
-        d->CheckAllBtn()->click();
-        d->OkButton()->click();
+        d->checkAllButton()->click();
+        d->okButton()->click();
     });
     ShowDependencyDialog(&f.package);
     QCOMPARE(f.current().Dependencies, QStringList({ "Beta" }));

@@ -371,7 +371,7 @@ private slots:
         tree->selectionModel()->select(window.treeModel()->indexOf(libraryNode(a, 1)), QItemSelectionModel::Select);
         QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgHelpFiles));
         QCOMPARE(window.pages()->tabText(MainWindow::pgHelpFiles), QStringLiteral("Selected items:"));
-        auto* list = window.findChild<QListWidget*>(QStringLiteral("lbHelpFiles"));
+        auto* list = window.findChild<QListWidget*>(QStringLiteral("helpFilesList"));
         QCOMPARE(list->count(), 2);
         QCOMPARE(list->item(0)->text(), QStringLiteral("  A1"));
 

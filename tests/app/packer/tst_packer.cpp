@@ -349,20 +349,20 @@ private slots:
         QTemporaryDir dir;
         BackupDialog dialog;
         dialog.FormShow({ QStringLiteral("A"), QStringLiteral("B") }, -1);
-        dialog.FileNameEdit->setText(QStringLiteral("a:b"));
-        dialog.FolderNameEdit->setText(dir.filePath(QStringLiteral("one/two")));
+        dialog.m_fileNameEdit->setText(QStringLiteral("a:b"));
+        dialog.m_folderEdit->setText(dir.filePath(QStringLiteral("one/two")));
         dialog.show();
         dialogs.answerBox(MessageBox::Answer::Ok);
         dialog.accept();
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialogs.boxes().size(), 1);
         QCOMPARE(dialogs.boxes().first().kind, MessageBox::Kind::Error);
-        dialog.FileNameEdit->setText(QStringLiteral("ok"));
+        dialog.m_fileNameEdit->setText(QStringLiteral("ok"));
         dialog.accept();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("one/two"))).isDir());
-        QCOMPARE(dialog.AdvComboBox1->currentIndex(), -1);
+        QCOMPARE(dialog.m_compilerBox->currentIndex(), -1);
         QVERIFY(dialogs.allAnswered());
     }
 
@@ -373,11 +373,11 @@ private slots:
         writeFile(dir.filePath(QStringLiteral("file")), "x");
         const QString folder = dir.filePath(QStringLiteral("file/sub"));
         BackupDialog backup;
-        backup.FileNameEdit->setText(QStringLiteral("b"));
-        backup.FolderNameEdit->setText(folder);
+        backup.m_fileNameEdit->setText(QStringLiteral("b"));
+        backup.m_folderEdit->setText(folder);
         ExtractDialog extract;
-        extract.FileNameEdit->setText(QStringLiteral("/tmp/a.qpkg"));
-        extract.FolderNameEdit->setText(folder);
+        extract.m_fileNameEdit->setText(QStringLiteral("/tmp/a.qpkg"));
+        extract.m_folderEdit->setText(folder);
         for (QDialog* dialog : { static_cast<QDialog*>(&backup), static_cast<QDialog*>(&extract) }) {
             dialog->show();
             dialogs.answerBox(MessageBox::Answer::Ok);
@@ -392,13 +392,13 @@ private slots:
     {
         ScriptedDialogs dialogs;
         ExtractDialog dialog;
-        dialog.OpenDialog1.setFileName(QStringLiteral("/a/b.pckgb"));
+        dialog.m_openDialog.setFileName(QStringLiteral("/a/b.pckgb"));
         dialogs.chooseFiles({ QStringLiteral("/x/y/p.qpkg") });
         dialog.AdvGlowButton3Click();
         QCOMPARE(dialogs.fileDialogs().size(), 1);
         QCOMPARE(dialogs.fileDialogs().first().fileName, QString());
-        QCOMPARE(dialog.FileNameEdit->text(), QStringLiteral("/x/y/p.qpkg"));
-        QCOMPARE(dialog.OpenDialog1.initialDir(), QStringLiteral("/x/y"));
+        QCOMPARE(dialog.m_fileNameEdit->text(), QStringLiteral("/x/y/p.qpkg"));
+        QCOMPARE(dialog.m_openDialog.initialDir(), QStringLiteral("/x/y"));
         dialogs.chooseFiles({ QStringLiteral("/x/y/q.qpkg") });
         dialog.AdvGlowButton3Click();
         QCOMPARE(dialogs.fileDialogs().last().fileName, QStringLiteral("/x/y/p.qpkg"));

@@ -67,7 +67,7 @@ template <typename Dialog, typename Fill> void whenShown(Dialog* dialog, Fill fi
     QTimer::singleShot(0, dialog, [dialog, fill] {
         QVERIFY(dialog->isVisible());
         fill(dialog);
-        dialog->btnOK->click();
+        dialog->m_okButton->click();
     });
 }
 
@@ -274,7 +274,7 @@ private slots:
         startWindow(window);
         QVERIFY(openPackage(window, QStringLiteral("Hanging")));
         writePacker("echo started\nexec sleep 600\n");
-        auto* stopButton = window.findChild<QToolButton*>(QStringLiteral("btnStopInstall"));
+        auto* stopButton = window.findChild<QToolButton*>(QStringLiteral("stopInstallButton"));
         QVERIFY(stopButton);
         QVERIFY(stopButton->isHidden());
         QAction* stop = window.action(ActionId::StopInstall);
@@ -348,10 +348,10 @@ private slots:
 
         BackupDialog* backup = window.packer()->backupDialog();
         whenShown(backup, [&](BackupDialog* d) {
-            QCOMPARE(d->AdvComboBox1->count(), window.compilerList()->count());
-            QCOMPARE(d->AdvComboBox1->currentText(), kArm);
-            d->FileNameEdit->setText(QStringLiteral("saved.bak"));
-            d->FolderNameEdit->setText(m_env->path(QStringLiteral("new/backups")));
+            QCOMPARE(d->m_compilerBox->count(), window.compilerList()->count());
+            QCOMPARE(d->m_compilerBox->currentText(), kArm);
+            d->m_fileNameEdit->setText(QStringLiteral("saved.bak"));
+            d->m_folderEdit->setText(m_env->path(QStringLiteral("new/backups")));
         });
         window.action(ActionId::BackupPackages)->trigger();
         QCOMPARE(QString::fromUtf8(packerArguments()),
@@ -362,8 +362,8 @@ private slots:
 
         ExtractDialog* extract = window.packer()->extractDialog();
         whenShown(extract, [&](ExtractDialog* d) {
-            QCOMPARE(d->FileNameEdit->text(), p->FileName);
-            d->FolderNameEdit->setText(m_env->path(QStringLiteral("out dir/")));
+            QCOMPARE(d->m_fileNameEdit->text(), p->FileName);
+            d->m_folderEdit->setText(m_env->path(QStringLiteral("out dir/")));
         });
         window.action(ActionId::ExtractPackage)->trigger();
         QCOMPARE(QString::fromUtf8(packerArguments()),
@@ -372,7 +372,7 @@ private slots:
 
         // Cancel runs nothing.
         QFile::remove(m_packerFolder + QStringLiteral("pack_im_ex.args"));
-        QTimer::singleShot(0, extract, [extract] { extract->AdvGlowButton1->click(); });
+        QTimer::singleShot(0, extract, [extract] { extract->m_cancelButton->click(); });
         window.action(ActionId::ExtractPackage)->trigger();
         QVERIFY(!QFileInfo::exists(m_packerFolder + QStringLiteral("pack_im_ex.args")));
         QCOMPARE(window.BusyMode(), quint8(bmIdle));
@@ -541,8 +541,8 @@ private slots:
         QVERIFY(window.action(ActionId::UninstallPackage)->isEnabled());
 
         whenShown(window.packer()->backupDialog(), [&](BackupDialog* d) {
-            d->FileNameEdit->setText(QStringLiteral("all"));
-            d->FolderNameEdit->setText(m_env->path(QStringLiteral("backups")));
+            d->m_fileNameEdit->setText(QStringLiteral("all"));
+            d->m_folderEdit->setText(m_env->path(QStringLiteral("backups")));
         });
         window.action(ActionId::BackupPackages)->trigger();
         const QString backup = m_env->path(QStringLiteral("backups/all.pckgb"));
@@ -560,7 +560,7 @@ private slots:
         QCOMPARE(readFile(installed + QStringLiteral("Uses/leds.c")), QByteArray("void leds(void) {}\n"));
 
         const QString folder = m_env->path(QStringLiteral("extracted/here"));
-        whenShown(window.packer()->extractDialog(), [&](ExtractDialog* d) { d->FolderNameEdit->setText(folder); });
+        whenShown(window.packer()->extractDialog(), [&](ExtractDialog* d) { d->m_folderEdit->setText(folder); });
         window.action(ActionId::ExtractPackage)->trigger();
         QVERIFY2(
             window.logText().contains(QStringLiteral("Package 'Blinky' extracted.")), qPrintable(window.logText()));

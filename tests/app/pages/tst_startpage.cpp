@@ -490,7 +490,7 @@ void TestStartPage::aboutBoxAndTips()
     ScriptedDialogs dialogs;
     MainWindow window;
     window.show();
-    QAction* about = window.findChild<QAction*>(QStringLiteral("About1"));
+    QAction* about = window.findChild<QAction*>(QStringLiteral("aboutAction"));
     QVERIFY(about);
     bool seen = false;
     whenModal([&seen, &window](QWidget* modal) {

@@ -200,10 +200,10 @@ private slots:
     void generalInfoEditsChangeThePackage_data()
     {
         QTest::addColumn<QString>("edit");
-        QTest::newRow("author") << "edAuthor";
-        QTest::newRow("email") << "edEmailAddress";
-        QTest::newRow("web page") << "edWebPage";
-        QTest::newRow("description") << "mPackageDescription";
+        QTest::newRow("author") << "authorEdit";
+        QTest::newRow("email") << "emailEdit";
+        QTest::newRow("web page") << "webPageEdit";
+        QTest::newRow("description") << "descriptionEdit";
     }
 
     void generalInfoEditsChangeThePackage()
@@ -219,10 +219,10 @@ private slots:
         w->setFocus();
         QTest::keyClicks(w, QStringLiteral("abc"));
         QVERIFY(p->Modified);
-        const QString value = edit == QLatin1String("edAuthor") ? p->Author
-            : edit == QLatin1String("edEmailAddress")           ? p->Email
-            : edit == QLatin1String("edWebPage")                ? p->WebPage
-                                                                : p->Description;
+        const QString value = edit == QLatin1String("authorEdit") ? p->Author
+            : edit == QLatin1String("emailEdit")                  ? p->Email
+            : edit == QLatin1String("webPageEdit")                ? p->WebPage
+                                                                  : p->Description;
         QCOMPARE(value, QStringLiteral("abc"));
         closeAll(window, dialogs);
     }
