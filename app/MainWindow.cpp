@@ -365,6 +365,8 @@ void MainWindow::createActions()
 
 void MainWindow::createPackerActions()
 {
+    // Stop is offered only while a packer runs.
+    action(ActionId::StopInstall)->setVisible(false);
     m_packer = new PackerActions(*this);
     m_packer->currentPackage = [this] { return CurrentPackage; };
     m_packer->savePackage = [this](TLibraryPackage* package) { return SavePackage(package, false); };
@@ -670,6 +672,30 @@ QString MainWindow::FormatLogLine(const QString& text, int level)
 void MainWindow::AddLogLine(const QString& text, int level)
 {
     m_resultsLog->appendPlainText(FormatLogLine(text, level));
+}
+
+void MainWindow::appendPackerOutput(const QString& text, bool startsOnNewLine)
+{
+    PackerActions::JvCreateProcess1Read(m_resultsLog, text, startsOnNewLine);
+}
+
+QStringList MainWindow::compilerNames() const
+{
+    QStringList names;
+    for (int i = 0; i < m_compilerList->count(); ++i)
+        names.append(m_compilerList->itemText(i));
+    return names;
+}
+
+QString MainWindow::compilerName() const
+{
+    return m_compilerList->currentText();
+}
+
+void MainWindow::refreshActions()
+{
+    action(ActionId::StopInstall)->setVisible(m_packer && m_packer->isRunning());
+    updateActions();
 }
 
 QString MainWindow::logText() const

@@ -4,6 +4,7 @@
 #include "app/BusyState.h"
 #include "app/FileDialogs.h"
 #include "app/RecentPackageList.h"
+#include "app/packer/PackerHost.h"
 #include "model/RecentProject.h"
 #include "model/StringObjectList.h"
 
@@ -47,7 +48,7 @@ class PackageTreeView;
 class WorkingRootGuard;
 
 // The main window: owner of every open package, of the commands and of the busy mode.
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, public PackerHost
 {
     Q_OBJECT
 
@@ -76,15 +77,22 @@ public:
 
     quint8 BusyMode() const { return m_busy.mode(); }
     void SetBusy(quint8 mode) { m_busy.SetBusy(mode); }
-    BusyState& busyState() { return m_busy; }
+    BusyState& busyState() override { return m_busy; }
 
     // Appends Text to the log page with Level times two blanks in front.
     void AddLogLine(const QString& text, int level);
     static QString FormatLogLine(const QString& text, int level);
     QString logText() const;
     QPlainTextEdit* resultsLog() const { return m_resultsLog; }
+    // The packer's output and commands (PackerHost).
+    QWidget* packerParent() override { return this; }
+    void appendPackerOutput(const QString& text, bool startsOnNewLine) override;
+    void showLog() override { ShowPage(pgLog); }
+    QStringList compilerNames() const override;
+    QString compilerName() const override;
+    void refreshActions() override;
     PackerActions* packer() const { return m_packer; }
-    void clearLog();
+    void clearLog() override;
 
     // The first three numbers of the program's version, joined by "."; empty without one.
     static QString GetFileVersionText(const QString& fileName);
@@ -105,7 +113,7 @@ public:
     // The compiler box's entry for ProductName (letter case ignored).
     bool FindCompilerInfo(const QString& ProductName, TCompilerInfo*& Info) const;
 
-    const QString& applicationFolder() const { return ApplicationFolder; }
+    QString programFolder() const override { return ApplicationFolder; }
 
     // The open packages and the one the commands act on.
     TLibraryPackage* currentPackage() const { return CurrentPackage; }
@@ -202,7 +210,7 @@ public:
     // Files of a drop that would be opened, in drop order.
     static QStringList DroppedPackageFiles(const QStringList& Files);
 
-    FileDialog& openDialog() { return m_openDialog; }
+    FileDialog& openDialog() override { return m_openDialog; }
     FileDialog& saveDialog() { return m_saveDialog; }
     FileDialog& folderDialog() { return m_folderDialog; }
 

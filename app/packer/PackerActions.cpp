@@ -1,12 +1,13 @@
 #include "app/packer/PackerActions.h"
 
-#include "app/MainWindow.h"
+#include "app/BusyState.h"
+#include "app/FileDialogs.h"
 #include "app/MessageBox.h"
 #include "app/packer/BackupDialog.h"
 #include "app/packer/ExtractDialog.h"
+#include "app/packer/PackerHost.h"
 #include "model/LibraryPackage.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -15,27 +16,20 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-PackerActions::PackerActions(MainWindow& window)
-    : QObject(&window)
-    , m_window(window)
+PackerActions::PackerActions(PackerHost& host)
+    : QObject(host.packerParent())
+    , m_host(host)
 {
-    m_backupDialog = new BackupDialog(&window);
-    m_extractDialog = new ExtractDialog(&window);
-    m_run.onRead = [this](const QString& text, bool startsOnNewLine) {
-        JvCreateProcess1Read(m_window.resultsLog(), text, startsOnNewLine);
-    };
-    // Stop is offered only while a packer runs.
-    QAction* stop = m_window.action(ActionId::StopInstall);
-    stop->setVisible(false);
-    m_run.onRunningChanged = [this, stop] {
-        stop->setVisible(m_run.isRunning());
-        m_window.updateActions();
-    };
+    m_backupDialog = new BackupDialog(host.packerParent());
+    m_extractDialog = new ExtractDialog(host.packerParent());
+    m_run.onRead
+        = [this](const QString& text, bool startsOnNewLine) { m_host.appendPackerOutput(text, startsOnNewLine); };
+    m_run.onRunningChanged = [this] { m_host.refreshActions(); };
 }
 
 QString PackerActions::packerFolder() const
 {
-    return m_packerFolder.isEmpty() ? m_window.applicationFolder() : m_packerFolder;
+    return m_packerFolder.isEmpty() ? m_host.programFolder() : m_packerFolder;
 }
 
 PackerActions::~PackerActions() = default;
@@ -54,18 +48,18 @@ void PackerActions::JvCreateProcess1Read(QPlainTextEdit* log, const QString& S, 
 
 QString PackerActions::compilerText() const
 {
-    return m_window.compilerList()->currentText();
+    return m_host.compilerName();
 }
 
 bool PackerActions::runPacker(const PackerCommand& command)
 {
-    m_window.ShowPage(MainWindow::pgLog);
-    m_window.clearLog();
+    m_host.showLog();
+    m_host.clearLog();
     QString folder = packerFolder();
     if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     if (!m_run.run(command, folder)) {
-        MessageBox::error(m_run.errorString(), &m_window);
+        MessageBox::error(m_run.errorString(), m_host.packerParent());
         return false;
     }
     return true;
@@ -80,11 +74,9 @@ void PackerActions::reloadForCurrentPackage()
 
 void PackerActions::actBackupPackagesExecute()
 {
-    BusyScope busy(m_window.busyState(), bmBackup);
-    QStringList compilers;
-    for (int i = 0; i < m_window.compilerList()->count(); ++i)
-        compilers.append(m_window.compilerList()->itemText(i));
-    m_backupDialog->FormShow(compilers, m_window.compilerList()->currentIndex());
+    BusyScope busy(m_host.busyState(), bmBackup);
+    const QStringList compilers = m_host.compilerNames();
+    m_backupDialog->FormShow(compilers, int(compilers.indexOf(m_host.compilerName())));
     if (m_backupDialog->exec() != QDialog::Accepted)
         return;
     BackupFileName = BackupFileNameFor(m_backupDialog->m_folderEdit->text(), m_backupDialog->m_fileNameEdit->text());
@@ -93,12 +85,12 @@ void PackerActions::actBackupPackagesExecute()
 
 void PackerActions::actRestoreBackupExecute()
 {
-    BusyScope busy(m_window.busyState(), bmRestore);
-    FileDialog& dialog = m_window.openDialog();
+    BusyScope busy(m_host.busyState(), bmRestore);
+    FileDialog& dialog = m_host.openDialog();
     if (!IsBackupFileName(dialog.fileName()))
         dialog.setFileName(QString());
     dialog.setFilter(QStringLiteral("Package backup files (*.pckgb)|*.pckgb"));
-    if (dialog.execute(&m_window)) {
+    if (dialog.execute(m_host.packerParent())) {
         BackupFileName = dialog.fileName();
         dialog.setInitialDir(QFileInfo(BackupFileName).absolutePath());
         runPacker(RestoreCommandLine(packerFolder(), BackupFileName));
@@ -118,7 +110,7 @@ int PackerActions::InstallPackage(TLibraryPackage* Package)
             QStringLiteral("Package must be saved before installation process can be continued.\r\n"
                            "Do you want to save changes to '")
                 + Package->Name + QStringLiteral("' ?"),
-            MessageBox::Buttons::YesCancel, &m_window);
+            MessageBox::Buttons::YesCancel, m_host.packerParent());
         if (answer != MessageBox::Answer::Yes) {
             reloadForCurrentPackage();
             return result;
@@ -129,7 +121,7 @@ int PackerActions::InstallPackage(TLibraryPackage* Package)
             return result;
         }
     }
-    BusyScope busy(m_window.busyState(), bmInstall);
+    BusyScope busy(m_host.busyState(), bmInstall);
     runPacker(InstallCommandLine(packerFolder(), Package->FileName, compilerText()));
     reloadForCurrentPackage();
     return result;
@@ -137,7 +129,7 @@ int PackerActions::InstallPackage(TLibraryPackage* Package)
 
 int PackerActions::UninstallPackage()
 {
-    BusyScope busy(m_window.busyState(), bmUninstall);
+    BusyScope busy(m_host.busyState(), bmUninstall);
     TLibraryPackage* package = currentPackage ? currentPackage() : nullptr;
     if (!package)
         return -1;
@@ -148,7 +140,7 @@ int PackerActions::UninstallPackage()
 
 void PackerActions::actExtractPackageExecute()
 {
-    BusyScope busy(m_window.busyState(), bmExtract);
+    BusyScope busy(m_host.busyState(), bmExtract);
     TLibraryPackage* package = currentPackage ? currentPackage() : nullptr;
     if (package)
         m_extractDialog->m_fileNameEdit->setText(package->FileName);

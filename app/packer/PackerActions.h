@@ -6,24 +6,25 @@
 #include <QObject>
 #include <functional>
 
-class MainWindow;
+class PackerHost;
 class TLibraryPackage;
 class BackupDialog;
 class ExtractDialog;
 class QPlainTextEdit;
 
-// The main window's packer commands: install, uninstall, backup, restore and extract, each a run
-// of the packer with its output in the log page, and the list of installed packages they change.
+// The packer commands: install, uninstall, backup, restore and extract, each a run of the packer
+// with its output in the host's log, and the list of installed packages they change.
 class PackerActions : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit PackerActions(MainWindow& window);
+    // The host outlives the commands; its window parents them.
+    explicit PackerActions(PackerHost& host);
     ~PackerActions() override;
 
-    // The window's current package (null without one) and its save without asking for a new name
-    // (0 = saved); set by the window.
+    // The host's current package (null without one) and its save without asking for a new name
+    // (0 = saved); set by the host.
     std::function<TLibraryPackage*()> currentPackage;
     std::function<int(TLibraryPackage*)> savePackage;
 
@@ -59,7 +60,7 @@ private:
     void reloadForCurrentPackage();
     QString compilerText() const;
 
-    MainWindow& m_window;
+    PackerHost& m_host;
     PackerRun m_run;
     InstalledPackages m_installed;
     BackupDialog* m_backupDialog = nullptr;
