@@ -584,10 +584,6 @@ QWidget* MainWindow::createGeneralInfoPage()
     m_generalInfoPage = new GeneralInfoPage(this);
     m_compilerList = m_generalInfoPage->compilerList();
     m_packageNameEdit = m_generalInfoPage->packageNameEdit();
-    m_authorEdit = m_generalInfoPage->authorEdit();
-    m_emailEdit = m_generalInfoPage->emailEdit();
-    m_webPageEdit = m_generalInfoPage->webPageEdit();
-    m_descriptionEdit = m_generalInfoPage->descriptionEdit();
     connect(m_compilerList, &QComboBox::currentIndexChanged, this, [this] { updateActions(); });
     return m_generalInfoPage;
 }
@@ -595,9 +591,6 @@ QWidget* MainWindow::createGeneralInfoPage()
 QWidget* MainWindow::createDevicesPage()
 {
     m_devicesPage = new DevicesPage([this](ActionId id) { return action(id); }, this);
-    m_deviceList = m_devicesPage->deviceList();
-    m_onlySelectedBox = m_devicesPage->onlySelectedBox();
-    m_deviceListGroup = m_devicesPage->deviceListGroup();
     return m_devicesPage;
 }
 

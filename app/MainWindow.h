@@ -31,9 +31,7 @@ class TLibrary;
 class TLibraryPackage;
 struct TreeNode;
 class QAction;
-class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -73,67 +71,39 @@ public:
 
     // Brings every command's enabled state up to date; runs on a short timer as well.
     void updateActions();
-    UiState uiState() const;
 
     quint8 BusyMode() const { return m_busy.mode(); }
     void SetBusy(quint8 mode) { m_busy.SetBusy(mode); }
-    BusyState& busyState() override { return m_busy; }
 
     // Appends Text to the log page with Level times two blanks in front.
     void AddLogLine(const QString& text, int level);
-    static QString FormatLogLine(const QString& text, int level);
     QString logText() const;
-    QPlainTextEdit* resultsLog() const { return m_resultsLog; }
-    // The packer's output and commands (PackerHost).
-    QWidget* packerParent() override { return this; }
-    void appendPackerOutput(const QString& text, bool startsOnNewLine) override;
-    void showLog() override { ShowPage(pgLog); }
-    QStringList compilerNames() const override;
-    QString compilerName() const override;
-    void refreshActions() override;
-    PackerActions* packer() const { return m_packer; }
-    void clearLog() override;
 
     // The first three numbers of the program's version, joined by "."; empty without one.
     static QString GetFileVersionText(const QString& fileName);
     static QString captionForVersion(const QString& version);
 
     void ShowPage(int index);
-    PageControl* pages() const { return m_pages; }
     bool viewStartPageChecked() const;
     bool viewLogChecked() const;
-
-    int errorCount() const { return ErrorCount; }
 
     // Fills List with the installed compilers, in the order of CompilerProductNames; List owns
     // nothing, the infos belong to owner.
     static void DetectInstalledCompilers(
         StringObjectList<TCompilerInfo*>* List, std::vector<std::unique_ptr<TCompilerInfo>>& owner);
-    const StringObjectList<TCompilerInfo*>& installedCompilers() const { return InstalledCompilers; }
     // The compiler box's entry for ProductName (letter case ignored).
     bool FindCompilerInfo(const QString& ProductName, TCompilerInfo*& Info) const;
-
-    QString programFolder() const override { return ApplicationFolder; }
 
     // The open packages and the one the commands act on.
     TLibraryPackage* currentPackage() const { return CurrentPackage; }
     void SetCurrentPackage(TLibraryPackage* Package);
     // The open packages in tree order.
     QList<TLibraryPackage*> openPackages() const;
-    TCompilerInfo* CurrentCompilerInfo() const;
-    void PackageCompilerChanged(TLibraryPackage* Sender, bool LanguageChanged, bool ArchitectureChanged);
-    void ShowPackageInfo(TLibraryPackage* Package);
-
-    // Builds the nodes of a package: 0 built and current, 1 building failed, 2 its compiler is not
-    // installed. On a non-zero result the caller frees the package.
-    int ShowPackageInTree(TLibraryPackage* Package);
 
     // Package commands.
-    TLibraryPackage* CreateNewPackage();
     QString UniqueNewPackageName() const;
     // 0 opened or already open; 1 no such file; 2 unreadable package file; 3 not shown.
     int OpenPackageFile(const QString& FileName);
-    TLibraryPackage* FindOpenPackage(const QString& FileName) const;
     // 0 saved, 1 not saved.
     int SavePackage(TLibraryPackage* Package, bool SaveAs);
     int ValidatePackage(TLibraryPackage* Package);
@@ -141,33 +111,110 @@ public:
     int ClosePackage(TLibraryPackage* Package, bool Prompt, bool SelectNeighbour);
     // Takes over the package a wizard built: the copy owns the working folder from then on.
     int AcceptWizardPackage(TLibraryPackage* WizardPackage);
+    // Opens the package named on the command line when there is exactly one parameter.
+    void OpenCommandLinePackage(const QStringList& Parameters);
+    // Removes the selected nodes, or closes the selected packages, with their files and lists.
+    void RemoveSelectedNodes(bool Confirm);
+
+    // Opens files handed over by a second start or dropped on the window: existing .qpkg files
+    // only for drops, any existing file for a hand-over. While the window is busy or a dialog is
+    // open the files wait until it is idle again.
+    void OpenFilesWhenIdle(const QStringList& Files, bool PackagesOnly);
+    // What a drop of these URLs does: the local files among them go to OpenFilesWhenIdle.
+    void OpenDroppedUrls(const QList<QUrl>& Urls);
+    // Connects the single-instance channel: hand-overs open their file, front requests raise the window.
+    void AttachInstanceServer(InstanceServer* Server);
+    // Files of a drop that would be opened, in drop order.
+    static QStringList DroppedPackageFiles(const QStringList& Files);
+
+    // The dependency dialog and the desktop's "open"; tests put their own in.
+    std::function<void(TLibraryPackage* Package)> showDependencyDialog;
+    std::function<bool(const QString& FileName)> openFileWithDesktop;
+
+    // The packer's output and commands (PackerHost).
+    QWidget* packerParent() override { return this; }
+    void appendPackerOutput(const QString& text, bool startsOnNewLine) override;
+    void clearLog() override;
+    void showLog() override { ShowPage(pgLog); }
+    BusyState& busyState() override { return m_busy; }
+    QStringList compilerNames() const override;
+    QString compilerName() const override;
+    FileDialog& openDialog() override { return m_openDialog; }
+    QString programFolder() const override { return ApplicationFolder; }
+    void refreshActions() override;
+
+    // Test access: the parts of the window and the tree events that the GUI tests look at and drive.
+    PackageTreeView* packageTree() const { return m_packageTree; }
+    PackageTreeModel* treeModel() const { return m_treeModel; }
+    PageControl* pages() const { return m_pages; }
+    QComboBox* compilerList() const { return m_compilerList; }
+    QLabel* statusPanel(int index) const { return m_statusPanels[size_t(index)]; }
+    QWidget* treePanel() const { return m_treePanel; }
+    QWidget* infoPanel() const { return m_infoPanel; }
+    QPlainTextEdit* resultsLog() const { return m_resultsLog; }
+    GeneralInfoPage* generalInfoPage() const { return m_generalInfoPage; }
+    DevicesPage* devicesPage() const { return m_devicesPage; }
+    QListWidget* examplesList() const { return m_examplesList; }
+    QListWidget* libraryFilesList() const { return m_libraryFilesList; }
+    QListWidget* helpFilesList() const { return m_helpFilesList; }
+    StartPage* startPage() const { return m_startPage; }
+    AboutBox* aboutBox() const { return m_aboutBox; }
+    TipOfDayDialog* tipOfDay() const { return m_tipOfDay; }
+    QMenu* recentPackagesMenu() const { return m_recentPackagesMenu; }
+    FileDialog& saveDialog() { return m_saveDialog; }
+    PackerActions* packer() const { return m_packer; }
+    RebuildRunner* rebuildRunner() const { return m_rebuildRunner; }
+    // The wizard, created on first use and kept to the end of the program.
+    PackageWizard* packageWizard();
+    const StringObjectList<TCompilerInfo*>& installedCompilers() const { return InstalledCompilers; }
+    const QString& libraryFileFilter() const { return LibraryFileFilter; }
+    int errorCount() const { return ErrorCount; }
+    const RecentPackageList& recentPackages() const { return MRUProjects; }
+    const std::vector<TRecentProject>& recentProjects() const { return RecentProjects; }
+    // A web address of the settings: "HomePage", "LibraryExchange", "ProductPage", "AboutWebAddress".
+    QString webAddress(const QString& Key) const;
+    bool vt2FocusChanging(TreeNode* NewNode);
+    void vt2DragDrop(TreeNode* Dragged, TreeNode* Target, int Mode);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    UiState uiState() const;
+    static QString FormatLogLine(const QString& text, int level);
+
+    TCompilerInfo* CurrentCompilerInfo() const;
+    void PackageCompilerChanged(TLibraryPackage* Sender, bool LanguageChanged, bool ArchitectureChanged);
+    void ShowPackageInfo(TLibraryPackage* Package);
+    // Builds the nodes of a package: 0 built and current, 1 building failed, 2 its compiler is not
+    // installed. On a non-zero result the caller frees the package.
+    int ShowPackageInTree(TLibraryPackage* Package);
+
+    // Package commands (MainWindowPackages.cpp).
+    TLibraryPackage* CreateNewPackage();
+    TLibraryPackage* FindOpenPackage(const QString& FileName) const;
     void actNewPackageExecute();
     void actOpenPackageExecute();
     void actSavePackageExecute();
     void actSaveAsExecute();
     void actClosePackageExecute();
     void actNewPackageWizardExecute();
-    // The wizard, created on first use and kept to the end of the program.
-    PackageWizard* packageWizard();
+    void BringToFront();
 
     // The compiler box's choice for the current package: asks before replacing a compiler, then
     // rebuilds the library file filter and writes the library builder's files.
     void ApplyCompilerSelection();
-    const QString& libraryFileFilter() const { return LibraryFileFilter; }
     void actRebuildQclsExecute();
     void actRebuildMissingQCLsExecute();
     void actRefreshMcuList();
-    RebuildRunner* rebuildRunner() const { return m_rebuildRunner; }
 
-    // Tree events.
+    // Tree events (MainWindowTree.cpp).
     void vt2StateChange();
     void vt2NewText(TreeNode* Node, const QString& NewText);
-    bool vt2FocusChanging(TreeNode* NewNode);
     bool vt2Editing(TreeNode* Node) const;
-    void vt2DragDrop(TreeNode* Dragged, TreeNode* Target, int Mode);
-
-    // Opens the package named on the command line when there is exactly one parameter.
-    void OpenCommandLinePackage(const QStringList& Parameters);
 
     // Tree commands (MainWindowCommands.cpp).
     void actAddFilesExecute();
@@ -177,15 +224,10 @@ public:
     TreeNode* AddNewFolder();
     void actNewLibraryExecute();
     void actRemoveExecute();
-    // Removes the selected nodes, or closes the selected packages, with their files and lists.
-    void RemoveSelectedNodes(bool Confirm);
     void actRenameExecute();
     void actSetLibraryAliasExecute();
     void actAddLibDependencyExecute();
     void actOpenItemExecute();
-    // The dependency dialog and the desktop's "open"; tests put their own in.
-    std::function<void(TLibraryPackage* Package)> showDependencyDialog;
-    std::function<bool(const QString& FileName)> openFileWithDesktop;
 
     // Pages (MainWindowPages.cpp).
     TLibrary* SelectedLibrary() const;
@@ -198,60 +240,17 @@ public:
     // Refills the device check list for the selected library and fits its columns.
     void RefillDeviceList();
 
-    // Opens files handed over by a second start or dropped on the window: existing .qpkg files
-    // only for drops, any existing file for a hand-over. While the window is busy or a dialog is
-    // open the files wait until it is idle again.
-    void OpenFilesWhenIdle(const QStringList& Files, bool PackagesOnly);
-    // What a drop of these URLs does: the local files among them go to OpenFilesWhenIdle.
-    void OpenDroppedUrls(const QList<QUrl>& Urls);
-    // Connects the single-instance channel: hand-overs open their file, front requests raise the window.
-    void AttachInstanceServer(InstanceServer* Server);
-    void BringToFront();
-    // Files of a drop that would be opened, in drop order.
-    static QStringList DroppedPackageFiles(const QStringList& Files);
-
-    FileDialog& openDialog() override { return m_openDialog; }
-    FileDialog& saveDialog() { return m_saveDialog; }
-    FileDialog& folderDialog() { return m_folderDialog; }
-
-    PackageTreeView* packageTree() const { return m_packageTree; }
-    PackageTreeModel* treeModel() const { return m_treeModel; }
-    QComboBox* compilerList() const { return m_compilerList; }
-    QLabel* statusPanel(int index) const { return m_statusPanels[size_t(index)]; }
-    GeneralInfoPage* generalInfoPage() const { return m_generalInfoPage; }
-    DevicesPage* devicesPage() const { return m_devicesPage; }
-    QListWidget* examplesList() const { return m_examplesList; }
-    QListWidget* libraryFilesList() const { return m_libraryFilesList; }
-    QListWidget* helpFilesList() const { return m_helpFilesList; }
-    QWidget* infoPanel() const { return m_infoPanel; }
-    QWidget* treePanel() const { return m_treePanel; }
-
     // Start page, recent packages, status bar, settings, tips and About box (MainWindowStart.cpp).
     void FillStartPageRecent();
     bool CheckRecentEntry(const QString& Path, QLabel* LocationLabel, QLabel* DateLabel) const;
     // Puts a package file at the top of the recent-packages list.
     void AddRecentPackage(const QString& FileName);
-    const RecentPackageList& recentPackages() const { return MRUProjects; }
-    const std::vector<TRecentProject>& recentProjects() const { return RecentProjects; }
-    QMenu* recentPackagesMenu() const { return m_recentPackagesMenu; }
     void RecentPackageClick(QAction* Item);
     void projNameLab1Click(QObject* Sender);
     void actShowTipsAndTricksExecute();
-    StartPage* startPage() const { return m_startPage; }
-    AboutBox* aboutBox() const { return m_aboutBox; }
-    TipOfDayDialog* tipOfDay() const { return m_tipOfDay; }
     // The user's settings file.
     static QString settingsFileName();
-    // A web address of the settings: "HomePage", "LibraryExchange", "ProductPage", "AboutWebAddress".
-    QString webAddress(const QString& Key) const;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
@@ -312,17 +311,10 @@ private:
     DevicesPage* m_devicesPage = nullptr;
     QComboBox* m_compilerList = nullptr;
     QLineEdit* m_packageNameEdit = nullptr;
-    QLineEdit* m_authorEdit = nullptr;
-    QLineEdit* m_emailEdit = nullptr;
-    QLineEdit* m_webPageEdit = nullptr;
-    QPlainTextEdit* m_descriptionEdit = nullptr;
-    QListWidget* m_deviceList = nullptr;
     QListWidget* m_examplesList = nullptr;
     QListWidget* m_libraryFilesList = nullptr;
     QListWidget* m_helpFilesList = nullptr;
     QListWidget* m_definitionFilesList = nullptr;
-    QCheckBox* m_onlySelectedBox = nullptr;
-    QGroupBox* m_deviceListGroup = nullptr;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_recentPackagesMenu = nullptr;
     QMenu* m_treeMenu = nullptr;
@@ -337,10 +329,6 @@ private:
 
     // State.
     QString LibraryFileFilter;
-    bool ToolFinished = false;
-    QString BackupFileName;
-    QString ExtractFolder;
-    QString ExtractPackageFile;
     qint32 ErrorCount = 0;
     QStringList InfoTitles;
     QStringList InfoTexts;
