@@ -28,6 +28,15 @@ const QString kTipSection = QStringLiteral("ShowToolTip");
 const QString kTipKey = QStringLiteral("ShowOnStartup");
 const QString kLinkSection = QStringLiteral("Links");
 
+// The window's state as "ShowCmd" keeps it: the Windows show-command codes.
+enum ShowCommand : int {
+    ShowNormal = 1,
+    ShowMinimized = 2,
+    ShowMaximized = 3,
+    Minimize = 6,
+    ShowMinNoActive = 7,
+};
+
 struct WebLink
 {
     const char* key;
@@ -345,7 +354,7 @@ void MainWindow::RestoreSettings()
             }
         }
     }
-    if (s.ReadInteger(kFormSection, QStringLiteral("ShowCmd"), 1) == 3)
+    if (s.ReadInteger(kFormSection, QStringLiteral("ShowCmd"), ShowNormal) == ShowMaximized)
         setWindowState(windowState() | Qt::WindowMaximized);
 
     action(ActionId::ViewLog)
@@ -381,11 +390,14 @@ void MainWindow::SaveSettings()
         s.WriteInteger(kFormSection, QStringLiteral("Width"), normal.width());
         s.WriteInteger(kFormSection, QStringLiteral("Height"), normal.height());
     }
-    s.WriteInteger(kFormSection, QStringLiteral("ShowCmd"), isMinimized() ? 2 : isMaximized() ? 3 : 1);
+    s.WriteInteger(kFormSection, QStringLiteral("ShowCmd"),
+        isMinimized()       ? ShowMinimized
+            : isMaximized() ? ShowMaximized
+                            : ShowNormal);
     // JvFormStorage1AfterSavePlacement: the window never starts minimized.
-    const int showCmd = s.ReadInteger(kFormSection, QStringLiteral("ShowCmd"), 1);
-    if (showCmd == 2 || showCmd == 6 || showCmd == 7)
-        s.WriteInteger(kFormSection, QStringLiteral("ShowCmd"), 1);
+    const int showCmd = s.ReadInteger(kFormSection, QStringLiteral("ShowCmd"), ShowNormal);
+    if (showCmd == ShowMinimized || showCmd == Minimize || showCmd == ShowMinNoActive)
+        s.WriteInteger(kFormSection, QStringLiteral("ShowCmd"), ShowNormal);
 
     s.WriteBool(kFormSection, QStringLiteral("ViewLog1.Checked"), viewLogChecked());
     s.WriteBool(kFormSection, QStringLiteral("ViewStartPage1.Checked"), viewStartPageChecked());

@@ -127,13 +127,7 @@ int MainWindow::ShowPackageInTree(TLibraryPackage* Package)
         const QStringList help = Package->HelpFiles;
         for (const QString& file : help)
             AddHelpFileNode(static_cast<TreeNode*>(Package->HelpNode), file);
-        const QStringList examples = Package->ExampleFiles;
-        for (QString file : examples) {
-            const qsizetype at = file.indexOf(QLatin1String(".\\Examples\\"));
-            if (at >= 0)
-                file.remove(at, 11);
-            AddExampleFileNode(static_cast<TreeNode*>(Package->ExamplesNode), file);
-        }
+        AddStoredExampleFileNodes(static_cast<TreeNode*>(Package->ExamplesNode), Package->ExampleFiles);
     } catch (...) {
         // The caller frees the package: neither nodes nor the current package may refer to it.
         if (root)

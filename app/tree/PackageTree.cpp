@@ -3,6 +3,7 @@
 #include "app/MessageBox.h"
 #include "model/FileHelpers.h"
 #include "model/LibraryPackage.h"
+#include "model/PackageFileFormat.h"
 #include "model/PackagePath.h"
 
 #include <QDir>
@@ -339,6 +340,17 @@ void AddExampleFileNode(TreeNode* Node, const QString& FileName)
     if (package && indexOfText(package->ExampleFiles, path) < 0) {
         package->ExampleFiles.append(path);
         package->SetModified(true);
+    }
+}
+
+void AddStoredExampleFileNodes(TreeNode* ExamplesNode, QStringList Files)
+{
+    const QLatin1String prefix(PackageFileFormat::ExamplesPrefix);
+    for (QString& file : Files) {
+        const qsizetype at = file.indexOf(prefix);
+        if (at >= 0)
+            file.remove(at, prefix.size());
+        AddExampleFileNode(ExamplesNode, file);
     }
 }
 

@@ -21,6 +21,9 @@ void AddHelpFileNode(TreeNode* GroupNode, const QString& FileName);
 void AddDependencyNode(TreeNode* GroupNode, const QString& LibraryName, TLibrary* Library);
 TreeNode* ForceExampleFolderNodes(TreeNode* Node, const QString& RelativePath);
 void AddExampleFileNode(TreeNode* Node, const QString& FileName);
+// Adds a package's stored example files (".\Examples\Sub\e.c") to its Examples node, each under
+// the folder nodes its path names. Files is a copy: the nodes add to the package's list.
+void AddStoredExampleFileNodes(TreeNode* ExamplesNode, QStringList Files);
 void AddExampleFolderTree(const QString& FolderName, const QString& ParentFolder, TreeNode* Node);
 void AddExampleFolder(TreeNode* Node, const QString& FolderPath);
 TreeNode* CreatePackageNode();

@@ -490,13 +490,7 @@ void PackageWizard::BuildStepTree()
     case wsExamples: {
         group = addGroupNode(nkExamplesGroup, caption, QStringLiteral(".\\Examples\\"));
         Package->ExamplesNode = group;
-        const QStringList files = Package->ExampleFiles;
-        for (QString file : files) {
-            const qsizetype at = file.indexOf(QLatin1String(".\\Examples\\"));
-            if (at >= 0)
-                file.remove(at, 11);
-            AddExampleFileNode(group, file);
-        }
+        AddStoredExampleFileNodes(group, Package->ExampleFiles);
         break;
     }
     case wsMainFiles:

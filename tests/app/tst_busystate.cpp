@@ -29,11 +29,15 @@ private slots:
         QTest::addColumn<QList<int>>("calls");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QStringList>("cursor");
-        QTest::newRow("idle to busy") << QList<int> { 3 } << 3 << QStringList { "wait" };
-        QTest::newRow("second mode ignored") << QList<int> { 3, 2 } << 3 << QStringList { "wait" };
-        QTest::newRow("back to idle") << QList<int> { 3, 2, 0 } << 0 << QStringList { "wait", "restore" };
-        QTest::newRow("idle stays idle") << QList<int> { 0, 0 } << 0 << QStringList {};
-        QTest::newRow("busy again") << QList<int> { 6, 0, 1 } << 1 << QStringList { "wait", "restore", "wait" };
+        QTest::newRow("idle to busy") << QList<int> { bmClosingPackage } << int(bmClosingPackage)
+                                      << QStringList { "wait" };
+        QTest::newRow("second mode ignored")
+            << QList<int> { bmClosingPackage, bmBackup } << int(bmClosingPackage) << QStringList { "wait" };
+        QTest::newRow("back to idle") << QList<int> { bmClosingPackage, bmBackup, bmIdle } << int(bmIdle)
+                                      << QStringList { "wait", "restore" };
+        QTest::newRow("idle stays idle") << QList<int> { bmIdle, bmIdle } << int(bmIdle) << QStringList {};
+        QTest::newRow("busy again") << QList<int> { bmInstall, bmIdle, bmClosingProgram } << int(bmClosingProgram)
+                                    << QStringList { "wait", "restore", "wait" };
     }
     void setBusy()
     {
