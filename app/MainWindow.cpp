@@ -12,6 +12,7 @@
 #include "app/tree/PackageTreeView.h"
 #include "app/widgets/AppIcons.h"
 #include "app/widgets/PageControl.h"
+#include "app/widgets/RichText.h"
 #include "model/CompilerInfo.h"
 #include "model/FileHelpers.h"
 #include "model/LibraryPackage.h"
@@ -34,7 +35,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
@@ -73,21 +73,6 @@ const char* const kInfoTexts[] = {
     "<FONT face=\"Tahoma\" size = 8>Add help files to your package.</FONT>",
     "<FONT face=\"Tahoma\" size = 8>Add example files to your package.</FONT>",
 };
-
-// The info texts size their fonts the way the original panels did, in points; a label renders
-// HTML sizes as steps, so the sizes become style sheets.
-QString toRichText(const QString& html)
-{
-    static const QRegularExpression sizeAttr(QStringLiteral("\\s*size\\s*=\\s*\"?(\\d+)\"?"));
-    QString result = html;
-    QRegularExpressionMatch m = sizeAttr.match(result);
-    while (m.hasMatch()) {
-        const QString style = QStringLiteral(" style=\"font-size:%1pt\"").arg(m.captured(1));
-        result.replace(m.capturedStart(), m.capturedLength(), style);
-        m = sizeAttr.match(result, m.capturedStart() + style.size());
-    }
-    return result;
-}
 
 int infoPairOfPage(int page)
 {

@@ -5,6 +5,7 @@
 #include "app/pages/StartPage.h"
 #include "app/pages/StartPageTexts.h"
 #include "app/widgets/PageControl.h"
+#include "app/widgets/RichText.h"
 #include "model/LibraryPackage.h"
 #include "platform/SettingsFile.h"
 
@@ -247,8 +248,8 @@ bool MainWindow::CheckRecentEntry(const QString& Path, QLabel* LocationLabel, QL
 {
     if (QFileInfo(Path).isFile())
         return true;
-    LocationLabel->setText(StartPageTexts::toLabelHtml(StartPageTexts::missingLocationHtml()));
-    DateLabel->setText(StartPageTexts::toLabelHtml(StartPageTexts::missingDateHtml()));
+    LocationLabel->setText(toRichText(StartPageTexts::missingLocationHtml()));
+    DateLabel->setText(toRichText(StartPageTexts::missingDateHtml()));
     return false;
 }
 
@@ -272,16 +273,15 @@ void MainWindow::FillStartPageRecent()
         if (CheckRecentEntry(entry.FilePath, slot.location, slot.date)) {
             const QString name
                 = StartPageTexts::shortened(entry.FileName, QFontMetrics(tahoma(12, true)), slot.name->width());
-            slot.name->setText(StartPageTexts::toLabelHtml(StartPageTexts::recentNameHtml(name)));
+            slot.name->setText(toRichText(StartPageTexts::recentNameHtml(name)));
             const QString path
                 = StartPageTexts::shortened(entry.FilePath, QFontMetrics(tahoma(10, false)), slot.location->width());
-            slot.location->setText(StartPageTexts::toLabelHtml(StartPageTexts::recentLocationHtml(path)));
-            slot.date->setText(
-                StartPageTexts::toLabelHtml(StartPageTexts::recentDateHtml(FileAgeToDateTime(entry.FileAge))));
+            slot.location->setText(toRichText(StartPageTexts::recentLocationHtml(path)));
+            slot.date->setText(toRichText(StartPageTexts::recentDateHtml(FileAgeToDateTime(entry.FileAge))));
             slot.name->OnClick = entry.OnClick;
             slot.name->setCursor(Qt::PointingHandCursor);
         } else {
-            slot.name->setText(StartPageTexts::toLabelHtml(StartPageTexts::recentNameHtml(entry.FileName)));
+            slot.name->setText(toRichText(StartPageTexts::recentNameHtml(entry.FileName)));
         }
     }
 }

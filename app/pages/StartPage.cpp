@@ -3,6 +3,7 @@
 #include "app/ActionRules.h"
 #include "app/pages/StartPageTexts.h"
 #include "app/widgets/AppIcons.h"
+#include "app/widgets/RichText.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -16,7 +17,7 @@ namespace {
 
 QString linkHtml(const QString& Text)
 {
-    return StartPageTexts::toLabelHtml(
+    return toRichText(
         QStringLiteral("<FONT color=\"#0000FF\" face=\"Tahoma\" size=\"14\">") + Text + QStringLiteral("</FONT>"));
 }
 
@@ -41,7 +42,7 @@ QPixmap badge(const QString& Text, const QColor& Colour, int Width)
 
 QLabel* htmlLabel(const QString& Name, const QString& Html, QWidget* parent)
 {
-    auto* label = new QLabel(StartPageTexts::toLabelHtml(Html), parent);
+    auto* label = new QLabel(toRichText(Html), parent);
     label->setObjectName(Name);
     label->setTextFormat(Qt::RichText);
     return label;
@@ -174,7 +175,7 @@ StartPage::StartPage(QWidget* parent)
     siteLayout->setContentsMargins(0, 0, 0, 0);
     m_productPageLabel = new ClickLabel(siteGroup);
     m_productPageLabel->setObjectName(QStringLiteral("productPageLabel"));
-    m_productPageLabel->setText(StartPageTexts::toLabelHtml(
+    m_productPageLabel->setText(toRichText(
         QStringLiteral("<U><FONT color=\"#0000FF\" face=\"Tahoma\" size=\"10\">Package manager web site</FONT></U>")));
     m_productPageLabel->setToolTip(QStringLiteral("Package manager official site"));
     m_productPageLabel->setCursor(Qt::PointingHandCursor);

@@ -1,7 +1,6 @@
 #include "app/pages/StartPageTexts.h"
 
 #include <QFontMetrics>
-#include <QRegularExpression>
 
 namespace StartPageTexts {
 
@@ -36,19 +35,6 @@ QString missingLocationHtml()
 QString missingDateHtml()
 {
     return QStringLiteral("<FONT color=\"#FF0000\" face=\"Tahoma\" size = \"10\">Not accesible</FONT>");
-}
-
-QString toLabelHtml(const QString& Html)
-{
-    static const QRegularExpression sizeAttr(QStringLiteral("\\s*size\\s*=\\s*\"?(\\d+)\"?"));
-    QString result = Html;
-    QRegularExpressionMatch m = sizeAttr.match(result);
-    while (m.hasMatch()) {
-        const QString style = QStringLiteral(" style=\"font-size:%1pt\"").arg(m.captured(1));
-        result.replace(m.capturedStart(), m.capturedLength(), style);
-        m = sizeAttr.match(result, m.capturedStart() + style.size());
-    }
-    return result;
 }
 
 QString shortened(const QString& Text, const QFontMetrics& Metrics, int Width)

@@ -18,10 +18,6 @@ QString recentDate(const QDateTime& Time, const QLocale& Locale = QLocale());
 QString missingLocationHtml();
 QString missingDateHtml();
 
-// The markup the texts above use sizes fonts in points; a label reads HTML sizes as steps 1 to 7,
-// so the sizes become style sheets.
-QString toLabelHtml(const QString& Html);
-
 // Text shortened with an ellipsis in the middle so that it fits Width pixels in the given font;
 // the text itself when it already fits.
 QString shortened(const QString& Text, const QFontMetrics& Metrics, int Width);

@@ -7,6 +7,7 @@
 #include "app/tree/PackageTree.h"
 #include "app/tree/PackageTreeModel.h"
 #include "app/tree/PackageTreeView.h"
+#include "app/widgets/RichText.h"
 #include "app/wizard/PackageWizardSteps.h"
 #include "model/FileHelpers.h"
 #include "model/LibraryPackage.h"
@@ -25,7 +26,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadialGradient>
-#include <QRegularExpression>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -33,20 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The wizard's rich texts size their fonts in points; Qt reads HTML font sizes as steps.
-QString toQtRichText(const QString& markup)
-{
-    static const QRegularExpression sizeAttr(QStringLiteral("\\s*size\\s*=\\s*\"?(\\d+)\"?"));
-    QString result = markup;
-    QRegularExpressionMatch m = sizeAttr.match(result);
-    while (m.hasMatch()) {
-        const QString style = QStringLiteral(" style=\"font-size:%1pt\"").arg(m.captured(1));
-        result.replace(m.capturedStart(), m.capturedLength(), style);
-        m = sizeAttr.match(result, m.capturedStart() + style.size());
-    }
-    return result;
-}
 
 QImage ball(const QColor& colour)
 {
@@ -392,9 +378,9 @@ void PackageWizard::ShowStep()
     applyColours(library);
     m_headerMarkup = WizardHeaderMarkup(Step);
     m_header->setVisible(!m_headerMarkup.isEmpty());
-    m_header->setHtml(toQtRichText(m_headerMarkup));
+    m_header->setHtml(toRichText(m_headerMarkup));
     m_textMarkup = WizardTextMarkup(Step);
-    m_text->setHtml(toQtRichText(m_textMarkup));
+    m_text->setHtml(toRichText(m_textMarkup));
     m_text->setContentsMargins(WizardTextIndent(Step), 0, 0, 0);
     m_pager->setCurrentIndex(s.page);
     m_backButton->setText(QStringLiteral("Back"));

@@ -7,6 +7,7 @@
 #include "app/pages/StartPage.h"
 #include "app/pages/StartPageTexts.h"
 #include "app/widgets/PageControl.h"
+#include "app/widgets/RichText.h"
 #include "fixtures/QpkgBuilder.h"
 #include "model/LibraryPackage.h"
 #include "platform/SettingsFile.h"
@@ -210,7 +211,7 @@ void TestStartPage::entryTexts()
         QStringLiteral("<FONT face=\"Tahoma\" size = \"10\">/x/&lt;b&gt;.qpkg</FONT>"));
     const QDateTime time(QDate(2024, 3, 5), QTime(14, 7, 8));
     QCOMPARE(recentDate(time, QLocale::c()), QStringLiteral("Tuesday, March 5,  2024 14:07:08"));
-    QCOMPARE(toLabelHtml(missingDateHtml()),
+    QCOMPARE(toRichText(missingDateHtml()),
         QStringLiteral("<FONT color=\"#FF0000\" face=\"Tahoma\" style=\"font-size:10pt\">Not accesible</FONT>"));
 
     const QFontMetrics metrics(QFont(QStringLiteral("Tahoma"), 10));
