@@ -7,6 +7,7 @@
 #include "app/tree/TreeCommands.h"
 #include "model/FileHelpers.h"
 #include "model/LibraryPackage.h"
+#include "model/PackageFileFormat.h"
 
 #include <QAction>
 #include <QApplication>
@@ -160,7 +161,7 @@ TreeNode* MainWindow::AddNewFolder()
     QString caption;
     MakeUniqueCaption(node, QStringLiteral("NewFolder"), caption);
     d->Caption = caption;
-    d->Path = parent->data->Kind == nkExamplesGroup ? QStringLiteral(".\\Examples\\") + caption
+    d->Path = parent->data->Kind == nkExamplesGroup ? QLatin1String(PackageFileFormat::ExamplesPrefix) + caption
                                                     : parent->data->Path + QLatin1Char('\\') + caption;
     d->Package = parent->data->Package;
     m_treeModel->nodeChanged(node);

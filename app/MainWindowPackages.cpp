@@ -5,6 +5,7 @@
 #include "app/tree/PackageTreeView.h"
 #include "model/FileHelpers.h"
 #include "model/LibraryPackage.h"
+#include "model/PackageFileFormat.h"
 #include "model/PackageFileWriter.h"
 #include "platform/InstanceChannel.h"
 
@@ -34,11 +35,6 @@ bool isIdentifier(const QString& text)
             return false;
     }
     return true;
-}
-
-bool hasPackageExtension(const QString& path)
-{
-    return path.endsWith(QLatin1String(".qpkg"), Qt::CaseInsensitive);
 }
 
 const QString kPackageFilter = QStringLiteral("Package files (*.qpkg)|*.qpkg");
@@ -169,7 +165,7 @@ void MainWindow::actOpenPackageExecute()
 {
     if (m_busy.isBusy())
         return;
-    if (!hasPackageExtension(m_openDialog.fileName()))
+    if (!PackageFileFormat::hasPackageExtension(m_openDialog.fileName()))
         m_openDialog.setFileName(QString());
     m_openDialog.setFilter(kPackageFilter);
     if (!m_openDialog.execute(this))
@@ -234,8 +230,8 @@ int MainWindow::SavePackage(TLibraryPackage* Package, bool SaveAs)
     if (fileName.isEmpty())
         return 1;
     // The package file format only knows its own extension: a name typed without it gets it.
-    if (!hasPackageExtension(fileName))
-        fileName += QStringLiteral(".qpkg");
+    if (!PackageFileFormat::hasPackageExtension(fileName))
+        fileName += QLatin1String(PackageFileFormat::Extension);
     ShowPage(pgLog);
     clearLog();
     PackageFileWriter writer(*Package);
@@ -375,7 +371,7 @@ QStringList MainWindow::DroppedPackageFiles(const QStringList& Files)
 {
     QStringList result;
     for (const QString& file : Files) {
-        if (hasPackageExtension(file) && QFileInfo(file).isFile())
+        if (PackageFileFormat::hasPackageExtension(file) && QFileInfo(file).isFile())
             result.append(file);
     }
     return result;

@@ -7,6 +7,7 @@
 #include "app/widgets/PageControl.h"
 #include "app/widgets/RichText.h"
 #include "model/LibraryPackage.h"
+#include "model/PackageFileFormat.h"
 #include "platform/SettingsFile.h"
 
 #include <QAction>
@@ -227,7 +228,7 @@ void MainWindow::RecentPackageClick(QAction* Item)
     if (!Item || m_busy.isBusy())
         return;
     const QString path = Item->data().toString();
-    if (QFileInfo(path).isFile() && path.endsWith(QLatin1String(".qpkg"), Qt::CaseInsensitive))
+    if (QFileInfo(path).isFile() && PackageFileFormat::hasPackageExtension(path))
         OpenPackageFile(path);
 }
 

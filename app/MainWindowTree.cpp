@@ -12,6 +12,8 @@
 #include "model/CompilerInfo.h"
 #include "model/FileHelpers.h"
 #include "model/LibraryPackage.h"
+#include "model/PackagePath.h"
+#include "model/TextHelpers.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -21,38 +23,6 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <functional>
-
-namespace {
-
-QString fileExtensionLower(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('\\'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot > slash ? path.mid(dot).toLower() : QString();
-}
-
-QString fileBaseName(const QString& path)
-{
-    QString name = path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.left(dot);
-}
-
-QString folderOf(const QString& path)
-{
-    return path.left(path.lastIndexOf(QLatin1Char('\\')) + 1);
-}
-
-qsizetype indexOfText(const QStringList& list, const QString& text)
-{
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list.at(i).compare(text, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
-} // namespace
 
 QList<TLibraryPackage*> MainWindow::openPackages() const
 {
@@ -118,9 +88,9 @@ int MainWindow::ShowPackageInTree(TLibraryPackage* Package)
                 AddDependencyNode(node->child(0), dependency, library.get());
             const QStringList files = library->Files;
             for (const QString& file : files) {
-                const QString ext = fileExtensionLower(file);
+                const QString ext = PackagePathExtension(file).toLower();
                 const bool main = ext != QLatin1String(".h") && ext != QLatin1String(".inc")
-                    && fileBaseName(file).compare(library->MainFile, Qt::CaseInsensitive) == 0;
+                    && PackagePathBaseName(file).compare(library->MainFile, Qt::CaseInsensitive) == 0;
                 AddLibraryFileNode(main ? node->child(1) : node->child(2), file, rules, library.get());
             }
         }
@@ -287,7 +257,7 @@ void MainWindow::vt2NewText(TreeNode* Node, const QString& NewText)
         break;
     case nkExampleFile:
     case nkHelpFile: {
-        const QString dir = folderOf(d->Path);
+        const QString dir = PackagePathFolder(d->Path);
         if (!move(dir + d->Caption, dir + NewText))
             return;
         QStringList& list = d->Kind == nkExampleFile ? CurrentPackage->ExampleFiles : CurrentPackage->HelpFiles;
@@ -298,7 +268,7 @@ void MainWindow::vt2NewText(TreeNode* Node, const QString& NewText)
         break;
     }
     case nkExampleFolder: {
-        const QString dir = folderOf(d->Path);
+        const QString dir = PackagePathFolder(d->Path);
         if (!move(dir + d->Caption, dir + NewText))
             return;
         const QString oldCaption = d->Caption;
@@ -323,14 +293,14 @@ void MainWindow::vt2NewText(TreeNode* Node, const QString& NewText)
     }
     case nkSourceFile: {
         TLibrary* library = GetNodeLibrary(Node);
-        const QString dir = folderOf(d->Path);
+        const QString dir = PackagePathFolder(d->Path);
         if (!library || !move(dir + d->Caption, dir + NewText))
             return;
         const qsizetype i = library->Files.indexOf(d->Path);
         if (i >= 0) {
             library->Files[i] = dir + NewText;
             if (Node->parent->data->Kind == nkMainFileGroup)
-                library->MainFile = fileBaseName(NewText);
+                library->MainFile = PackagePathBaseName(NewText);
         }
         d->Path = dir + NewText;
         break;
@@ -418,7 +388,7 @@ void MainWindow::PackageCompilerChanged(TLibraryPackage* Sender, bool LanguageCh
             TreeNode* node = groupNode->firstChild();
             while (node) {
                 TreeNode* next = node->nextSibling();
-                if (indexOfText(library->Files, node->data->Path) < 0) {
+                if (IndexOfText(library->Files, node->data->Path) < 0) {
                     removeNodeFromModel(node);
                     m_treeModel->deleteNode(node);
                 }

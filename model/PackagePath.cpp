@@ -62,3 +62,15 @@ QString PackagePathExtension(const QString& RelativePath)
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot);
 }
+
+QString PackagePathBaseName(const QString& RelativePath)
+{
+    const QString name = PackagePathFileName(RelativePath);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+QString PackagePathFolder(const QString& RelativePath)
+{
+    return RelativePath.left(RelativePath.size() - PackagePathFileName(RelativePath).size());
+}

@@ -16,3 +16,10 @@ QString PackagePathFileName(const QString& RelativePath);
 
 // The extension of a package-relative path with its dot, "" when the file name has none.
 QString PackagePathExtension(const QString& RelativePath);
+
+// The last component without its extension: ".\Uses\a.b.qcl" gives "a.b".
+QString PackagePathBaseName(const QString& RelativePath);
+
+// Everything up to and with the last separator: ".\Examples\Sub\e.c" gives ".\Examples\Sub\";
+// "" for a bare name.
+QString PackagePathFolder(const QString& RelativePath);

@@ -92,3 +92,12 @@ QString ExtractFileBaseName(const QString& Path)
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     return dot < 0 ? name : name.left(dot);
 }
+
+qsizetype IndexOfText(const QStringList& List, const QString& Text)
+{
+    for (qsizetype i = 0; i < List.size(); ++i) {
+        if (List.at(i).compare(Text, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}

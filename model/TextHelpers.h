@@ -3,6 +3,7 @@
 #include "model/StringObjectList.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
 
@@ -23,6 +24,9 @@ bool EndsWithFourDigits(const QString& Name);
 
 // The file-name part of a path ("\" or "/" separated), cut before its first ".".
 QString ExtractFileBaseName(const QString& Path);
+
+// The index of the first entry equal to Text without regard to letter case; -1 when there is none.
+qsizetype IndexOfText(const QStringList& List, const QString& Text);
 
 // Ascending by object value, exchanging entries i and j (i < j) whenever object i is greater:
 // the device readers' output order depends on this exact loop, which is not a stable sort.

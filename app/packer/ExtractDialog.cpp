@@ -3,6 +3,7 @@
 #include "app/MessageBox.h"
 #include "app/packer/BackupDialog.h"
 #include "model/FileHelpers.h"
+#include "model/PackageFileFormat.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -62,7 +63,7 @@ ExtractDialog::ExtractDialog(QWidget* parent)
 
 void ExtractDialog::AdvGlowButton3Click()
 {
-    if (!m_openDialog.fileName().endsWith(QStringLiteral(".qpkg"), Qt::CaseInsensitive))
+    if (!PackageFileFormat::hasPackageExtension(m_openDialog.fileName()))
         m_openDialog.setFileName(QString());
     m_openDialog.setFilter(QStringLiteral("Package files (*.qpkg)|*.qpkg"));
     if (m_openDialog.execute(this)) {

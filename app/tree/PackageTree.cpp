@@ -5,6 +5,7 @@
 #include "model/LibraryPackage.h"
 #include "model/PackageFileFormat.h"
 #include "model/PackagePath.h"
+#include "model/TextHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,14 +25,15 @@ struct GroupText
 
 const GroupText kGroups[] = {
     { nkLibrariesGroup, "Libraries", "", "Package library list node.\r\nAdd your libraries here." },
-    { nkHelpGroup, "Help files", ".\\Help\\", "Package help files node.\r\nAdd all help files for this package here." },
-    { nkExamplesGroup, "Examples", ".\\Examples\\",
+    { nkHelpGroup, "Help files", PackageFileFormat::HelpPrefix,
+        "Package help files node.\r\nAdd all help files for this package here." },
+    { nkExamplesGroup, "Examples", PackageFileFormat::ExamplesPrefix,
         "Package example files node.\r\nAdd all examples for this package here." },
     { nkDependencyGroup, "Dependency", "",
         "Library dependency node.\r\nAdd existing libraries used by this library here." },
-    { nkMainFileGroup, "Main Library File", ".\\Uses\\",
+    { nkMainFileGroup, "Main Library File", PackageFileFormat::UsesPrefix,
         "Main library file node.\r\nAdd one library (source and binary) file here." },
-    { nkOtherFilesGroup, "Other Library Files", ".\\Uses\\",
+    { nkOtherFilesGroup, "Other Library Files", PackageFileFormat::UsesPrefix,
         "Auxiliary library files node.\r\nAdd files needed by this library other than main library file here." },
 };
 
@@ -49,28 +51,10 @@ void setGroup(TBasicNodeData* d, TNodeKind kind, TLibraryPackage* package)
     }
 }
 
-// File name of a package-relative path or of a native path.
-QString fileNameOf(const QString& path)
-{
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
-    return cut < 0 ? path : path.mid(cut + 1);
-}
-
-QString lowerExtension(const QString& name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot).toLower();
-}
-
-QString baseName(const QString& name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.left(dot);
-}
-
 bool isPackageRelative(const QString& path)
 {
-    return path.startsWith(QLatin1String(".\\")) || path.startsWith(QLatin1String("./"));
+    return path.startsWith(QLatin1String(PackageFileFormat::CurrentFolderPrefix))
+        || path.startsWith(QLatin1String("./"));
 }
 
 bool isCompiled(const QString& ext)
@@ -96,15 +80,6 @@ bool copyIntoWorkFolder(const QString& source, const QString& target)
         return false;
     }
     return true;
-}
-
-int indexOfText(const QStringList& list, const QString& text)
-{
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list.at(i).compare(text, Qt::CaseInsensitive) == 0)
-            return int(i);
-    }
-    return -1;
 }
 
 } // namespace
@@ -183,9 +158,9 @@ void AddLibraryFileNode(TreeNode* GroupNode, const QString& FileName, bool Check
     TLibraryPackage* package = GroupNode->data->Package;
     if (!Library || !package)
         return;
-    const QString ext = lowerExtension(FileName);
-    const QString name = fileNameOf(FileName);
-    const QString base = baseName(name);
+    const QString ext = PackagePathExtension(FileName).toLower();
+    const QString name = PackagePathFileName(FileName);
+    const QString base = PackagePathBaseName(name);
     const bool main = GroupNode->data->Kind == nkMainFileGroup;
 
     if (HasChildNode(GroupNode, name)) {
@@ -202,7 +177,7 @@ void AddLibraryFileNode(TreeNode* GroupNode, const QString& FileName, bool Check
             return;
         }
         for (const auto& child : GroupNode->children) {
-            if (lowerExtension(child->data->Caption) == ext) {
+            if (PackagePathExtension(child->data->Caption).toLower() == ext) {
                 MessageBox::error(isCompiled(ext)
                         ? QStringLiteral("Only one object (") + ext + QStringLiteral(") file allowed per library.")
                         : QStringLiteral("Only one source (") + ext + QStringLiteral(") file allowed per library."));
@@ -214,7 +189,7 @@ void AddLibraryFileNode(TreeNode* GroupNode, const QString& FileName, bool Check
             return;
         }
     }
-    const QString path = QStringLiteral(".\\Uses\\") + name;
+    const QString path = QLatin1String(PackageFileFormat::UsesPrefix) + name;
     if (!isPackageRelative(FileName) && !copyIntoWorkFolder(FileName, PackageFilePath(package, path)))
         return;
     if (main && Library->MainFile.isEmpty() && ext != QLatin1String(".h") && ext != QLatin1String(".inc"))
@@ -224,7 +199,7 @@ void AddLibraryFileNode(TreeNode* GroupNode, const QString& FileName, bool Check
     d->Path = path;
     d->Caption = name;
     d->Package = package;
-    if (indexOfText(Library->Files, path) < 0) {
+    if (IndexOfText(Library->Files, path) < 0) {
         Library->Files.append(path);
         package->SetModified(true);
     }
@@ -235,12 +210,12 @@ void AddHelpFileNode(TreeNode* GroupNode, const QString& FileName)
     if (!GroupNode)
         return;
     TLibraryPackage* package = GroupNode->data->Package;
-    const QString name = fileNameOf(FileName);
+    const QString name = PackagePathFileName(FileName);
     if (HasChildNode(GroupNode, name)) {
         MessageBox::warning(QStringLiteral("File '") + name + QStringLiteral("' is already in help file list."));
         return;
     }
-    const QString path = QStringLiteral(".\\Help\\") + name;
+    const QString path = QLatin1String(PackageFileFormat::HelpPrefix) + name;
     if (!isPackageRelative(FileName) && !copyIntoWorkFolder(FileName, PackageFilePath(package, path)))
         return;
     TBasicNodeData* d = AddDataNode(GroupNode);
@@ -248,7 +223,7 @@ void AddHelpFileNode(TreeNode* GroupNode, const QString& FileName)
     d->Caption = name;
     d->Path = path;
     d->Package = package;
-    if (package && indexOfText(package->HelpFiles, path) < 0) {
+    if (package && IndexOfText(package->HelpFiles, path) < 0) {
         package->HelpFiles.append(path);
         package->SetModified(true);
     }
@@ -269,7 +244,7 @@ void AddDependencyNode(TreeNode* GroupNode, const QString& LibraryName, TLibrary
     d->Package = GroupNode->data->Package;
     if (!Library)
         Library = GetNodeLibrary(GroupNode);
-    if (Library && indexOfText(Library->Dependencies, LibraryName) < 0) {
+    if (Library && IndexOfText(Library->Dependencies, LibraryName) < 0) {
         Library->Dependencies.append(LibraryName);
         if (d->Package)
             d->Package->SetModified(true);
@@ -296,7 +271,7 @@ TreeNode* ForceExampleFolderNodes(TreeNode* Node, const QString& RelativePath)
             TBasicNodeData* d = child->data.get();
             d->Kind = nkExampleFolder;
             d->Caption = segment;
-            d->Path = Node->data->Kind == nkExamplesGroup ? QStringLiteral(".\\Examples\\") + segment
+            d->Path = Node->data->Kind == nkExamplesGroup ? QLatin1String(PackageFileFormat::ExamplesPrefix) + segment
                                                           : Node->data->Path + QLatin1Char('\\') + segment;
             d->Package = Node->data->Package;
         }
@@ -321,11 +296,11 @@ void AddExampleFileNode(TreeNode* Node, const QString& FileName)
         Node = ForceExampleFolderNodes(Node, FileName);
         if (!Node)
             return;
-        source = PackageFilePath(package, Node->data->Path + QLatin1Char('\\') + fileNameOf(FileName));
+        source = PackageFilePath(package, Node->data->Path + QLatin1Char('\\') + PackagePathFileName(FileName));
     } else if (!QFileInfo(FileName).isFile()) {
         return;
     }
-    const QString name = fileNameOf(FileName);
+    const QString name = PackagePathFileName(FileName);
     QString path = Node->data->Path;
     if (!path.endsWith(QLatin1Char('\\')))
         path += QLatin1Char('\\');
@@ -337,7 +312,7 @@ void AddExampleFileNode(TreeNode* Node, const QString& FileName)
     d->Caption = name;
     d->Path = path;
     d->Package = package;
-    if (package && indexOfText(package->ExampleFiles, path) < 0) {
+    if (package && IndexOfText(package->ExampleFiles, path) < 0) {
         package->ExampleFiles.append(path);
         package->SetModified(true);
     }

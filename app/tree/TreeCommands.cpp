@@ -3,6 +3,7 @@
 #include "app/tree/PackageTree.h"
 #include "app/tree/TreeNode.h"
 #include "model/LibraryPackage.h"
+#include "model/PackagePath.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,13 +16,6 @@ const char* const HelpFilesFilter = "Help Files (*.chm, *.pdf, *.hlp)|*.chm; *.p
                                     "*.html)|*.htm; *.html|Text Files(*.txt)|*.txt|All files (*.*)|*.*";
 
 namespace {
-
-QString lowerExtension(const QString& FileName)
-{
-    const QString name = QFileInfo(QString(FileName).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot).toLower();
-}
 
 // Types a desktop hands to an interpreter or loader instead of a viewer.
 bool isRunnableType(const QString& ext)
@@ -39,7 +33,7 @@ bool isRunnableType(const QString& ext)
 
 bool IsLibraryFileAccepted(const QString& FileName, const QString& SourceExt, const QString& LibraryExt)
 {
-    const QString ext = lowerExtension(FileName);
+    const QString ext = PackagePathExtension(FileName).toLower();
     if (ext.isEmpty())
         return false;
     if (ext == SourceExt || ext == LibraryExt)
@@ -76,7 +70,7 @@ OpenVerdict OpenVerdictFor(const QString& FileName)
     if (FileName.isEmpty() || info.isSymLink() || !info.isFile())
         return OpenVerdict::Refuse;
     const QFileDevice::Permissions exec = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-    if (info.permissions().testAnyFlags(exec) || isRunnableType(lowerExtension(FileName)))
+    if (info.permissions().testAnyFlags(exec) || isRunnableType(PackagePathExtension(FileName).toLower()))
         return OpenVerdict::Ask;
     return OpenVerdict::Open;
 }

@@ -11,6 +11,8 @@
 #include "app/wizard/PackageWizardSteps.h"
 #include "model/FileHelpers.h"
 #include "model/LibraryPackage.h"
+#include "model/PackageFileFormat.h"
+#include "model/TextHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -133,15 +135,6 @@ bool isGroupKind(int kind)
     default:
         return false;
     }
-}
-
-qsizetype indexOfText(const QStringList& list, const QString& text)
-{
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list.at(i).compare(text, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
 }
 
 } // namespace
@@ -466,7 +459,7 @@ void PackageWizard::BuildStepTree()
         break;
     }
     case wsHelp: {
-        group = addGroupNode(nkHelpGroup, caption, QStringLiteral(".\\Help\\"));
+        group = addGroupNode(nkHelpGroup, caption, QString::fromLatin1(PackageFileFormat::HelpPrefix));
         Package->HelpNode = group;
         const QStringList files = Package->HelpFiles;
         for (const QString& file : files)
@@ -474,7 +467,7 @@ void PackageWizard::BuildStepTree()
         break;
     }
     case wsExamples: {
-        group = addGroupNode(nkExamplesGroup, caption, QStringLiteral(".\\Examples\\"));
+        group = addGroupNode(nkExamplesGroup, caption, QString::fromLatin1(PackageFileFormat::ExamplesPrefix));
         Package->ExamplesNode = group;
         AddStoredExampleFileNodes(group, Package->ExampleFiles);
         break;
@@ -483,7 +476,8 @@ void PackageWizard::BuildStepTree()
     case wsOtherFiles:
         if (library) {
             const bool main = Step == wsMainFiles;
-            group = addGroupNode(main ? nkMainFileGroup : nkOtherFilesGroup, caption, QStringLiteral(".\\Uses\\"));
+            group = addGroupNode(main ? nkMainFileGroup : nkOtherFilesGroup, caption,
+                QString::fromLatin1(PackageFileFormat::UsesPrefix));
             (main ? library->MainFileNode : library->OtherFilesNode) = group;
             fillFileGroup(group, main);
         }
@@ -747,7 +741,7 @@ void PackageWizard::DeleteNodeData(TreeNode* Node)
             break;
         case nkDependency:
             if (TLibrary* library = currentLibrary()) {
-                const qsizetype i = indexOfText(library->Dependencies, d->Caption);
+                const qsizetype i = IndexOfText(library->Dependencies, d->Caption);
                 if (i >= 0)
                     library->Dependencies.removeAt(i);
             }

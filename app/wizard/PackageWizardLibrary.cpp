@@ -8,6 +8,7 @@
 #include "app/wizard/PackageWizard.h"
 #include "app/wizard/PackageWizardSteps.h"
 #include "model/LibraryPackage.h"
+#include "model/PackagePath.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -27,26 +28,6 @@ const char* const kSelectCaptions[]
     = { "Select By Name", "Select By Library", "Select By Memory", "Select By Registers", "Select All" };
 const char* const kDeselectCaptions[]
     = { "Deselect By Name", "Deselect By Library", "Deselect By Memory", "Deselect By Registers", "Deselect All" };
-
-QString lowerExtension(const QString& name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const qsizetype slash = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
-    return dot > slash ? name.mid(dot).toLower() : QString();
-}
-
-QString fileNameOf(const QString& path)
-{
-    const qsizetype cut = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(cut + 1);
-}
-
-QString baseNameOf(const QString& path)
-{
-    const QString name = fileNameOf(path);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.left(dot);
-}
 
 } // namespace
 
@@ -266,9 +247,9 @@ void PackageWizard::fillFileGroup(TreeNode* Group, bool Main)
         return;
     const QStringList files = library->Files;
     for (const QString& file : files) {
-        const QString ext = lowerExtension(file);
+        const QString ext = PackagePathExtension(file).toLower();
         const bool main = ext != QLatin1String(".h") && ext != QLatin1String(".inc")
-            && baseNameOf(file).compare(library->MainFile, Qt::CaseInsensitive) == 0;
+            && PackagePathBaseName(file).compare(library->MainFile, Qt::CaseInsensitive) == 0;
         if (main == Main)
             AddLibraryFileNode(Group, file, true, library);
     }
@@ -285,9 +266,10 @@ void PackageWizard::addLibraryFiles(bool Main)
         return;
     const QStringList files = m_openDialog.files();
     for (const QString& file : files) {
-        if (!AcceptedLibraryFileExtension(
-                lowerExtension(file), Package->Compiler.SourceExt, Package->Compiler.LibraryExt, Main)) {
-            MessageBox::error(QStringLiteral("Invalid file format '") + fileNameOf(file) + QStringLiteral("'"), this);
+        if (!AcceptedLibraryFileExtension(PackagePathExtension(file).toLower(), Package->Compiler.SourceExt,
+                Package->Compiler.LibraryExt, Main)) {
+            MessageBox::error(
+                QStringLiteral("Invalid file format '") + PackagePathFileName(file) + QStringLiteral("'"), this);
             continue;
         }
         AddLibraryFileNode(group, file, true, library);

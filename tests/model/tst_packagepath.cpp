@@ -51,6 +51,12 @@ private slots:
         QCOMPARE(PackagePathFileName(".\\Help\\"), QString());
         QCOMPARE(PackagePathExtension(".\\Uses\\a.b.QCL"), QStringLiteral(".QCL"));
         QCOMPARE(PackagePathExtension(".\\Uses.d\\noext"), QString());
+        QCOMPARE(PackagePathBaseName(".\\Uses\\a.b.QCL"), QStringLiteral("a.b"));
+        QCOMPARE(PackagePathBaseName(".\\Uses.d\\noext"), QStringLiteral("noext"));
+        QCOMPARE(PackagePathBaseName("/native/dir.x/core.c"), QStringLiteral("core"));
+        QCOMPARE(PackagePathFolder(".\\Examples\\Sub\\e.c"), QStringLiteral(".\\Examples\\Sub\\"));
+        QCOMPARE(PackagePathFolder(".\\Help\\"), QStringLiteral(".\\Help\\"));
+        QCOMPARE(PackagePathFolder("e.c"), QString());
     }
 };
 

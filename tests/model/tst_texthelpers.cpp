@@ -112,6 +112,15 @@ private slots:
         QCOMPARE(ExtractFileBaseName(path), base);
     }
 
+    void indexOfText()
+    {
+        const QStringList list { "Alpha", "beta", "BETA" };
+        QCOMPARE(IndexOfText(list, "ALPHA"), 0);
+        QCOMPARE(IndexOfText(list, "Beta"), 1);
+        QCOMPARE(IndexOfText(list, "gamma"), -1);
+        QCOMPARE(IndexOfText({}, "alpha"), -1);
+    }
+
     void sortStringsByObject()
     {
         StringObjectList<int> list;
