@@ -11,6 +11,7 @@
 #include "app/tree/PackageTreeModel.h"
 #include "app/tree/PackageTreeView.h"
 #include "app/widgets/AppIcons.h"
+#include "app/widgets/PackageInfoFields.h"
 #include "app/widgets/PageControl.h"
 #include "app/widgets/RichText.h"
 #include "model/CompilerInfo.h"
@@ -567,8 +568,8 @@ QWidget* MainWindow::createLogPage()
 QWidget* MainWindow::createGeneralInfoPage()
 {
     m_generalInfoPage = new GeneralInfoPage(this);
-    m_compilerList = m_generalInfoPage->compilerList();
-    m_packageNameEdit = m_generalInfoPage->packageNameEdit();
+    m_compilerList = m_generalInfoPage->fields()->compilerList();
+    m_packageNameEdit = m_generalInfoPage->fields()->packageNameEdit();
     connect(m_compilerList, &QComboBox::currentIndexChanged, this, [this] { updateActions(); });
     return m_generalInfoPage;
 }

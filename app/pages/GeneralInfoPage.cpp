@@ -1,13 +1,11 @@
 #include "app/pages/GeneralInfoPage.h"
 
+#include "app/widgets/PackageInfoFields.h"
 #include "model/FileHelpers.h"
 #include "model/LibraryPackage.h"
 
-#include <QComboBox>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -15,63 +13,35 @@
 
 GeneralInfoPage::GeneralInfoPage(QWidget* parent)
     : QWidget(parent)
+    , m_fields(new PackageInfoFields(PackageInfoFields::Style::Page, this))
 {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(16);
-    auto* left = new QVBoxLayout;
-    left->setSpacing(4);
-    auto field = [&](const char* label, QWidget* w, const char* name) {
-        w->setObjectName(QString::fromUtf8(name));
-        w->setMaximumWidth(204);
-        left->addWidget(new QLabel(QString::fromUtf8(label), this));
-        left->addWidget(w);
-        left->addSpacing(6);
-    };
-    m_compilerList = new QComboBox(this);
-    field("Target compiler:", m_compilerList, "compilerList");
-    m_packageNameEdit = new QLineEdit(this);
-    field("Package name:", m_packageNameEdit, "packageNameEdit");
-    m_authorEdit = new QLineEdit(this);
-    field("Author:", m_authorEdit, "authorEdit");
-    m_emailEdit = new QLineEdit(this);
-    field("Contact email address:", m_emailEdit, "emailEdit");
-    m_webPageEdit = new QLineEdit(this);
-    field("Web page:", m_webPageEdit, "webPageEdit");
-    left->addStretch(1);
-    layout->addLayout(left, 1);
-    auto* right = new QVBoxLayout;
-    right->addWidget(new QLabel(QStringLiteral("Package description:"), this));
-    m_descriptionEdit = new QPlainTextEdit(this);
-    m_descriptionEdit->setObjectName(QStringLiteral("descriptionEdit"));
-    m_descriptionEdit->setMaximumWidth(450);
-    m_descriptionEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    right->addWidget(m_descriptionEdit, 1);
-    layout->addLayout(right, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_fields);
 
     // Only the user's edits reach the package: programmatic fills never mark it modified.
-    connect(m_authorEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(m_fields->authorEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         if (m_package)
             m_package->SetAuthor(text);
     });
-    connect(m_emailEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(m_fields->emailEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         if (m_package)
             m_package->SetEmail(text);
     });
-    connect(m_webPageEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(m_fields->webPageEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         if (m_package)
             m_package->SetWebPage(text);
     });
-    connect(m_descriptionEdit, &QPlainTextEdit::textChanged, this, [this] {
+    connect(m_fields->descriptionEdit(), &QPlainTextEdit::textChanged, this, [this] {
         if (m_package)
-            m_package->SetDescription(descriptionFromEditor(m_descriptionEdit->toPlainText()));
+            m_package->SetDescription(descriptionFromEditor(m_fields->descriptionEdit()->toPlainText()));
     });
-    m_packageNameEdit->installEventFilter(this);
+    m_fields->packageNameEdit()->installEventFilter(this);
 }
 
 GeneralInfoPage::~GeneralInfoPage()
 {
-    m_packageNameEdit->removeEventFilter(this);
+    m_fields->packageNameEdit()->removeEventFilter(this);
 }
 
 QString GeneralInfoPage::descriptionFromEditor(const QString& Text)
@@ -86,48 +56,18 @@ QString GeneralInfoPage::descriptionFromEditor(const QString& Text)
 void GeneralInfoPage::setPackage(TLibraryPackage* Package)
 {
     m_package = Package;
-    const QSignalBlocker b0(m_compilerList);
-    const QSignalBlocker b1(m_packageNameEdit);
-    const QSignalBlocker b2(m_authorEdit);
-    const QSignalBlocker b3(m_emailEdit);
-    const QSignalBlocker b4(m_webPageEdit);
-    const QSignalBlocker b5(m_descriptionEdit);
-    if (!Package) {
-        m_compilerList->setCurrentIndex(-1);
-        m_packageNameEdit->clear();
-        m_authorEdit->clear();
-        m_emailEdit->clear();
-        m_webPageEdit->clear();
-        m_descriptionEdit->clear();
-        updateNameColour();
-        return;
-    }
-    m_compilerList->setCurrentIndex(m_compilerList->findText(Package->GetCompilerName(), Qt::MatchFixedString));
-    m_packageNameEdit->setText(Package->Name);
-    m_authorEdit->setText(Package->Author);
-    m_emailEdit->setText(Package->Email);
-    m_webPageEdit->setText(Package->WebPage);
-    m_descriptionEdit->setPlainText(
-        QString(Package->Description).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    updateNameColour();
-}
-
-void GeneralInfoPage::updateNameColour()
-{
-    QPalette pal = m_packageNameEdit->palette();
-    pal.setColor(
-        QPalette::Text, IsValidFileName(m_packageNameEdit->text()) ? palette().color(QPalette::Text) : QColor(Qt::red));
-    m_packageNameEdit->setPalette(pal);
+    m_fields->fill(Package);
 }
 
 void GeneralInfoPage::edPackageNameKeyUp(int key)
 {
+    QLineEdit* name = m_fields->packageNameEdit();
     if (key == Qt::Key_Escape && m_package) {
-        const QSignalBlocker blocker(m_packageNameEdit);
-        m_packageNameEdit->setText(m_package->Name);
+        const QSignalBlocker blocker(name);
+        name->setText(m_package->Name);
     }
-    updateNameColour();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && IsValidFileName(m_packageNameEdit->text()))
+    m_fields->updateNameColour();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && IsValidFileName(name->text()))
         applyPackageName();
 }
 
@@ -135,11 +75,12 @@ void GeneralInfoPage::applyPackageName()
 {
     if (!m_package)
         return;
-    const QString text = m_packageNameEdit->text();
+    QLineEdit* name = m_fields->packageNameEdit();
+    const QString text = name->text();
     if (text.isEmpty()) {
-        const QSignalBlocker blocker(m_packageNameEdit);
-        m_packageNameEdit->setText(m_package->Name);
-        updateNameColour();
+        const QSignalBlocker blocker(name);
+        name->setText(m_package->Name);
+        m_fields->updateNameColour();
         return;
     }
     if (text == m_package->Name)
@@ -150,7 +91,7 @@ void GeneralInfoPage::applyPackageName()
 
 bool GeneralInfoPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_packageNameEdit) {
+    if (watched == m_fields->packageNameEdit()) {
         if (event->type() == QEvent::KeyRelease)
             edPackageNameKeyUp(static_cast<QKeyEvent*>(event)->key());
         else if (event->type() == QEvent::FocusOut)

@@ -2,9 +2,7 @@
 
 #include <QWidget>
 
-class QComboBox;
-class QLineEdit;
-class QPlainTextEdit;
+class PackageInfoFields;
 class TLibraryPackage;
 
 // The General Info page: target compiler box and the package's descriptive fields. Filling the
@@ -27,12 +25,7 @@ public:
     // Esc puts the package name back; Enter (valid name) and leaving the edit apply the text.
     void applyPackageName();
 
-    QComboBox* compilerList() const { return m_compilerList; }
-    QLineEdit* packageNameEdit() const { return m_packageNameEdit; }
-    QLineEdit* authorEdit() const { return m_authorEdit; }
-    QLineEdit* emailEdit() const { return m_emailEdit; }
-    QLineEdit* webPageEdit() const { return m_webPageEdit; }
-    QPlainTextEdit* descriptionEdit() const { return m_descriptionEdit; }
+    PackageInfoFields* fields() const { return m_fields; }
 
 signals:
     // The package was renamed from the name edit; the tree shows the new name.
@@ -43,13 +36,7 @@ protected:
 
 private:
     void edPackageNameKeyUp(int key);
-    void updateNameColour();
 
     TLibraryPackage* m_package = nullptr;
-    QComboBox* m_compilerList = nullptr;
-    QLineEdit* m_packageNameEdit = nullptr;
-    QLineEdit* m_authorEdit = nullptr;
-    QLineEdit* m_emailEdit = nullptr;
-    QLineEdit* m_webPageEdit = nullptr;
-    QPlainTextEdit* m_descriptionEdit = nullptr;
+    PackageInfoFields* m_fields;
 };

@@ -7,6 +7,7 @@
 #include "app/tree/PackageTree.h"
 #include "app/tree/PackageTreeModel.h"
 #include "app/tree/PackageTreeView.h"
+#include "app/widgets/PackageInfoFields.h"
 #include "app/widgets/RichText.h"
 #include "app/wizard/PackageWizardSteps.h"
 #include "model/FileHelpers.h"
@@ -14,16 +15,12 @@
 #include "model/PackageFileFormat.h"
 #include "model/TextHelpers.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -215,45 +212,19 @@ QWidget* PackageWizard::createBeginEndPage()
 
 QWidget* PackageWizard::createGeneralPage()
 {
-    m_generalPage = new QWidget(this);
+    m_generalPage = new PackageInfoFields(PackageInfoFields::Style::Wizard, this);
     m_generalPage->setObjectName(QStringLiteral("generalPage"));
-    auto* layout = new QHBoxLayout(m_generalPage);
-    auto* left = new QVBoxLayout;
-    left->setSpacing(2);
-    auto field = [&](const char* label, QWidget* w, const char* name) {
-        w->setObjectName(QString::fromUtf8(name));
-        left->addWidget(new QLabel(QString::fromUtf8(label), m_generalPage));
-        left->addWidget(w);
-    };
-    m_compilerList = new QComboBox(m_generalPage);
-    field("Target compiler:", m_compilerList, "compilerList");
-    m_packageNameEdit = new QLineEdit(m_generalPage);
-    field("Package name:", m_packageNameEdit, "packageNameEdit");
-    m_authorEdit = new QLineEdit(m_generalPage);
-    field("Author:", m_authorEdit, "authorEdit");
-    m_emailEdit = new QLineEdit(m_generalPage);
-    field("Contact email address:", m_emailEdit, "emailEdit");
-    m_webPageEdit = new QLineEdit(m_generalPage);
-    field("Web page:", m_webPageEdit, "webPageEdit");
-    left->addStretch(1);
-    layout->addLayout(left, 1);
-    auto* right = new QVBoxLayout;
-    right->addWidget(new QLabel(QStringLiteral("Package description:"), m_generalPage));
-    m_descriptionEdit = new QPlainTextEdit(m_generalPage);
-    m_descriptionEdit->setObjectName(QStringLiteral("descriptionEdit"));
-    right->addWidget(m_descriptionEdit, 1);
-    layout->addLayout(right, 1);
-
     // Only the user's choices and edits reach the package; filling the page changes nothing.
-    connect(m_compilerList, &QComboBox::activated, this, &PackageWizard::cbCompilerListChange);
-    connect(m_packageNameEdit, &QLineEdit::textChanged, this, &PackageWizard::edPackageNameChange);
-    connect(m_authorEdit, &QLineEdit::textEdited, this, [this](const QString& text) { Package->SetAuthor(text); });
-    connect(m_emailEdit, &QLineEdit::textEdited, this, [this](const QString& text) { Package->SetEmail(text); });
-    connect(m_webPageEdit, &QLineEdit::textEdited, this, [this](const QString& text) { Package->SetWebPage(text); });
-    connect(m_descriptionEdit, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_filling)
-            return;
-        QString text = m_descriptionEdit->toPlainText();
+    connect(m_generalPage->compilerList(), &QComboBox::activated, this, &PackageWizard::cbCompilerListChange);
+    connect(m_generalPage->packageNameEdit(), &QLineEdit::textChanged, this, &PackageWizard::edPackageNameChange);
+    connect(m_generalPage->authorEdit(), &QLineEdit::textEdited, this,
+        [this](const QString& text) { Package->SetAuthor(text); });
+    connect(m_generalPage->emailEdit(), &QLineEdit::textEdited, this,
+        [this](const QString& text) { Package->SetEmail(text); });
+    connect(m_generalPage->webPageEdit(), &QLineEdit::textEdited, this,
+        [this](const QString& text) { Package->SetWebPage(text); });
+    connect(m_generalPage->descriptionEdit(), &QPlainTextEdit::textChanged, this, [this] {
+        QString text = m_generalPage->descriptionEdit()->toPlainText();
         text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
         Package->SetDescription(text);
     });
@@ -297,20 +268,22 @@ QWidget* PackageWizard::createAddRemovePage()
 
 void PackageWizard::SetCompilerItems(const QComboBox* Source)
 {
-    const QSignalBlocker blocker(m_compilerList);
-    m_compilerList->clear();
+    QComboBox* box = m_generalPage->compilerList();
+    const QSignalBlocker blocker(box);
+    box->clear();
     if (!Source)
         return;
     for (int i = 0; i < Source->count(); ++i)
-        m_compilerList->addItem(Source->itemText(i), Source->itemData(i));
-    m_compilerList->setCurrentIndex(-1);
+        box->addItem(Source->itemText(i), Source->itemData(i));
+    box->setCurrentIndex(-1);
 }
 
 bool PackageWizard::FindCompilerInfo(const QString& ProductName, TCompilerInfo*& Info) const
 {
-    for (int i = 0; i < m_compilerList->count(); ++i) {
-        if (m_compilerList->itemText(i).compare(ProductName, Qt::CaseInsensitive) == 0) {
-            Info = static_cast<TCompilerInfo*>(m_compilerList->itemData(i).value<void*>());
+    const QComboBox* box = m_generalPage->compilerList();
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemText(i).compare(ProductName, Qt::CaseInsensitive) == 0) {
+            Info = static_cast<TCompilerInfo*>(box->itemData(i).value<void*>());
             return Info != nullptr;
         }
     }
@@ -351,7 +324,8 @@ void PackageWizard::applyColours(bool LibraryStep)
     paintPanel(m_beginEndPage, brush);
     paintPanel(m_addRemovePage, brush);
     if (!LibraryStep) {
-        for (QWidget* page : { m_generalPage, m_libraryNamePage, m_libraryDevicesPage, m_viewDevicesPage })
+        for (QWidget* page : std::initializer_list<QWidget*> {
+                 m_generalPage, m_libraryNamePage, m_libraryDevicesPage, m_viewDevicesPage })
             paintPanel(page, brush);
     }
 }
@@ -385,25 +359,11 @@ void PackageWizard::ShowStep()
     m_editButton->setVisible(Step == wsLibraries);
 
     switch (Step) {
-    case wsGeneralInfo: {
-        m_filling = true;
-        const QSignalBlocker b1(m_packageNameEdit);
-        const QSignalBlocker b2(m_authorEdit);
-        const QSignalBlocker b3(m_emailEdit);
-        const QSignalBlocker b4(m_webPageEdit);
-        SelectCompilerItem(m_compilerList, Package->GetCompilerName());
-        m_packageNameEdit->setText(Package->Name);
-        m_authorEdit->setText(Package->Author);
-        m_emailEdit->setText(Package->Email);
-        m_webPageEdit->setText(Package->WebPage);
-        m_descriptionEdit->setPlainText(
-            QString(Package->Description).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        m_filling = false;
-        edPackageNameChange();
+    case wsGeneralInfo:
+        m_generalPage->fill(Package.get());
         break;
-    }
     case wsLibraries:
-        Package->SetName(m_packageNameEdit->text());
+        Package->SetName(m_generalPage->packageNameEdit()->text());
         break;
     case wsLibraryName:
         showLibraryNameStep();
@@ -513,7 +473,7 @@ TLibrary* PackageWizard::currentLibrary() const
 
 bool PackageWizard::ValidateStep()
 {
-    const QString text = Step == wsGeneralInfo ? m_packageNameEdit->text()
+    const QString text = Step == wsGeneralInfo ? m_generalPage->packageNameEdit()->text()
         : Step == wsLibraryName                ? m_libraryNameEdit->text()
                                                : QString();
     const QString message = ValidateWizardStep(Step, Package.get(), text, EditLibraryIndex);
@@ -608,7 +568,7 @@ void PackageWizard::actFinishPackage()
 
 void PackageWizard::cbCompilerListChange()
 {
-    if (!TakeCompilerFromBox(m_compilerList, Package.get(), this))
+    if (!TakeCompilerFromBox(m_generalPage->compilerList(), Package.get(), this))
         return;
     LibraryFileFilter = MakeLibraryFileFilter(Package->Compiler.LibraryExt, Package->Compiler.SourceExt);
     ClearSelectByLibraryList();
@@ -616,10 +576,7 @@ void PackageWizard::cbCompilerListChange()
 
 void PackageWizard::edPackageNameChange()
 {
-    QPalette pal = m_packageNameEdit->palette();
-    pal.setColor(
-        QPalette::Text, IsValidFileName(m_packageNameEdit->text()) ? palette().color(QPalette::Text) : QColor(Qt::red));
-    m_packageNameEdit->setPalette(pal);
+    m_generalPage->updateNameColour();
 }
 
 void PackageWizard::vt1FocusChanged()

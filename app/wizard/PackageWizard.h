@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class PackageInfoFields;
 class PackageTreeModel;
 class PackageTreeView;
 class QCheckBox;
@@ -15,7 +16,6 @@ class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
-class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QTextBrowser;
@@ -72,12 +72,7 @@ public:
     // The caption of the device list group: the library's and the compiler's device counts.
     void UpdateDeviceCount();
 
-    QComboBox* compilerList() const { return m_compilerList; }
-    QLineEdit* packageNameEdit() const { return m_packageNameEdit; }
-    QLineEdit* authorEdit() const { return m_authorEdit; }
-    QLineEdit* emailEdit() const { return m_emailEdit; }
-    QLineEdit* webPageEdit() const { return m_webPageEdit; }
-    QPlainTextEdit* descriptionEdit() const { return m_descriptionEdit; }
+    PackageInfoFields* fields() const { return m_generalPage; }
     QLineEdit* libraryNameEdit() const { return m_libraryNameEdit; }
     PackageTreeView* tree() const { return m_tree; }
     PackageTreeModel* treeModel() const { return m_treeModel; }
@@ -154,24 +149,17 @@ private:
     bool Unfinished = false;
     QString m_headerMarkup;
     QString m_textMarkup;
-    bool m_filling = false;
 
     // Components.
     QTextBrowser* m_header = nullptr;
     QStackedWidget* m_pager = nullptr;
     QWidget* m_beginEndPage = nullptr;
-    QWidget* m_generalPage = nullptr;
+    PackageInfoFields* m_generalPage = nullptr;
     QWidget* m_addRemovePage = nullptr;
     QWidget* m_libraryNamePage = nullptr;
     QWidget* m_libraryDevicesPage = nullptr;
     QWidget* m_viewDevicesPage = nullptr;
     QTextBrowser* m_text = nullptr;
-    QComboBox* m_compilerList = nullptr;
-    QLineEdit* m_packageNameEdit = nullptr;
-    QLineEdit* m_authorEdit = nullptr;
-    QLineEdit* m_emailEdit = nullptr;
-    QLineEdit* m_webPageEdit = nullptr;
-    QPlainTextEdit* m_descriptionEdit = nullptr;
     PackageTreeView* m_tree = nullptr;
     PackageTreeModel* m_treeModel = nullptr;
     QPushButton* m_addButton = nullptr;

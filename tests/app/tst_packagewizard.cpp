@@ -5,6 +5,7 @@
 #include "app/tree/PackageTree.h"
 #include "app/tree/PackageTreeModel.h"
 #include "app/tree/PackageTreeView.h"
+#include "app/widgets/PackageInfoFields.h"
 #include "app/wizard/PackageWizard.h"
 #include "app/wizard/PackageWizardSteps.h"
 #include "fixtures/FakeCompilerInstallation.h"
@@ -89,8 +90,8 @@ class TestPackageWizard : public QObject
     void toLibraries(PackageWizard& w, const QString& name = QStringLiteral("Pkg"))
     {
         w.clickNext();
-        choose(w.compilerList(), kArmC);
-        w.packageNameEdit()->setText(name);
+        choose(w.fields()->compilerList(), kArmC);
+        w.fields()->packageNameEdit()->setText(name);
         w.clickNext();
         QCOMPARE(w.step(), int(wsLibraries));
     }
@@ -249,9 +250,9 @@ private slots:
         w.clickNext();
         QCOMPARE(w.step(), int(wsGeneralInfo));
         if (compiler)
-            choose(w.compilerList(), kArmC);
-        w.packageNameEdit()->setText(name);
-        const bool red = w.packageNameEdit()->palette().color(QPalette::Text) == QColor(Qt::red);
+            choose(w.fields()->compilerList(), kArmC);
+        w.fields()->packageNameEdit()->setText(name);
+        const bool red = w.fields()->packageNameEdit()->palette().color(QPalette::Text) == QColor(Qt::red);
         // The name box is red whenever its text is no valid file name, an empty one included.
         QCOMPARE(red, name.isEmpty() || message == PackageNameInvalidMessage());
         if (!message.isEmpty())
@@ -267,18 +268,18 @@ private slots:
         ScriptedDialogs dialogs;
         PackageWizard& w = showWizard();
         w.clickNext();
-        choose(w.compilerList(), kArmC);
+        choose(w.fields()->compilerList(), kArmC);
         QVERIFY(dialogs.boxes().isEmpty());
         QVERIFY(w.libraryFileFilter().contains(QStringLiteral("*.c, *.h")));
-        choose(w.compilerList(), kArmC);
+        choose(w.fields()->compilerList(), kArmC);
         QVERIFY(dialogs.boxes().isEmpty());
         dialogs.answerBox(MessageBox::Answer::No);
-        choose(w.compilerList(), kArmPascal);
+        choose(w.fields()->compilerList(), kArmPascal);
         QCOMPARE(dialogs.boxTexts(), QStringList { CompilerChangeQuestion() });
-        QCOMPARE(w.compilerList()->currentText(), kArmC);
+        QCOMPARE(w.fields()->compilerList()->currentText(), kArmC);
         QCOMPARE(w.package()->GetCompilerName(), kArmC);
         dialogs.answerBox(MessageBox::Answer::Yes);
-        choose(w.compilerList(), kArmPascal);
+        choose(w.fields()->compilerList(), kArmPascal);
         QCOMPARE(w.package()->GetCompilerName(), kArmPascal);
         QVERIFY(w.libraryFileFilter().contains(QStringLiteral("*.inc")));
         closeWizard(w, dialogs);
@@ -581,8 +582,8 @@ private slots:
         QVERIFY(!QFileInfo(folder).exists());
         QCOMPARE(again.step(), int(wsWelcome));
         again.clickNext();
-        QVERIFY(again.packageNameEdit()->text().isEmpty());
-        QCOMPARE(again.compilerList()->currentIndex(), -1);
+        QVERIFY(again.fields()->packageNameEdit()->text().isEmpty());
+        QCOMPARE(again.fields()->compilerList()->currentIndex(), -1);
         closeWizard(again, dialogs);
     }
 
@@ -640,9 +641,9 @@ private slots:
             QVERIFY(w.isVisible());
             toLibraries(w, QStringLiteral("Wizarded"));
             w.clickBack();
-            w.authorEdit()->setText(QStringLiteral("Ann"));
-            emit w.authorEdit()->textEdited(QStringLiteral("Ann"));
-            w.descriptionEdit()->setPlainText(QStringLiteral("two\nlines"));
+            w.fields()->authorEdit()->setText(QStringLiteral("Ann"));
+            emit w.fields()->authorEdit()->textEdited(QStringLiteral("Ann"));
+            w.fields()->descriptionEdit()->setPlainText(QStringLiteral("two\nlines"));
             w.clickNext();
             addLibrary(w, dialogs, QStringLiteral("Core"), QStringLiteral("core.c"));
             w.clickNext();

@@ -3,6 +3,7 @@
 #include "app/pages/GeneralInfoPage.h"
 #include "app/pages/PageLists.h"
 #include "app/tree/TreeNode.h"
+#include "app/widgets/PackageInfoFields.h"
 #include "model/LibraryPackage.h"
 
 #include <QAction>
@@ -197,25 +198,25 @@ private slots:
         package.WebPage = QStringLiteral("w");
         package.Description = QStringLiteral("line 1\r\nline 2");
         page.setPackage(&package);
-        QCOMPARE(page.packageNameEdit()->text(), QStringLiteral("Pkg"));
-        QCOMPARE(page.authorEdit()->text(), QStringLiteral("Ann"));
-        QCOMPARE(page.descriptionEdit()->toPlainText(), QStringLiteral("line 1\nline 2"));
+        QCOMPARE(page.fields()->packageNameEdit()->text(), QStringLiteral("Pkg"));
+        QCOMPARE(page.fields()->authorEdit()->text(), QStringLiteral("Ann"));
+        QCOMPARE(page.fields()->descriptionEdit()->toPlainText(), QStringLiteral("line 1\nline 2"));
         QVERIFY(!package.Modified);
 
-        QTest::keyClicks(page.authorEdit(), QStringLiteral("e"));
+        QTest::keyClicks(page.fields()->authorEdit(), QStringLiteral("e"));
         QCOMPARE(package.Author, QStringLiteral("Anne"));
         QVERIFY(package.Modified);
 
         package.Modified = false;
-        page.descriptionEdit()->moveCursor(QTextCursor::End);
-        QTest::keyClicks(page.descriptionEdit(), QStringLiteral("!"));
+        page.fields()->descriptionEdit()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(page.fields()->descriptionEdit(), QStringLiteral("!"));
         QCOMPARE(package.Description, QStringLiteral("line 1\r\nline 2!"));
         QVERIFY(package.Modified);
 
         page.setPackage(nullptr);
-        QVERIFY(page.packageNameEdit()->text().isEmpty());
-        QVERIFY(page.descriptionEdit()->toPlainText().isEmpty());
-        QCOMPARE(page.compilerList()->currentIndex(), -1);
+        QVERIFY(page.fields()->packageNameEdit()->text().isEmpty());
+        QVERIFY(page.fields()->descriptionEdit()->toPlainText().isEmpty());
+        QCOMPARE(page.fields()->compilerList()->currentIndex(), -1);
     }
 
     void nameEditAppliesOnEnterOnlyWhenValid()
@@ -227,7 +228,7 @@ private slots:
         package.Modified = false;
         page.setPackage(&package);
         QSignalSpy renamed(&page, &GeneralInfoPage::packageRenamed);
-        QLineEdit* edit = page.packageNameEdit();
+        QLineEdit* edit = page.fields()->packageNameEdit();
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, QStringLiteral("Bad*"));
@@ -257,7 +258,7 @@ private slots:
         TLibraryPackage package;
         package.SetName(QStringLiteral("Pkg"));
         page.setPackage(&package);
-        QLineEdit* edit = page.packageNameEdit();
+        QLineEdit* edit = page.fields()->packageNameEdit();
         edit->setText(QStringLiteral("Other"));
         page.applyPackageName();
         QCOMPARE(package.Name, QStringLiteral("Other"));

@@ -6,6 +6,7 @@
 #include "app/tree/PackageTree.h"
 #include "app/tree/PackageTreeModel.h"
 #include "app/tree/PackageTreeView.h"
+#include "app/widgets/PackageInfoFields.h"
 #include "app/widgets/PageControl.h"
 #include "model/LibraryPackage.h"
 
@@ -136,7 +137,7 @@ private slots:
         QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgGeneralInfo));
         QVERIFY(window.infoPanel()->isVisible());
         QCOMPARE(window.compilerList()->currentText(), kC);
-        QCOMPARE(window.generalInfoPage()->packageNameEdit()->text(), p->Name);
+        QCOMPARE(window.generalInfoPage()->fields()->packageNameEdit()->text(), p->Name);
         QCOMPARE(window.examplesList()->count(), 0);
 
         dialogs.answerBox(MessageBox::Answer::No);
@@ -144,7 +145,7 @@ private slots:
         QVERIFY(!window.treePanel()->isVisible());
         QVERIFY(!window.infoPanel()->isVisible());
         QCOMPARE(window.compilerList()->currentIndex(), -1);
-        QCOMPARE(window.generalInfoPage()->packageNameEdit()->text(), QString());
+        QCOMPARE(window.generalInfoPage()->fields()->packageNameEdit()->text(), QString());
         QCOMPARE(window.devicesPage()->deviceList()->count(), 0);
         QCOMPARE(window.devicesPage()->deviceListGroup()->title(), QStringLiteral("Device List (0/0)"));
         closeAll(window, dialogs);
@@ -233,7 +234,7 @@ private slots:
         MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window);
-        QLineEdit* name = window.generalInfoPage()->packageNameEdit();
+        QLineEdit* name = window.generalInfoPage()->fields()->packageNameEdit();
         name->setFocus();
         name->selectAll();
         QTest::keyClicks(name, QStringLiteral("Motors"));
@@ -350,8 +351,9 @@ private slots:
         TLibraryPackage* q = window.currentPackage();
         QVERIFY(q);
         QVERIFY(!q->Modified);
-        QCOMPARE(window.generalInfoPage()->authorEdit()->text(), QStringLiteral("Ann"));
-        QCOMPARE(window.generalInfoPage()->descriptionEdit()->toPlainText(), QStringLiteral("first line\nsecond line"));
+        QCOMPARE(window.generalInfoPage()->fields()->authorEdit()->text(), QStringLiteral("Ann"));
+        QCOMPARE(window.generalInfoPage()->fields()->descriptionEdit()->toPlainText(),
+            QStringLiteral("first line\nsecond line"));
         QCOMPARE(rowTexts(window.examplesList()), QStringList { ".\\Examples\\demo\\blink.c" });
         QCOMPARE(rowTexts(window.helpFilesList()), QStringList { ".\\Help\\guide.pdf" });
 
