@@ -8,10 +8,8 @@
 #include "app/packer/PackerHost.h"
 #include "model/LibraryPackage.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -79,8 +77,8 @@ void PackerActions::actBackupPackagesExecute()
     m_backupDialog->FormShow(compilers, int(compilers.indexOf(m_host.compilerName())));
     if (m_backupDialog->exec() != QDialog::Accepted)
         return;
-    BackupFileName = BackupFileNameFor(m_backupDialog->m_folderEdit->text(), m_backupDialog->m_fileNameEdit->text());
-    runPacker(BackupCommandLine(packerFolder(), BackupFileName, m_backupDialog->m_compilerBox->currentText()));
+    BackupFileName = BackupFileNameFor(m_backupDialog->folder(), m_backupDialog->fileName());
+    runPacker(BackupCommandLine(packerFolder(), BackupFileName, m_backupDialog->compilerName()));
 }
 
 void PackerActions::actRestoreBackupExecute()
@@ -143,11 +141,11 @@ void PackerActions::actExtractPackageExecute()
     BusyScope busy(m_host.busyState(), bmExtract);
     TLibraryPackage* package = currentPackage ? currentPackage() : nullptr;
     if (package)
-        m_extractDialog->m_fileNameEdit->setText(package->FileName);
+        m_extractDialog->setFileName(package->FileName);
     if (m_extractDialog->exec() != QDialog::Accepted)
         return;
-    ExtractPackageFile = m_extractDialog->m_fileNameEdit->text();
-    ExtractFolder = m_extractDialog->m_folderEdit->text();
+    ExtractPackageFile = m_extractDialog->fileName();
+    ExtractFolder = m_extractDialog->folder();
     runPacker(ExtractCommandLine(packerFolder(), ExtractPackageFile, ExtractFolder));
 }
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -349,20 +350,20 @@ private slots:
         QTemporaryDir dir;
         BackupDialog dialog;
         dialog.FormShow({ QStringLiteral("A"), QStringLiteral("B") }, -1);
-        dialog.m_fileNameEdit->setText(QStringLiteral("a:b"));
-        dialog.m_folderEdit->setText(dir.filePath(QStringLiteral("one/two")));
+        dialog.fileNameEdit()->setText(QStringLiteral("a:b"));
+        dialog.folderEdit()->setText(dir.filePath(QStringLiteral("one/two")));
         dialog.show();
         dialogs.answerBox(MessageBox::Answer::Ok);
         dialog.accept();
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialogs.boxes().size(), 1);
         QCOMPARE(dialogs.boxes().first().kind, MessageBox::Kind::Error);
-        dialog.m_fileNameEdit->setText(QStringLiteral("ok"));
+        dialog.fileNameEdit()->setText(QStringLiteral("ok"));
         dialog.accept();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("one/two"))).isDir());
-        QCOMPARE(dialog.m_compilerBox->currentIndex(), -1);
+        QCOMPARE(dialog.compilerBox()->currentIndex(), -1);
         QVERIFY(dialogs.allAnswered());
     }
 
@@ -373,11 +374,11 @@ private slots:
         writeFile(dir.filePath(QStringLiteral("file")), "x");
         const QString folder = dir.filePath(QStringLiteral("file/sub"));
         BackupDialog backup;
-        backup.m_fileNameEdit->setText(QStringLiteral("b"));
-        backup.m_folderEdit->setText(folder);
+        backup.fileNameEdit()->setText(QStringLiteral("b"));
+        backup.folderEdit()->setText(folder);
         ExtractDialog extract;
-        extract.m_fileNameEdit->setText(QStringLiteral("/tmp/a.qpkg"));
-        extract.m_folderEdit->setText(folder);
+        extract.fileNameEdit()->setText(QStringLiteral("/tmp/a.qpkg"));
+        extract.folderEdit()->setText(folder);
         for (QDialog* dialog : { static_cast<QDialog*>(&backup), static_cast<QDialog*>(&extract) }) {
             dialog->show();
             dialogs.answerBox(MessageBox::Answer::Ok);
@@ -388,17 +389,42 @@ private slots:
         QVERIFY(dialogs.allAnswered());
     }
 
+    // OK is the default button and runs the checks; Esc cancels without any.
+    void dialogButtonsKeepTheirCaptionsAndKeys()
+    {
+        ScriptedDialogs dialogs;
+        BackupDialog backup;
+        ExtractDialog extract;
+        for (PackerFolderDialog* dialog :
+            { static_cast<PackerFolderDialog*>(&backup), static_cast<PackerFolderDialog*>(&extract) }) {
+            QCOMPARE(dialog->okButton()->text(), QStringLiteral("OK"));
+            QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("Cancel"));
+            QVERIFY(dialog->okButton()->isDefault());
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            dialogs.answerBox(MessageBox::Answer::Ok);
+            QTest::keyClick(dialog, Qt::Key_Return);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(dialogs.boxes().last().kind, MessageBox::Kind::Error);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QVERIFY(!dialog->isVisible());
+            QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        }
+        QCOMPARE(dialogs.boxes().size(), 2);
+        QVERIFY(dialogs.allAnswered());
+    }
+
     void extractBrowseClearsOtherExtensions()
     {
         ScriptedDialogs dialogs;
         ExtractDialog dialog;
-        dialog.m_openDialog.setFileName(QStringLiteral("/a/b.pckgb"));
+        dialog.openDialog().setFileName(QStringLiteral("/a/b.pckgb"));
         dialogs.chooseFiles({ QStringLiteral("/x/y/p.qpkg") });
         dialog.AdvGlowButton3Click();
         QCOMPARE(dialogs.fileDialogs().size(), 1);
         QCOMPARE(dialogs.fileDialogs().first().fileName, QString());
-        QCOMPARE(dialog.m_fileNameEdit->text(), QStringLiteral("/x/y/p.qpkg"));
-        QCOMPARE(dialog.m_openDialog.initialDir(), QStringLiteral("/x/y"));
+        QCOMPARE(dialog.fileNameEdit()->text(), QStringLiteral("/x/y/p.qpkg"));
+        QCOMPARE(dialog.openDialog().initialDir(), QStringLiteral("/x/y"));
         dialogs.chooseFiles({ QStringLiteral("/x/y/q.qpkg") });
         dialog.AdvGlowButton3Click();
         QCOMPARE(dialogs.fileDialogs().last().fileName, QStringLiteral("/x/y/p.qpkg"));

@@ -67,7 +67,7 @@ template <typename Dialog, typename Fill> void whenShown(Dialog* dialog, Fill fi
     QTimer::singleShot(0, dialog, [dialog, fill] {
         QVERIFY(dialog->isVisible());
         fill(dialog);
-        dialog->m_okButton->click();
+        dialog->okButton()->click();
     });
 }
 
@@ -348,10 +348,10 @@ private slots:
 
         BackupDialog* backup = window.packer()->backupDialog();
         whenShown(backup, [&](BackupDialog* d) {
-            QCOMPARE(d->m_compilerBox->count(), window.compilerList()->count());
-            QCOMPARE(d->m_compilerBox->currentText(), kArm);
-            d->m_fileNameEdit->setText(QStringLiteral("saved.bak"));
-            d->m_folderEdit->setText(m_env->path(QStringLiteral("new/backups")));
+            QCOMPARE(d->compilerBox()->count(), window.compilerList()->count());
+            QCOMPARE(d->compilerBox()->currentText(), kArm);
+            d->fileNameEdit()->setText(QStringLiteral("saved.bak"));
+            d->folderEdit()->setText(m_env->path(QStringLiteral("new/backups")));
         });
         window.action(ActionId::BackupPackages)->trigger();
         QCOMPARE(QString::fromUtf8(packerArguments()),
@@ -362,8 +362,8 @@ private slots:
 
         ExtractDialog* extract = window.packer()->extractDialog();
         whenShown(extract, [&](ExtractDialog* d) {
-            QCOMPARE(d->m_fileNameEdit->text(), p->FileName);
-            d->m_folderEdit->setText(m_env->path(QStringLiteral("out dir/")));
+            QCOMPARE(d->fileNameEdit()->text(), p->FileName);
+            d->folderEdit()->setText(m_env->path(QStringLiteral("out dir/")));
         });
         window.action(ActionId::ExtractPackage)->trigger();
         QCOMPARE(QString::fromUtf8(packerArguments()),
@@ -372,7 +372,7 @@ private slots:
 
         // Cancel runs nothing.
         QFile::remove(m_packerFolder + QStringLiteral("pack_im_ex.args"));
-        QTimer::singleShot(0, extract, [extract] { extract->m_cancelButton->click(); });
+        QTimer::singleShot(0, extract, [extract] { extract->cancelButton()->click(); });
         window.action(ActionId::ExtractPackage)->trigger();
         QVERIFY(!QFileInfo::exists(m_packerFolder + QStringLiteral("pack_im_ex.args")));
         QCOMPARE(window.BusyMode(), quint8(bmIdle));
@@ -541,8 +541,8 @@ private slots:
         QVERIFY(window.action(ActionId::UninstallPackage)->isEnabled());
 
         whenShown(window.packer()->backupDialog(), [&](BackupDialog* d) {
-            d->m_fileNameEdit->setText(QStringLiteral("all"));
-            d->m_folderEdit->setText(m_env->path(QStringLiteral("backups")));
+            d->fileNameEdit()->setText(QStringLiteral("all"));
+            d->folderEdit()->setText(m_env->path(QStringLiteral("backups")));
         });
         window.action(ActionId::BackupPackages)->trigger();
         const QString backup = m_env->path(QStringLiteral("backups/all.pckgb"));
@@ -560,7 +560,7 @@ private slots:
         QCOMPARE(readFile(installed + QStringLiteral("Uses/leds.c")), QByteArray("void leds(void) {}\n"));
 
         const QString folder = m_env->path(QStringLiteral("extracted/here"));
-        whenShown(window.packer()->extractDialog(), [&](ExtractDialog* d) { d->m_folderEdit->setText(folder); });
+        whenShown(window.packer()->extractDialog(), [&](ExtractDialog* d) { d->folderEdit()->setText(folder); });
         window.action(ActionId::ExtractPackage)->trigger();
         QVERIFY2(
             window.logText().contains(QStringLiteral("Package 'Blinky' extracted.")), qPrintable(window.logText()));

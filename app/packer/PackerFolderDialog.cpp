@@ -1,0 +1,129 @@
+#include "app/packer/PackerFolderDialog.h"
+
+#include "app/FileDialogs.h"
+#include "app/MessageBox.h"
+#include "model/CompilerInfo.h"
+#include "model/FileHelpers.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+PackerFolderDialog::PackerFolderDialog(const FolderMessages& Messages, QWidget* parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags)
+    , m_messages(Messages)
+    , m_fileNameEdit(new QLineEdit(this))
+    , m_folderEdit(new QLineEdit(this))
+    , m_browseFolderButton(new QPushButton(QStringLiteral("Browse"), this))
+    , m_buttons(new QDialogButtonBox(this))
+    , m_okButton(m_buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole))
+    , m_cancelButton(m_buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole))
+{
+    m_fileNameEdit->setObjectName(QStringLiteral("fileNameEdit"));
+    m_folderEdit->setObjectName(QStringLiteral("folderEdit"));
+    m_okButton->setDefault(true);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_browseFolderButton, &QPushButton::clicked, this, &PackerFolderDialog::AdvGlowButton2Click);
+}
+
+void PackerFolderDialog::setContents(const QString& Intro, QGridLayout* Fields)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* intro = new QLabel(Intro, this);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    layout->addLayout(Fields);
+    auto* note = new QLabel(QStringLiteral("* ") + QString::fromUtf8(m_messages.insideTempRoot), this);
+    note->setStyleSheet(QStringLiteral("color: grey"));
+    layout->addWidget(note);
+    layout->addWidget(m_buttons);
+}
+
+QString PackerFolderDialog::fileName() const
+{
+    return m_fileNameEdit->text();
+}
+
+void PackerFolderDialog::setFileName(const QString& FileName)
+{
+    m_fileNameEdit->setText(FileName);
+}
+
+QString PackerFolderDialog::folder() const
+{
+    return m_folderEdit->text();
+}
+
+void PackerFolderDialog::AdvGlowButton2Click()
+{
+    const auto chosen
+        = FileDialogs::run({ FileDialogs::Mode::Folder, QString(), m_folderEdit->text(), QString(), QString() }, this);
+    if (chosen && !chosen->isEmpty())
+        m_folderEdit->setText(chosen->first());
+}
+
+QString PackerFolderDialog::folderMessage(const QString& Folder, const FolderMessages& Messages)
+{
+    if (Folder.isEmpty())
+        return QString::fromUtf8(Messages.empty);
+    if (!IsValidPath(Folder))
+        return QString::fromUtf8(Messages.invalid);
+    if (isInsideTempRoot(Folder))
+        return QString::fromUtf8(Messages.insideTempRoot);
+    return QString();
+}
+
+QString PackerFolderDialog::invalidCharactersMessage(const QString& lead)
+{
+    const QChar q = QLatin1Char('"');
+    return lead + q + QStringLiteral("'\\\\', '/', ':', '*', '?', '") + q + QStringLiteral("', '<', '>', '|'") + q;
+}
+
+bool PackerFolderDialog::isInsideTempRoot(const QString& Folder)
+{
+    if (TempRootFolder.isEmpty() || Folder.trimmed().isEmpty())
+        return false;
+    const QString folder = QDir::cleanPath(Folder.trimmed()) + QLatin1Char('/');
+    for (const QString& root : { QDir::cleanPath(TempRootFolder), QDir(TempRootFolder).canonicalPath() }) {
+        if (!root.isEmpty() && folder.startsWith(root + QLatin1Char('/')))
+            return true;
+    }
+    const QString canonical = QFileInfo(Folder.trimmed()).canonicalFilePath();
+    const QString canonicalRoot = QDir(TempRootFolder).canonicalPath();
+    return !canonical.isEmpty() && !canonicalRoot.isEmpty()
+        && (canonical + QLatin1Char('/')).startsWith(canonicalRoot + QLatin1Char('/'));
+}
+
+QString PackerFolderDialog::forceFolderMessage(const QString& Folder)
+{
+    QDir().mkpath(Folder);
+    if (QFileInfo(Folder).isDir())
+        return QString();
+    return QStringLiteral("Folder '") + Folder + QStringLiteral("' can not be created.");
+}
+
+int PackerFolderDialog::ValidateInput()
+{
+    QString message = inputMessage(m_fileNameEdit->text(), m_folderEdit->text());
+    // A folder that cannot be made would only fail the packer later.
+    if (message.isEmpty())
+        message = forceFolderMessage(m_folderEdit->text());
+    if (!message.isEmpty()) {
+        MessageBox::error(message, this);
+        return 1;
+    }
+    return 0;
+}
+
+void PackerFolderDialog::done(int result)
+{
+    if (result == QDialog::Accepted && ValidateInput() != 0)
+        return;
+    QDialog::done(result);
+}
