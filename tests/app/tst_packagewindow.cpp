@@ -1,5 +1,4 @@
-#include "AppTestEnvironment.h"
-#include "ScriptedDialogs.h"
+#include "WindowTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/devices/DeviceSearches.h"
 #include "app/devices/DevicesPage.h"
@@ -25,22 +24,11 @@
 #include <atomic>
 #include <thread>
 
+using namespace WindowTest;
+
 namespace {
 
 const QString kArm = QStringLiteral("vantoC ULTRA for ARM");
-
-QStringList captions(const TreeNode* node)
-{
-    QStringList result;
-    for (const auto& child : node->children)
-        result.append(child->data->Caption);
-    return result;
-}
-
-TreeNode* node(TreeNodeHandle handle)
-{
-    return static_cast<TreeNode*>(handle);
-}
 
 } // namespace
 
@@ -51,34 +39,18 @@ class TestPackageWindow : public QObject
 
     AppTestEnvironment m_env;
 
-    QString sourceFile(const QString& name)
-    {
-        const QString path = m_env.path(QStringLiteral("src/") + name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.write("int x;\n");
-        return path;
-    }
+    QString sourceFile(const QString& name) { return writeSourceFile(m_env, name); }
 
     // A new package with a compiler and one library per name, each with a main file and a device.
     TLibraryPackage* newPackage(MainWindow& window, const QStringList& libraries = { QStringLiteral("Lib") })
     {
-        window.action(ActionId::NewPackage)->trigger();
-        TLibraryPackage* p = window.currentPackage();
+        TLibraryPackage* p = WindowTest::newPackage(window, kArm);
         if (!p)
             return nullptr;
-        p->SetCompiler(kArm);
-        window.SetCurrentPackage(p);
         for (const QString& name : libraries) {
-            TLibrary* lib = p->AddLibrary(name);
-            TreeNode* libNode = CreateLibraryNode(node(p->LibrariesNode));
-            libNode->data->Caption = name;
-            lib->LibraryNode = libNode;
-            lib->DependencyNode = libNode->child(0);
-            lib->MainFileNode = libNode->child(1);
-            lib->OtherFilesNode = libNode->child(2);
-            AddLibraryFileNode(libNode->child(1), sourceFile(name.toLower() + QStringLiteral(".c")), true, nullptr);
+            TLibrary* lib = addLibrary(p, name);
+            AddLibraryFileNode(
+                node(lib->MainFileNode), sourceFile(name.toLower() + QStringLiteral(".c")), true, nullptr);
             lib->AddDevice(QStringLiteral("STM32F4"));
         }
         return p;

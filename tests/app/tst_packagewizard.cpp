@@ -1,5 +1,4 @@
-#include "AppTestEnvironment.h"
-#include "ScriptedDialogs.h"
+#include "WindowTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/compiler/CompilerSelection.h"
 #include "app/tree/PackageTree.h"
@@ -69,12 +68,7 @@ class TestPackageWizard : public QObject
 
     QString sourceFile(const QString& name, const QByteArray& content = "int x;\n")
     {
-        const QString path = m_env.path(QStringLiteral("src/") + name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(content);
-        return path;
+        return WindowTest::writeSourceFile(m_env, name, content);
     }
 
     // The window's wizard, shown (not modally) at its welcome step with the window's compilers.

@@ -1,3 +1,4 @@
+#include "PackerTestSupport.h"
 #include "ScriptedDialogs.h"
 #include "app/packer/BackupDialog.h"
 #include "app/packer/ExtractDialog.h"
@@ -21,17 +22,6 @@ Q_DECLARE_METATYPE(PackerCommand)
 namespace {
 
 using Events = QList<QPair<QString, bool>>;
-
-void writeFile(const QString& path, const QByteArray& data, bool executable = false)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-    f.close();
-    if (executable)
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ReadOwner);
-}
 
 QString readFile(const QString& path)
 {

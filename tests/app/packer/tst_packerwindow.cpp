@@ -1,4 +1,5 @@
 #include "AppTestEnvironment.h"
+#include "PackerTestSupport.h"
 #include "ScriptedDialogs.h"
 #include "app/MainWindow.h"
 #include "app/packer/BackupDialog.h"
@@ -28,17 +29,6 @@ namespace {
 
 const QString kArm = QStringLiteral("vantoC ULTRA for ARM");
 const QString kPic = QStringLiteral("vantoBasic ULTRA for PIC");
-
-void writeFile(const QString& path, const QByteArray& data, bool executable = false)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-    f.close();
-    if (executable)
-        QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ReadOwner));
-}
 
 QByteArray readFile(const QString& path)
 {

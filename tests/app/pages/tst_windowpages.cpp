@@ -1,5 +1,4 @@
-#include "AppTestEnvironment.h"
-#include "ScriptedDialogs.h"
+#include "WindowTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/devices/DevicesPage.h"
 #include "app/pages/GeneralInfoPage.h"
@@ -26,14 +25,11 @@
 #include <QtTest>
 #include <functional>
 
+using namespace WindowTest;
+
 namespace {
 
 const QString kC = QStringLiteral("vantoC ULTRA for ARM");
-
-TreeNode* node(TreeNodeHandle handle)
-{
-    return static_cast<TreeNode*>(handle);
-}
 
 QStringList rowTexts(const QListWidget* list)
 {
@@ -63,47 +59,7 @@ class TestWindowPages : public QObject
 
     AppTestEnvironment m_env;
 
-    QString sourceFile(const QString& name)
-    {
-        const QString path = m_env.path(QStringLiteral("src/") + name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.write("int x;\n");
-        return path;
-    }
-
-    TLibraryPackage* newPackage(MainWindow& window)
-    {
-        window.action(ActionId::NewPackage)->trigger();
-        TLibraryPackage* p = window.currentPackage();
-        if (!p)
-            return nullptr;
-        p->SetCompiler(kC);
-        window.SetCurrentPackage(p);
-        return p;
-    }
-
-    TLibrary* addLibrary(TLibraryPackage* p, const QString& name)
-    {
-        TLibrary* lib = p->AddLibrary(name);
-        TreeNode* libNode = CreateLibraryNode(node(p->LibrariesNode));
-        libNode->data->Caption = name;
-        lib->LibraryNode = libNode;
-        lib->DependencyNode = libNode->child(0);
-        lib->MainFileNode = libNode->child(1);
-        lib->OtherFilesNode = libNode->child(2);
-        return lib;
-    }
-
-    void closeAll(MainWindow& window, ScriptedDialogs& dialogs)
-    {
-        for (TLibraryPackage* p : window.openPackages()) {
-            if (p->Modified)
-                dialogs.answerBox(MessageBox::Answer::No);
-        }
-        QVERIFY(window.close());
-    }
+    QString sourceFile(const QString& name) { return writeSourceFile(m_env, name); }
 
     static QList<int> visibleTabs(MainWindow& window)
     {
@@ -132,7 +88,7 @@ private slots:
         window.show();
         QVERIFY(!window.treePanel()->isVisible());
         QVERIFY(!window.infoPanel()->isVisible());
-        TLibraryPackage* p = newPackage(window);
+        TLibraryPackage* p = newPackage(window, kC);
         QVERIFY(window.treePanel()->isVisible());
         QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgGeneralInfo));
         QVERIFY(window.infoPanel()->isVisible());
@@ -159,7 +115,7 @@ private slots:
         window.show();
         QVERIFY(window.viewStartPageChecked());
         QVERIFY(!window.viewLogChecked());
-        newPackage(window);
+        newPackage(window, kC);
         QCOMPARE(visibleTabs(window), (QList<int> { MainWindow::pgStart, MainWindow::pgGeneralInfo }));
         window.ShowPage(MainWindow::pgStart);
         QCOMPARE(visibleTabs(window), (QList<int> { MainWindow::pgStart, MainWindow::pgGeneralInfo }));
@@ -186,7 +142,7 @@ private slots:
         ScriptedDialogs dialogs;
         MainWindow window;
         window.show();
-        newPackage(window);
+        newPackage(window, kC);
         auto* bar = window.pages()->findChild<QTabBar*>();
         QVERIFY(bar);
         QCOMPARE(bar->count(), visibleTabs(window).size());
@@ -213,7 +169,7 @@ private slots:
         ScriptedDialogs dialogs;
         MainWindow window;
         window.show();
-        TLibraryPackage* p = newPackage(window);
+        TLibraryPackage* p = newPackage(window, kC);
         p->SetModified(false);
         QWidget* w = window.findChild<QWidget*>(edit);
         QVERIFY(w);
@@ -233,7 +189,7 @@ private slots:
         ScriptedDialogs dialogs;
         MainWindow window;
         window.show();
-        TLibraryPackage* p = newPackage(window);
+        TLibraryPackage* p = newPackage(window, kC);
         QLineEdit* name = window.generalInfoPage()->fields()->packageNameEdit();
         name->setFocus();
         name->selectAll();
@@ -250,7 +206,7 @@ private slots:
         ScriptedDialogs dialogs;
         MainWindow window;
         window.show();
-        TLibraryPackage* p = newPackage(window);
+        TLibraryPackage* p = newPackage(window, kC);
         TLibrary* lib = addLibrary(p, QStringLiteral("L"));
         lib->AddDevice(QStringLiteral("STM32F4"));
         p->SetModified(false);
@@ -299,7 +255,7 @@ private slots:
         ScriptedDialogs dialogs;
         MainWindow window;
         window.show();
-        TLibraryPackage* p = newPackage(window);
+        TLibraryPackage* p = newPackage(window, kC);
         TLibrary* lib = addLibrary(p, QStringLiteral("L"));
         window.packageTree()->selectOnly(node(lib->LibraryNode));
         DevicesPage* page = window.devicesPage();
@@ -331,7 +287,7 @@ private slots:
         ScriptedDialogs dialogs;
         MainWindow window;
         window.show();
-        TLibraryPackage* p = newPackage(window);
+        TLibraryPackage* p = newPackage(window, kC);
         p->SetName(QStringLiteral("Shown"));
         p->SetAuthor(QStringLiteral("Ann"));
         p->SetDescription(QStringLiteral("first line\r\nsecond line"));

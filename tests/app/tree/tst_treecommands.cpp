@@ -1,5 +1,4 @@
-#include "AppTestEnvironment.h"
-#include "ScriptedDialogs.h"
+#include "WindowTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/tree/PackageTree.h"
 #include "app/tree/PackageTreeModel.h"
@@ -17,23 +16,12 @@
 #include <QSignalBlocker>
 #include <QtTest>
 
+using namespace WindowTest;
+
 namespace {
 
 const QString kC = QStringLiteral("vantoC ULTRA for ARM");
 const QString kPascal = QStringLiteral("vantoPascal ULTRA for PIC");
-
-TreeNode* node(TreeNodeHandle handle)
-{
-    return static_cast<TreeNode*>(handle);
-}
-
-QStringList captions(const TreeNode* n)
-{
-    QStringList result;
-    for (const auto& child : n->children)
-        result.append(child->data->Caption);
-    return result;
-}
 
 TreeNode* nodeAt(TreeNode* root, const QList<int>& path)
 {
@@ -54,42 +42,14 @@ class TestTreeCommands : public QObject
 
     QString sourceFile(const QString& name, const QByteArray& content = "int x;\n")
     {
-        const QString path = m_env.path(QStringLiteral("src/") + name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(content);
-        return path;
-    }
-
-    TLibraryPackage* newPackage(MainWindow& window, const QString& compiler = kC)
-    {
-        window.action(ActionId::NewPackage)->trigger();
-        TLibraryPackage* p = window.currentPackage();
-        if (!p)
-            return nullptr;
-        p->SetCompiler(compiler);
-        window.SetCurrentPackage(p);
-        return p;
-    }
-
-    TLibrary* addLibrary(TLibraryPackage* p, const QString& name)
-    {
-        TLibrary* lib = p->AddLibrary(name);
-        TreeNode* libNode = CreateLibraryNode(node(p->LibrariesNode));
-        libNode->data->Caption = name;
-        lib->LibraryNode = libNode;
-        lib->DependencyNode = libNode->child(0);
-        lib->MainFileNode = libNode->child(1);
-        lib->OtherFilesNode = libNode->child(2);
-        return lib;
+        return writeSourceFile(m_env, name, content);
     }
 
     // Libraries: Core (Dependency: Dep; Main: core.c, core.eqcl; Other: core.h); Help files:
     // guide.pdf; Examples: demo (blink.c), top.c.
     TLibraryPackage* fullPackage(MainWindow& window)
     {
-        TLibraryPackage* p = newPackage(window);
+        TLibraryPackage* p = newPackage(window, kC);
         TLibrary* core = addLibrary(p, QStringLiteral("Core"));
         AddDependencyNode(node(core->DependencyNode), QStringLiteral("Dep"), core);
         AddLibraryFileNode(node(core->MainFileNode), sourceFile(QStringLiteral("core.c")), true, core);
@@ -102,15 +62,6 @@ class TestTreeCommands : public QObject
         AddExampleFileNode(node(p->ExamplesNode), sourceFile(QStringLiteral("top.c")));
         p->SetModified(false);
         return p;
-    }
-
-    void closeAll(MainWindow& window, ScriptedDialogs& dialogs)
-    {
-        for (TLibraryPackage* p : window.openPackages()) {
-            if (p->Modified)
-                dialogs.answerBox(MessageBox::Answer::No);
-        }
-        QVERIFY(window.close());
     }
 
     static QStringList packageList(TLibraryPackage* p, const QString& which)
@@ -286,7 +237,7 @@ private slots:
         ScriptedDialogs dialogs;
         MainWindow window;
         window.show();
-        TLibraryPackage* p = newPackage(window);
+        TLibraryPackage* p = newPackage(window, kC);
         TLibrary* lib = addLibrary(p, QStringLiteral("L"));
         window.openDialog().setInitialDir(QStringLiteral("/nowhere/"));
         window.packageTree()->selectOnly(node(lib->MainFileNode));
@@ -454,7 +405,7 @@ private slots:
         ScriptedDialogs dialogs;
         MainWindow window;
         window.show();
-        TLibraryPackage* p = newPackage(window);
+        TLibraryPackage* p = newPackage(window, kC);
         p->SetModified(false);
         window.updateActions();
         window.action(ActionId::NewLibrary)->trigger();
@@ -510,7 +461,7 @@ private slots:
         ScriptedDialogs dialogs;
         MainWindow window;
         window.show();
-        TLibraryPackage* p = newPackage(window);
+        TLibraryPackage* p = newPackage(window, kC);
         for (const char* name : { "L1", "L2", "L3", "L4" })
             addLibrary(p, QString::fromUtf8(name));
         TreeNode* libs = node(p->LibrariesNode);
@@ -611,7 +562,7 @@ private slots:
         ScriptedDialogs dialogs;
         MainWindow window;
         window.show();
-        TLibraryPackage* p = newPackage(window);
+        TLibraryPackage* p = newPackage(window, kC);
         TLibrary* lib = addLibrary(p, QStringLiteral("L"));
         window.packageTree()->selectOnly(node(lib->LibraryNode));
         int shown = 0;

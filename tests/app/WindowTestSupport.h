@@ -1,0 +1,80 @@
+#pragma once
+
+#include "AppTestEnvironment.h"
+#include "ScriptedDialogs.h"
+#include "app/MainWindow.h"
+#include "app/tree/PackageTree.h"
+#include "app/tree/TreeNode.h"
+#include "model/LibraryPackage.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+// What the tests of the main window's packages, tree and pages build their cases from.
+namespace WindowTest {
+
+inline TreeNode* node(TreeNodeHandle handle)
+{
+    return static_cast<TreeNode*>(handle);
+}
+
+// The captions of a node's children, in order.
+inline QStringList captions(const TreeNode* parent)
+{
+    QStringList result;
+    for (const auto& child : parent->children)
+        result.append(child->data->Caption);
+    return result;
+}
+
+// Writes Content to src/Name in the test's folder; its path.
+inline QString writeSourceFile(
+    const AppTestEnvironment& env, const QString& name, const QByteArray& content = "int x;\n")
+{
+    const QString path = env.path(QStringLiteral("src/") + name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(content);
+    return path;
+}
+
+// A package made by the window's New Package command, given Compiler and made current.
+inline TLibraryPackage* newPackage(MainWindow& window, const QString& compiler)
+{
+    window.action(ActionId::NewPackage)->trigger();
+    TLibraryPackage* p = window.currentPackage();
+    if (!p)
+        return nullptr;
+    p->SetCompiler(compiler);
+    window.SetCurrentPackage(p);
+    return p;
+}
+
+// A library of the package with its node and group nodes, as opening a package builds them.
+inline TLibrary* addLibrary(TLibraryPackage* p, const QString& name)
+{
+    TLibrary* lib = p->AddLibrary(name);
+    TreeNode* libNode = CreateLibraryNode(node(p->LibrariesNode));
+    libNode->data->Caption = name;
+    lib->LibraryNode = libNode;
+    lib->DependencyNode = libNode->child(0);
+    lib->MainFileNode = libNode->child(1);
+    lib->OtherFilesNode = libNode->child(2);
+    return lib;
+}
+
+// Closes the window, answering No to the save question of every modified package.
+inline void closeAll(MainWindow& window, ScriptedDialogs& dialogs)
+{
+    for (TLibraryPackage* p : window.openPackages()) {
+        if (p->Modified)
+            dialogs.answerBox(MessageBox::Answer::No);
+    }
+    QVERIFY(window.close());
+}
+
+} // namespace WindowTest
