@@ -5,6 +5,7 @@
 #include "app/pages/PageLists.h"
 #include "app/tree/PackageTreeModel.h"
 #include "app/tree/TreeNode.h"
+#include "app/tree/TreeRules.h"
 #include "model/LibraryPackage.h"
 
 #include <QListWidget>
@@ -106,27 +107,20 @@ void MainWindow::fillPageForNode(TreeNode* Node)
 {
     if (!Node)
         return;
-    switch (Node->data->Kind) {
-    case nkLibrary:
-    case nkDependencyGroup:
-    case nkDependency:
-    case nkMainFileGroup:
-    case nkOtherFilesGroup:
-    case nkSourceFile:
-    case nkCompiledFile:
+    // The page the node's kind brings forward, without the library files that stand in for the
+    // devices of some compilers: the device list is filled for every library node.
+    switch (TreeRules::pageForKind(Node->data->Kind, false)) {
+    case pgDevices:
         RefillDeviceList();
         break;
-    case nkLibrariesGroup:
+    case pgLibraryFiles:
         FillLibraryFilesList(Node);
         UpdateDeviceListCaption();
         break;
-    case nkExamplesGroup:
-    case nkExampleFile:
-    case nkExampleFolder:
+    case pgExamples:
         FillExamplesList(Node);
         break;
-    case nkHelpFile:
-    case nkHelpGroup:
+    case pgHelpFiles:
         FillHelpFilesList(Node);
         break;
     default:

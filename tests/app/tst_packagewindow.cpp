@@ -769,15 +769,9 @@ private slots:
         p->SetCompiler(pic);
         for (const QStringList& files : { QStringList { "a.c", "a.qcl" }, QStringList { "b.qcl" } }) {
             const QString name = files.first().left(1);
-            TLibrary* lib = p->AddLibrary(name);
-            TreeNode* libNode = CreateLibraryNode(node(p->LibrariesNode));
-            libNode->data->Caption = name;
-            lib->LibraryNode = libNode;
-            lib->DependencyNode = libNode->child(0);
-            lib->MainFileNode = libNode->child(1);
-            lib->OtherFilesNode = libNode->child(2);
+            TLibrary* lib = addLibrary(p, name);
             for (const QString& f : files)
-                AddLibraryFileNode(libNode->child(1), sourceFile(f), true, lib);
+                AddLibraryFileNode(node(lib->MainFileNode), sourceFile(f), true, lib);
             lib->AddDevice(QStringLiteral("P16F887"));
         }
         QCOMPARE(captions(libraryNode(p, 0)->child(1)), (QStringList { "a.c", "a.qcl" }));
