@@ -11,6 +11,7 @@
 #include "model/PackageFileFormat.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
