@@ -111,6 +111,15 @@ class TestPackageWizard : public QObject
         QCOMPARE(w.step(), int(wsLibraries));
     }
 
+    // The wizard back in step 2 after a library run that added one library.
+    PackageWizard& wizardWithLibrary(ScriptedDialogs& dialogs, const QString& name, const QString& file)
+    {
+        PackageWizard& w = showWizard();
+        toLibraries(w);
+        addLibrary(w, dialogs, name, file);
+        return w;
+    }
+
     // Closes the window as the close box does, discarding a library run first when one is under way.
     void closeWizard(PackageWizard& w, ScriptedDialogs& dialogs)
     {
@@ -353,9 +362,7 @@ private slots:
     void libraryNameChecks()
     {
         ScriptedDialogs dialogs;
-        PackageWizard& w = showWizard();
-        toLibraries(w);
-        addLibrary(w, dialogs, QStringLiteral("Alpha"), QStringLiteral("alpha.c"));
+        PackageWizard& w = wizardWithLibrary(dialogs, QStringLiteral("Alpha"), QStringLiteral("alpha.c"));
         addLibrary(w, dialogs, QStringLiteral("Beta"), QStringLiteral("beta.c"));
 
         w.clickAdd();
@@ -402,9 +409,7 @@ private slots:
     void discardingAnEditRestoresTheLibrary()
     {
         ScriptedDialogs dialogs;
-        PackageWizard& w = showWizard();
-        toLibraries(w);
-        addLibrary(w, dialogs, QStringLiteral("A"), QStringLiteral("a.c"));
+        PackageWizard& w = wizardWithLibrary(dialogs, QStringLiteral("A"), QStringLiteral("a.c"));
         TLibrary* a = w.package()->Libraries.front().get();
         a->Dependencies = QStringList { QStringLiteral("Dep") };
         const QStringList files = a->Files;
@@ -552,9 +557,7 @@ private slots:
     void closingAsksWhileUnfinished()
     {
         ScriptedDialogs dialogs;
-        PackageWizard& w = showWizard();
-        toLibraries(w);
-        addLibrary(w, dialogs, QStringLiteral("L"), QStringLiteral("l.c"));
+        PackageWizard& w = wizardWithLibrary(dialogs, QStringLiteral("L"), QStringLiteral("l.c"));
         w.clickNext();
         w.clickNext();
         w.clickNext();
@@ -586,9 +589,7 @@ private slots:
         ScriptedDialogs dialogs;
         const QString examples = QFileInfo(sourceFile("ex/Demo/main.c")).absolutePath();
         sourceFile("ex/Demo/Sub/util.c");
-        PackageWizard& w = showWizard();
-        toLibraries(w);
-        addLibrary(w, dialogs, QStringLiteral("L"), QStringLiteral("l.c"));
+        PackageWizard& w = wizardWithLibrary(dialogs, QStringLiteral("L"), QStringLiteral("l.c"));
         const QString folder = w.package()->WorkFolder;
         w.clickNext();
         // The group node of a step is never removed.
