@@ -16,6 +16,7 @@
 
 class AboutBox;
 class DevicesPage;
+class DeviceSearches;
 class SettingsFile;
 class StartPage;
 class TipOfDayDialog;
@@ -212,6 +213,7 @@ public:
     QLabel* statusPanel(int index) const { return m_statusPanels[size_t(index)]; }
     GeneralInfoPage* generalInfoPage() const { return m_generalInfoPage; }
     DevicesPage* devicesPage() const { return m_devicesPage; }
+    DeviceSearches* deviceSearches() const { return m_deviceSearches; }
     QListWidget* examplesList() const { return lbExamples; }
     QListWidget* libraryFilesList() const { return lbLibraryFiles; }
     QListWidget* helpFilesList() const { return lbHelpFiles; }
@@ -302,6 +304,7 @@ private:
     QPlainTextEdit* mResultsLog = nullptr;
     GeneralInfoPage* m_generalInfoPage = nullptr;
     DevicesPage* m_devicesPage = nullptr;
+    DeviceSearches* m_deviceSearches = nullptr;
     QComboBox* cbCompilerList = nullptr;
     QLineEdit* edPackageName = nullptr;
     QLineEdit* edAuthor = nullptr;

@@ -7,32 +7,10 @@
 #include "app/devices/SelectByRegistersDialog.h"
 
 #include <QApplication>
-#include <QPointer>
 
 namespace {
 
-// The search dialogs live from their first use to the end of the program, so what the user chose
-// stays from one opening to the next.
-struct SearchDialogs
-{
-    QPointer<ProgressWindow> progress;
-    QPointer<SelectByNameDialog> byName;
-    QPointer<SelectByLibraryDialog> byLibrary;
-};
-
-SearchDialogs& Dialogs()
-{
-    static SearchDialogs dialogs;
-    if (!dialogs.progress)
-        dialogs.progress = new ProgressWindow;
-    if (!dialogs.byName)
-        dialogs.byName = new SelectByNameDialog;
-    if (!dialogs.byLibrary)
-        dialogs.byLibrary = new SelectByLibraryDialog(dialogs.progress);
-    return dialogs;
-}
-
-void Centre(QWidget* Dialog)
+void CentreOverActiveWindow(QWidget* Dialog)
 {
     QWidget* owner = QApplication::activeWindow();
     if (!owner || owner == Dialog)
@@ -41,80 +19,83 @@ void Centre(QWidget* Dialog)
     Dialog->move(o.left() + (o.width() - Dialog->width()) / 2, o.top() + (o.height() - Dialog->height()) / 2);
 }
 
+template <typename Dialog> void OpenModally(Dialog* dialog, TLibraryPackage* Package, bool Select)
+{
+    dialog->SetPackage(Package, Select);
+    if (!Package)
+        return;
+    CentreOverActiveWindow(dialog);
+    dialog->exec();
+}
+
 } // namespace
 
-SelectByNameDialog* SearchByNameDialog()
+DeviceSearches::DeviceSearches(QWidget* Window)
+    : QObject(Window)
+    , m_window(Window)
+{ }
+
+DeviceSearches::~DeviceSearches()
 {
-    return Dialogs().byName;
+    // The dialogs use the progress window: they go first.
+    delete m_nameDialog;
+    delete m_libraryDialog;
+    delete m_memoryDialog;
+    delete m_registersDialog;
+    delete m_progressWindow;
 }
 
-SelectByLibraryDialog* SearchByLibraryDialog()
+void DeviceSearches::Show(DeviceSearchKind Kind, TLibraryPackage* Package, bool Select)
 {
-    return Dialogs().byLibrary;
+    switch (Kind) {
+    case DeviceSearchKind::Name:
+        return OpenModally(nameDialog(), Package, Select);
+    case DeviceSearchKind::Library:
+        return OpenModally(libraryDialog(), Package, Select);
+    case DeviceSearchKind::Memory:
+        return OpenModally(memoryDialog(), Package, Select);
+    case DeviceSearchKind::Registers:
+        return OpenModally(registersDialog(), Package, Select);
+    }
 }
 
-ProgressWindow* SearchProgressWindow()
+void DeviceSearches::ClearSelectByLibraryList()
 {
-    return Dialogs().progress;
+    if (m_libraryDialog)
+        m_libraryDialog->ClearLibraryList();
 }
 
-void ShowSelectByNameDialog(TLibraryPackage* Package, bool Select)
+ProgressWindow* DeviceSearches::progressWindow()
 {
-    SelectByNameDialog* dialog = SearchByNameDialog();
-    dialog->SetPackage(Package, Select);
-    if (!Package)
-        return;
-    Centre(dialog);
-    dialog->exec();
+    if (!m_progressWindow)
+        m_progressWindow = new ProgressWindow(m_window);
+    return m_progressWindow;
 }
 
-void ShowSelectByLibraryDialog(TLibraryPackage* Package, bool Select)
+SelectByNameDialog* DeviceSearches::nameDialog()
 {
-    SelectByLibraryDialog* dialog = SearchByLibraryDialog();
-    dialog->SetPackage(Package, Select);
-    if (!Package)
-        return;
-    Centre(dialog);
-    dialog->exec();
+    if (!m_nameDialog)
+        m_nameDialog = new SelectByNameDialog(m_window);
+    return m_nameDialog;
 }
 
-SelectByMemoryDialog* SearchByMemoryDialog()
+SelectByLibraryDialog* DeviceSearches::libraryDialog()
 {
-    static QPointer<SelectByMemoryDialog> dialog;
-    if (!dialog)
-        dialog = new SelectByMemoryDialog(SearchProgressWindow());
-    return dialog;
+    if (!m_libraryDialog)
+        m_libraryDialog = new SelectByLibraryDialog(progressWindow(), m_window);
+    return m_libraryDialog;
 }
 
-SelectByRegistersDialog* SearchByRegistersDialog()
+SelectByMemoryDialog* DeviceSearches::memoryDialog()
 {
-    static QPointer<SelectByRegistersDialog> dialog;
-    if (!dialog)
-        dialog = new SelectByRegistersDialog(SearchProgressWindow());
-    return dialog;
+    if (!m_memoryDialog)
+        m_memoryDialog = new SelectByMemoryDialog(progressWindow(), m_window);
+    return m_memoryDialog;
 }
 
-void ShowSelectByMemoryDialog(TLibraryPackage* Package, bool Select)
+SelectByRegistersDialog* DeviceSearches::registersDialog()
 {
-    SelectByMemoryDialog* dialog = SearchByMemoryDialog();
-    dialog->SetPackage(Package, Select);
-    if (!Package)
-        return;
-    Centre(dialog);
-    dialog->exec();
-}
-
-void ShowSelectByRegistersDialog(TLibraryPackage* Package, bool Select)
-{
-    SelectByRegistersDialog* dialog = SearchByRegistersDialog();
-    dialog->SetPackage(Package, Select);
-    if (!Package)
-        return;
-    Centre(dialog);
-    dialog->exec();
-}
-
-void ClearSelectByLibraryList()
-{
-    SearchByLibraryDialog()->ClearLibraryList();
+    if (!m_registersDialog)
+        m_registersDialog = new SelectByRegistersDialog(progressWindow(), m_window);
+    return m_registersDialog;
 }

@@ -14,13 +14,27 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
-constexpr ActionId kSelectFamily[] = { ActionId::SelectByName, ActionId::SelectByRegisters, ActionId::SelectByMemory,
-    ActionId::SelectByLibrary, ActionId::SelectAll };
-constexpr ActionId kDeselectFamily[] = { ActionId::DeselectByName, ActionId::DeselectByRegisters,
-    ActionId::DeselectByMemory, ActionId::DeselectByLibrary, ActionId::DeselectAll };
+// The filter buttons from top to bottom: the action each takes in select and in deselect mode, and
+// the search it runs (none for the last, which takes or leaves every device).
+struct FilterRow
+{
+    const char* objectName;
+    ActionId select;
+    ActionId deselect;
+    std::optional<DeviceSearchKind> search;
+};
+
+constexpr FilterRow kFilterRows[] = {
+    { "AdvGlowButton9", ActionId::SelectByName, ActionId::DeselectByName, DeviceSearchKind::Name },
+    { "AdvGlowButton10", ActionId::SelectByRegisters, ActionId::DeselectByRegisters, DeviceSearchKind::Registers },
+    { "AdvGlowButton11", ActionId::SelectByMemory, ActionId::DeselectByMemory, DeviceSearchKind::Memory },
+    { "selbyLibBtn", ActionId::SelectByLibrary, ActionId::DeselectByLibrary, DeviceSearchKind::Library },
+    { "AdvGlowButton12", ActionId::SelectAll, ActionId::DeselectAll, std::nullopt },
+};
 
 QToolButton* actionButton(QWidget* parent)
 {
@@ -32,9 +46,10 @@ QToolButton* actionButton(QWidget* parent)
 
 } // namespace
 
-DevicesPage::DevicesPage(std::function<QAction*(ActionId)> Actions, QWidget* parent)
+DevicesPage::DevicesPage(std::function<QAction*(ActionId)> Actions, DeviceSearches* Searches, QWidget* parent)
     : QWidget(parent)
     , m_actions(std::move(Actions))
+    , m_searches(Searches)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -71,11 +86,9 @@ DevicesPage::DevicesPage(std::function<QAction*(ActionId)> Actions, QWidget* par
     SelectDeselectCB->setChecked(true);
     connect(SelectDeselectCB, &QCheckBox::clicked, this, &DevicesPage::SelectDeselectCBClick);
     filterLayout->addWidget(SelectDeselectCB);
-    const char* const names[]
-        = { "AdvGlowButton9", "AdvGlowButton10", "AdvGlowButton11", "selbyLibBtn", "AdvGlowButton12" };
-    for (const char* name : names) {
+    for (const FilterRow& filter : kFilterRows) {
         QToolButton* b = actionButton(GroupBox1);
-        b->setObjectName(QString::fromUtf8(name));
+        b->setObjectName(QString::fromUtf8(filter.objectName));
         filterLayout->addWidget(b);
         m_filterButtons.append(b);
     }
@@ -140,9 +153,12 @@ DevicesPage::DevicesPage(std::function<QAction*(ActionId)> Actions, QWidget* par
 
     connect(m_actions(ActionId::SelectAll), &QAction::triggered, this, [this] { selectAll(true); });
     connect(m_actions(ActionId::DeselectAll), &QAction::triggered, this, [this] { selectAll(false); });
-    for (int kind = 0; kind < 4; ++kind) {
-        connect(m_actions(kSelectFamily[kind]), &QAction::triggered, this, [this, kind] { runSearch(kind, true); });
-        connect(m_actions(kDeselectFamily[kind]), &QAction::triggered, this, [this, kind] { runSearch(kind, false); });
+    for (const FilterRow& filter : kFilterRows) {
+        if (!filter.search || !m_searches)
+            continue;
+        const DeviceSearchKind kind = *filter.search;
+        connect(m_actions(filter.select), &QAction::triggered, this, [this, kind] { runSearch(kind, true); });
+        connect(m_actions(filter.deselect), &QAction::triggered, this, [this, kind] { runSearch(kind, false); });
     }
     connect(m_actions(ActionId::InvertSelection), &QAction::triggered, this, [this] {
         InvertDeviceList(m_package);
@@ -214,7 +230,7 @@ void DevicesPage::SelectDeselectCBClick()
     if (!m_actions)
         return;
     for (int i = 0; i < m_filterButtons.size(); ++i)
-        m_filterButtons[i]->setDefaultAction(m_actions(select ? kSelectFamily[i] : kDeselectFamily[i]));
+        m_filterButtons[i]->setDefaultAction(m_actions(select ? kFilterRows[i].select : kFilterRows[i].deselect));
 }
 
 void DevicesPage::ChbSelectedClick()
@@ -247,12 +263,9 @@ void DevicesPage::selectAll(bool select)
     emit devicesChanged();
 }
 
-void DevicesPage::runSearch(int kind, bool select)
+void DevicesPage::runSearch(DeviceSearchKind kind, bool select)
 {
-    using Entry = void (*)(TLibraryPackage*, bool);
-    static constexpr Entry entries[]
-        = { ShowSelectByNameDialog, ShowSelectByRegistersDialog, ShowSelectByMemoryDialog, ShowSelectByLibraryDialog };
-    entries[kind](m_package, select);
+    m_searches->Show(kind, m_package, select);
     Refill();
     emit devicesChanged();
 }

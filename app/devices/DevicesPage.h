@@ -12,7 +12,9 @@ class QListWidgetItem;
 class QPushButton;
 class QSplitter;
 class QToolButton;
+class DeviceSearches;
 class TLibraryPackage;
+enum class DeviceSearchKind;
 
 // The Devices page: the current library's devices as a multi-column check list, the filter
 // buttons bound to the select or deselect family of device actions, and the list commands.
@@ -21,8 +23,9 @@ class DevicesPage : public QWidget
     Q_OBJECT
 
 public:
-    // Actions gives the window's action of an id; the page runs the device actions itself.
-    DevicesPage(std::function<QAction*(ActionId)> Actions, QWidget* parent = nullptr);
+    // Actions gives the window's action of an id; the page runs the device actions itself, the
+    // searches through Searches (none: the search actions do nothing here).
+    DevicesPage(std::function<QAction*(ActionId)> Actions, DeviceSearches* Searches, QWidget* parent = nullptr);
 
     // The package the page shows and changes; null empties the list.
     void setPackage(TLibraryPackage* Package);
@@ -60,10 +63,11 @@ private:
     void ChbSelectedClick();
     void lbDevicesClickCheck(QListWidgetItem* item);
     void selectAll(bool select);
-    void runSearch(int kind, bool select);
+    void runSearch(DeviceSearchKind kind, bool select);
     void afterChange();
 
     std::function<QAction*(ActionId)> m_actions;
+    DeviceSearches* m_searches;
     TLibraryPackage* m_package = nullptr;
     QSplitter* m_splitter = nullptr;
     QListWidget* lbDevices = nullptr;

@@ -160,8 +160,9 @@ qsizetype indexOfText(const QStringList& list, const QString& text)
 
 } // namespace
 
-PackageWizard::PackageWizard(QWidget* parent)
+PackageWizard::PackageWizard(DeviceSearches* Searches, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_deviceSearches(Searches)
 {
     setObjectName(QStringLiteral("PackageWizard"));
     setWindowTitle(QStringLiteral("New Package Wizard"));
@@ -637,7 +638,7 @@ void PackageWizard::cbCompilerListChange()
     if (!TakeCompilerFromBox(cbCompilerList, Package.get(), this))
         return;
     LibraryFileFilter = MakeLibraryFileFilter(Package->Compiler.LibraryExt, Package->Compiler.SourceExt);
-    ClearSelectByLibraryList();
+    m_deviceSearches->ClearSelectByLibraryList();
 }
 
 void PackageWizard::edPackageNameChange()

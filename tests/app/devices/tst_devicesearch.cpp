@@ -462,7 +462,8 @@ void TestDeviceSearch::loadLibraryList()
 void TestDeviceSearch::nameDialogKeepsChoicesAndRuns()
 {
     PackageFixture f({ "P18A", "P16A", "X18A" });
-    ShowSelectByNameDialog(nullptr, true);
+    DeviceSearches searches(nullptr);
+    searches.ShowSelectByNameDialog(nullptr, true);
     whenModal([](QWidget* modal) {
         auto* dialog = qobject_cast<SelectByNameDialog*>(modal);
         QVERIFY(dialog);
@@ -474,7 +475,7 @@ void TestDeviceSearch::nameDialogKeepsChoicesAndRuns()
         QTest::keyClicks(dialog->NameEdit(), "18");
         QTest::keyClick(dialog->NameEdit(), Qt::Key_Return);
     });
-    ShowSelectByNameDialog(&f.package, true);
+    searches.ShowSelectByNameDialog(&f.package, true);
     QCOMPARE(f.libraryDevices(), QStringList({ "P18A", "X18A" }));
 
     whenModal([](QWidget* modal) {
@@ -488,11 +489,11 @@ void TestDeviceSearch::nameDialogKeepsChoicesAndRuns()
         dialog->NamePositionGroup()->button(int(NamePosition::Start))->click();
         dialog->OkButton()->click();
     });
-    ShowSelectByNameDialog(&f.package, false);
+    searches.ShowSelectByNameDialog(&f.package, false);
     QCOMPARE(f.libraryDevices(), QStringList({ "P18A" }));
 
     whenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
-    ShowSelectByNameDialog(&f.package, false);
+    searches.ShowSelectByNameDialog(&f.package, false);
     QCOMPARE(f.libraryDevices(), QStringList({ "P18A" }));
 }
 
@@ -502,6 +503,7 @@ void TestDeviceSearch::libraryDialogLoadsOnceAndKeepsTicks()
     f.package.Compiler.SetProductName("vantoC ULTRA for PIC");
     f.define("A", { "LibX", "LibY" });
     f.define("B", { "LibY" });
+    DeviceSearches searches(nullptr);
 
     whenModal([](QWidget* modal) {
         auto* dialog = qobject_cast<SelectByLibraryDialog*>(modal);
@@ -512,7 +514,7 @@ void TestDeviceSearch::libraryDialogLoadsOnceAndKeepsTicks()
         dialog->LibraryList()->item(1)->setCheckState(Qt::Checked);
         dialog->OkButton()->click();
     });
-    ShowSelectByLibraryDialog(&f.package, true);
+    searches.ShowSelectByLibraryDialog(&f.package, true);
     QCOMPARE(f.libraryDevices(), QStringList({ "A", "B" }));
 
     // The list and its ticks stay; a new definition shows only after Refresh.
@@ -532,7 +534,7 @@ void TestDeviceSearch::libraryDialogLoadsOnceAndKeepsTicks()
         QVERIFY(dialog->TickedAliases().isEmpty());
         dialog->CancelButton()->click();
     });
-    ShowSelectByLibraryDialog(&f.package, false);
+    searches.ShowSelectByLibraryDialog(&f.package, false);
     QCOMPARE(f.libraryDevices(), QStringList({ "A", "B" }));
 
     // A package of another compiler empties the list, which loads again at once.
@@ -546,7 +548,7 @@ void TestDeviceSearch::libraryDialogLoadsOnceAndKeepsTicks()
         QCOMPARE(dialog->LibraryList()->item(0)->text(), QStringLiteral("OnlyHere"));
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
-    ShowSelectByLibraryDialog(&other.package, true);
+    searches.ShowSelectByLibraryDialog(&other.package, true);
     QVERIFY(other.libraryDevices().isEmpty());
 }
 

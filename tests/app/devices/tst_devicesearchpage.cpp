@@ -95,7 +95,8 @@ private slots:
         QCOMPARE(devices.count(), 320);
 
         Actions actions;
-        DevicesPage page(std::ref(actions));
+        DeviceSearches searches(nullptr);
+        DevicesPage page(std::ref(actions), &searches);
         page.setPackage(&package);
         QCOMPARE(checkedRows(page.deviceList()), 0);
 
@@ -127,11 +128,11 @@ private slots:
         const int withoutUsb = package.Libraries.front()->Devices.count();
         QCOMPARE(withoutUsb, 140 - 35);
         QCOMPARE(checkedRows(page.deviceList()), withoutUsb);
-        QVERIFY(!SearchProgressWindow()->isVisible());
+        QVERIFY(!searches.progressWindow()->isVisible());
 
         // Cancel three quarters through selecting every device with CAN: the list is as it was.
         const QStringList before = package.Libraries.front()->Devices.strings();
-        ProgressWindow* progress = SearchProgressWindow();
+        ProgressWindow* progress = searches.progressWindow();
         QMetaObject::Connection cancelAtHalf
             = connect(progress->Bar(), &QProgressBar::valueChanged, progress, [progress](int value) {
                   if (value >= 75 && progress->isVisible())
@@ -165,7 +166,8 @@ private slots:
     void libraryListFollowsTheCompiler()
     {
         const DemoInstallation::Compiler pic = DemoInstallation::compilersIn(m_demo).at(0);
-        SelectByLibraryDialog* dialog = SearchByLibraryDialog();
+        DeviceSearches searches(nullptr);
+        SelectByLibraryDialog* dialog = searches.libraryDialog();
         {
             TLibraryPackage package;
             package.Compiler.SetProductName(pic.productName);

@@ -320,7 +320,8 @@ void TestMemorySearch::cancelRestoresAndArchitectureWithoutClass()
 void TestMemorySearch::dialogFromDevicesPageKeepsChoices()
 {
     Actions actions;
-    DevicesPage page(std::ref(actions));
+    DeviceSearches searches(nullptr);
+    DevicesPage page(std::ref(actions), &searches);
     Sized8051 s;
     page.setPackage(&s.f.package);
     QSignalSpy changed(&page, &DevicesPage::devicesChanged);
@@ -347,7 +348,7 @@ void TestMemorySearch::dialogFromDevicesPageKeepsChoices()
     QCOMPARE(s.f.libraryDevices(), QStringList({ "B", "C", "E" }));
     QCOMPARE(page.deviceListGroup()->title(), QStringLiteral("Device List (3/6)"));
     QCOMPARE(changed.count(), 1);
-    QVERIFY(!SearchProgressWindow()->isVisible());
+    QVERIFY(!searches.progressWindow()->isVisible());
 
     WhenModal([](QWidget* modal) {
         auto* dialog = qobject_cast<SelectByMemoryDialog*>(modal);
@@ -371,7 +372,7 @@ void TestMemorySearch::dialogFromDevicesPageKeepsChoices()
     WhenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
     actions(ActionId::DeselectByMemory)->trigger();
     QCOMPARE(s.f.libraryDevices(), QStringList({ "B", "E" }));
-    const MemoryFilter kept = SearchByMemoryDialog()->Filter();
+    const MemoryFilter kept = searches.memoryDialog()->Filter();
     QVERIFY(!kept.Program.Ticked);
     QVERIFY(kept.Eeprom.Ticked);
     QCOMPARE(kept.Eeprom.Value, QStringLiteral("2048"));
@@ -379,8 +380,8 @@ void TestMemorySearch::dialogFromDevicesPageKeepsChoices()
     QVERIFY(!kept.Choice.MatchAll);
 
     // Without a package the dialog does not open.
-    ShowSelectByMemoryDialog(nullptr, true);
-    QVERIFY(!SearchByMemoryDialog()->isVisible());
+    searches.ShowSelectByMemoryDialog(nullptr, true);
+    QVERIFY(!searches.memoryDialog()->isVisible());
 }
 
 void TestMemorySearch::dialogReportsBadValue()
@@ -388,6 +389,7 @@ void TestMemorySearch::dialogReportsBadValue()
     ScriptedDialogs boxes;
     boxes.answerBox(MessageBox::Answer::Ok);
     Sized8051 s;
+    DeviceSearches searches(nullptr);
     WhenModal([](QWidget* modal) {
         auto* dialog = qobject_cast<SelectByMemoryDialog*>(modal);
         QVERIFY(dialog);
@@ -400,12 +402,12 @@ void TestMemorySearch::dialogReportsBadValue()
         dialog->ValueEdit(R::DataRow)->clear();
         dialog->OkButton()->click();
     });
-    ShowSelectByMemoryDialog(&s.f.package, true);
+    searches.ShowSelectByMemoryDialog(&s.f.package, true);
     QCOMPARE(boxes.boxTexts(), QStringList({ "'' is not a valid integer value" }));
     QCOMPARE(boxes.boxes().first().kind, MessageBox::Kind::Error);
     QVERIFY(s.f.libraryDevices().isEmpty());
     QVERIFY(!s.f.package.Modified);
-    QVERIFY(!SearchProgressWindow()->isVisible());
+    QVERIFY(!searches.progressWindow()->isVisible());
 }
 
 QTEST_MAIN(TestMemorySearch)

@@ -95,17 +95,22 @@ struct Actions
 class CancelOnWarning : public MessageBox::Handler
 {
 public:
-    CancelOnWarning() { m_previous = MessageBox::setHandler(this); }
+    explicit CancelOnWarning(ProgressWindow* Progress)
+        : m_progress(Progress)
+    {
+        m_previous = MessageBox::setHandler(this);
+    }
     ~CancelOnWarning() override { MessageBox::setHandler(m_previous); }
     QStringList texts;
     MessageBox::Answer answer(const MessageBox::Request& request) override
     {
         texts.append(request.text);
-        SearchProgressWindow()->CancelButton()->click();
+        m_progress->CancelButton()->click();
         return MessageBox::Answer::Ok;
     }
 
 private:
+    ProgressWindow* m_progress;
     MessageBox::Handler* m_previous = nullptr;
 };
 
@@ -288,7 +293,8 @@ void TestRegisterSearch::cancelAfterWarningRestores()
 void TestRegisterSearch::dialogFromDevicesPageKeepsNames()
 {
     Actions actions;
-    DevicesPage page(std::ref(actions));
+    DeviceSearches searches(nullptr);
+    DevicesPage page(std::ref(actions), &searches);
     RegisterInstallation r(ArchitecturePIC);
     page.setPackage(&r.f.package);
     ScriptedDialogs boxes;
@@ -306,7 +312,7 @@ void TestRegisterSearch::dialogFromDevicesPageKeepsNames()
     QCOMPARE(r.f.libraryDevices(), QStringList({ "A" }));
     QCOMPARE(boxes.boxTexts(), QStringList({ SkippedDevicesWarning() }));
     QCOMPARE(boxes.boxes().first().kind, MessageBox::Kind::Warning);
-    QVERIFY(!SearchProgressWindow()->isVisible());
+    QVERIFY(!searches.progressWindow()->isVisible());
     QCOMPARE(page.deviceListGroup()->title(), QStringLiteral("Device List (1/6)"));
 
     // The cleaned names and the choices are there at the next opening.
@@ -324,13 +330,13 @@ void TestRegisterSearch::dialogFromDevicesPageKeepsNames()
     // candidate, so there was nothing to warn of.
     QCOMPARE(r.f.libraryDevices(), QStringList({ "A" }));
     QCOMPARE(boxes.boxes().size(), 1);
-    const SearchChoice kept = SearchByRegistersDialog()->Choice();
+    const SearchChoice kept = searches.registersDialog()->Choice();
     QVERIFY(!kept.With);
     QVERIFY(!kept.MatchAll);
 
     // Cancel pressed while the warning is up, after A was added: the list is as it was.
     r.f.library().Devices.clear();
-    CancelOnWarning cancelling;
+    CancelOnWarning cancelling(searches.progressWindow());
     WhenModal([](QWidget* modal) {
         auto* dialog = qobject_cast<SelectByRegistersDialog*>(modal);
         QVERIFY(dialog);
@@ -340,12 +346,13 @@ void TestRegisterSearch::dialogFromDevicesPageKeepsNames()
     actions(ActionId::SelectByRegisters)->trigger();
     QCOMPARE(cancelling.texts.size(), 1);
     QVERIFY(r.f.libraryDevices().isEmpty());
-    QVERIFY(!SearchProgressWindow()->isVisible());
+    QVERIFY(!searches.progressWindow()->isVisible());
 }
 
 void TestRegisterSearch::dialogKeys()
 {
     RegisterInstallation r(ArchitecturePIC);
+    DeviceSearches searches(nullptr);
     // Clear, then an empty list: Ok changes nothing and warns of nothing.
     WhenModal([](QWidget* modal) {
         auto* dialog = qobject_cast<SelectByRegistersDialog*>(modal);
@@ -358,7 +365,7 @@ void TestRegisterSearch::dialogKeys()
         QCOMPARE(dialog->RegisterMemo()->toPlainText(), QStringLiteral("  \n"));
         dialog->OkButton()->click();
     });
-    ShowSelectByRegistersDialog(&r.f.package, true);
+    searches.ShowSelectByRegistersDialog(&r.f.package, true);
     QVERIFY(r.f.libraryDevices().isEmpty());
     QVERIFY(r.f.log.isEmpty());
 
@@ -372,12 +379,12 @@ void TestRegisterSearch::dialogKeys()
         QTest::keyClicks(dialog->RegisterMemo(), "LATA");
         QTest::keyClick(dialog->RegisterMemo(), Qt::Key_Return, Qt::ControlModifier);
     });
-    ShowSelectByRegistersDialog(&r.f.package, true);
+    searches.ShowSelectByRegistersDialog(&r.f.package, true);
     QCOMPARE(r.f.libraryDevices(), QStringList({ "A", "B" }));
-    QVERIFY(!SearchByRegistersDialog()->isVisible());
+    QVERIFY(!searches.registersDialog()->isVisible());
 
     WhenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
-    ShowSelectByRegistersDialog(&r.f.package, false);
+    searches.ShowSelectByRegistersDialog(&r.f.package, false);
     QCOMPARE(r.f.libraryDevices(), QStringList({ "A", "B" }));
 }
 

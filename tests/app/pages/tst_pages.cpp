@@ -77,7 +77,7 @@ private slots:
     void selectDeselectSwitchRebindsTheFilterButtons()
     {
         Actions actions;
-        DevicesPage page(std::ref(actions));
+        DevicesPage page(std::ref(actions), nullptr);
         QCOMPARE(page.selectDeselectBox()->text(), QStringLiteral("Select"));
         const QStringList selectCaptions { "Select By Name", "Select By Registers", "Select By Memory",
             "Select By Library", "Select All" };
@@ -101,7 +101,7 @@ private slots:
     void showingAPackageMarksNothingModified()
     {
         Actions actions;
-        DevicesPage page(std::ref(actions));
+        DevicesPage page(std::ref(actions), nullptr);
         TLibraryPackage package;
         fillCompiler(package, 5, 2);
         package.AddLibrary(QStringLiteral("L"))->AddDevice(QStringLiteral("DEV002"));
@@ -121,7 +121,7 @@ private slots:
     void tickingARowChangesTheLibrary()
     {
         Actions actions;
-        DevicesPage page(std::ref(actions));
+        DevicesPage page(std::ref(actions), nullptr);
         TLibraryPackage package;
         fillCompiler(package, 4);
         TLibrary* lib = package.AddLibrary(QStringLiteral("L"));
@@ -142,7 +142,7 @@ private slots:
     void deviceActionsChangeTheLibrary()
     {
         Actions actions;
-        DevicesPage page(std::ref(actions));
+        DevicesPage page(std::ref(actions), nullptr);
         TLibraryPackage package;
         fillCompiler(package, 3, 3);
         TLibrary* lib = package.AddLibrary(QStringLiteral("L"));
@@ -168,7 +168,7 @@ private slots:
     void clipboardButtons()
     {
         Actions actions;
-        DevicesPage page(std::ref(actions));
+        DevicesPage page(std::ref(actions), nullptr);
         TLibraryPackage package;
         fillCompiler(package, 3);
         TLibrary* lib = package.AddLibrary(QStringLiteral("L"));
