@@ -5,6 +5,7 @@
 #include "app/tree/PackageTreeModel.h"
 #include "app/tree/PackageTreeView.h"
 #include "app/tree/TreeCommands.h"
+#include "app/widgets/WaitCursor.h"
 #include "model/FileHelpers.h"
 #include "model/LibraryPackage.h"
 
@@ -15,16 +16,6 @@
 #include <QUrl>
 
 namespace {
-
-// The hourglass for the length of one command, also when an exception passes.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QString folderOfFile(const QString& fileName)
 {

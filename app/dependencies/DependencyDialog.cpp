@@ -1,6 +1,7 @@
 #include "app/dependencies/DependencyDialog.h"
 
 #include "app/MessageBox.h"
+#include "app/widgets/WaitCursor.h"
 #include "model/LibraryPackage.h"
 
 #include <QApplication>
@@ -17,15 +18,6 @@
 #include <exception>
 
 namespace {
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Rows are checked, not selected: a selected row keeps the list's own background.
 class NoHighlightDelegate : public QStyledItemDelegate

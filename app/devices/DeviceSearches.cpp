@@ -19,15 +19,6 @@ void CentreOverActiveWindow(QWidget* Dialog)
     Dialog->move(o.left() + (o.width() - Dialog->width()) / 2, o.top() + (o.height() - Dialog->height()) / 2);
 }
 
-template <typename Dialog> void OpenModally(Dialog* dialog, TLibraryPackage* Package, bool Select)
-{
-    dialog->SetPackage(Package, Select);
-    if (!Package)
-        return;
-    CentreOverActiveWindow(dialog);
-    dialog->exec();
-}
-
 } // namespace
 
 DeviceSearches::DeviceSearches(QWidget* Window)
@@ -47,16 +38,28 @@ DeviceSearches::~DeviceSearches()
 
 void DeviceSearches::Show(DeviceSearchKind Kind, TLibraryPackage* Package, bool Select)
 {
+    DeviceSearchDialog* dialog = dialogOf(Kind);
+    dialog->SetPackage(Package, Select);
+    if (!Package)
+        return;
+    CentreOverActiveWindow(dialog);
+    dialog->exec();
+}
+
+DeviceSearchDialog* DeviceSearches::dialogOf(DeviceSearchKind Kind)
+{
     switch (Kind) {
     case DeviceSearchKind::Name:
-        return OpenModally(nameDialog(), Package, Select);
+        return nameDialog();
     case DeviceSearchKind::Library:
-        return OpenModally(libraryDialog(), Package, Select);
+        return libraryDialog();
     case DeviceSearchKind::Memory:
-        return OpenModally(memoryDialog(), Package, Select);
+        return memoryDialog();
     case DeviceSearchKind::Registers:
-        return OpenModally(registersDialog(), Package, Select);
+        return registersDialog();
     }
+    Q_UNREACHABLE();
+    return nullptr;
 }
 
 void DeviceSearches::ClearSelectByLibraryList()

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class DeviceSearchDialog;
 class ProgressWindow;
 class SelectByLibraryDialog;
 class SelectByMemoryDialog;
@@ -58,6 +59,8 @@ public:
     ProgressWindow* progressWindow();
 
 private:
+    DeviceSearchDialog* dialogOf(DeviceSearchKind Kind);
+
     QWidget* m_window;
     QPointer<ProgressWindow> m_progressWindow;
     QPointer<SelectByNameDialog> m_nameDialog;

@@ -2,55 +2,26 @@
 
 #include "app/MessageBox.h"
 #include "app/devices/ProgressWindow.h"
+#include "app/widgets/WaitCursor.h"
 #include "model/LibraryPackage.h"
 
-#include <QApplication>
-#include <QButtonGroup>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
-namespace {
-
-QGroupBox* RadioGroup(const QString& Title, const QStringList& Items, QButtonGroup* Group, QWidget* parent)
-{
-    auto* box = new QGroupBox(Title, parent);
-    auto* layout = new QVBoxLayout(box);
-    for (int i = 0; i < Items.size(); ++i) {
-        auto* button = new QRadioButton(Items.at(i), box);
-        Group->addButton(button, i);
-        layout->addWidget(button);
-    }
-    Group->button(0)->setChecked(true);
-    return box;
-}
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
-
 SelectByLibraryDialog::SelectByLibraryDialog(ProgressWindow* Progress, QWidget* parent)
-    : QDialog(parent, Qt::Tool)
-    , m_progress(Progress)
+    : DeviceSearchDialog(QStringLiteral("Select devices by library"), QStringLiteral("Deselect devices by library"),
+        Progress, QStringLiteral("Ok"), QStringLiteral("Cancel"), parent)
     , m_list(new QListWidget(this))
-    , m_with(new QButtonGroup(this))
-    , m_options(new QButtonGroup(this))
     , m_checkAll(new QPushButton(QStringLiteral("Check All"), this))
     , m_clearAll(new QPushButton(QStringLiteral("Clear All"), this))
     , m_refresh(new QPushButton(QStringLiteral("Refresh Library List"), this))
-    , m_ok(new QPushButton(QStringLiteral("Ok"), this))
-    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setObjectName(QStringLiteral("SelectByLibraryDialog"));
     resize(337, 341);
@@ -68,10 +39,8 @@ SelectByLibraryDialog::SelectByLibraryDialog(ProgressWindow* Progress, QWidget* 
     layout->addWidget(listBox);
 
     auto* groups = new QHBoxLayout;
-    groups->addWidget(RadioGroup(QStringLiteral("Select devices "),
-        { QStringLiteral("with libraries"), QStringLiteral("without libraries") }, m_with, this));
-    groups->addWidget(RadioGroup(
-        QStringLiteral("Options "), { QStringLiteral("match ALL"), QStringLiteral("match ANY") }, m_options, this));
+    groups->addWidget(makeSelectDevicesGroup(QStringLiteral("with libraries"), QStringLiteral("without libraries")));
+    groups->addWidget(makeOptionsGroup());
     layout->addLayout(groups);
 
     auto* listButtons = new QHBoxLayout;
@@ -80,19 +49,11 @@ SelectByLibraryDialog::SelectByLibraryDialog(ProgressWindow* Progress, QWidget* 
     listButtons->addWidget(m_refresh);
     layout->addLayout(listButtons);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    layout->addLayout(buttons);
+    layout->addWidget(makeButtonBox());
 
-    m_ok->setDefault(true);
     connect(m_checkAll, &QPushButton::clicked, this, [this] { SetAllTicks(true); });
     connect(m_clearAll, &QPushButton::clicked, this, [this] { SetAllTicks(false); });
     connect(m_refresh, &QPushButton::clicked, this, &SelectByLibraryDialog::LoadLibraryList);
-    connect(m_ok, &QPushButton::clicked, this, &SelectByLibraryDialog::OkClicked);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    SetSelectMode(true);
 }
 
 // The compiler is compared by the name kept from the last call, not through the last package: that
@@ -103,17 +64,9 @@ void SelectByLibraryDialog::SetPackage(TLibraryPackage* Package, bool Select)
         ClearLibraryList();
     else if (m_hadPackage && m_compilerName.compare(Package->GetCompilerName(), Qt::CaseInsensitive) != 0)
         ClearLibraryList();
-    m_package = Package;
     m_hadPackage = Package != nullptr;
     m_compilerName = Package ? Package->GetCompilerName() : QString();
-    SetSelectMode(Select);
-}
-
-void SelectByLibraryDialog::SetSelectMode(bool Select)
-{
-    m_selectMode = Select;
-    setWindowTitle(
-        Select ? QStringLiteral("Select devices by library") : QStringLiteral("Deselect devices by library"));
+    DeviceSearchDialog::SetPackage(Package, Select);
 }
 
 void SelectByLibraryDialog::ClearLibraryList()
@@ -134,20 +87,21 @@ void SelectByLibraryDialog::showEvent(QShowEvent* event)
 
 void SelectByLibraryDialog::LoadLibraryList()
 {
-    if (!m_package)
+    TLibraryPackage* const target = package();
+    if (!target)
         return;
     WaitCursor cursor;
-    m_progress->SetAnchor(this);
+    progressWindow()->SetAnchor(this);
     QStringList aliases;
     bool failed = false;
     QString message;
     try {
-        ::LoadLibraryList(m_package, *m_progress, aliases);
+        ::LoadLibraryList(target, *progressWindow(), aliases);
     } catch (const std::exception& error) {
         failed = true;
         message = QString::fromStdString(error.what());
     }
-    if (aliases.isEmpty() && m_package->Compiler.GetDevices().isEmpty())
+    if (aliases.isEmpty() && target->Compiler.GetDevices().isEmpty())
         return;
     // Sorted here rather than by the list widget, whose own order minds letter case; an interrupted
     // load shows what it found in the same order.
@@ -174,24 +128,13 @@ QStringList SelectByLibraryDialog::TickedAliases() const
     return ticked;
 }
 
-SearchChoice SelectByLibraryDialog::Choice() const
-{
-    return SearchChoice { m_with->checkedId() == 0, m_options->checkedId() == 0 };
-}
-
 void SelectByLibraryDialog::SetAllTicks(bool Ticked)
 {
     for (int i = 0; i < m_list->count(); ++i)
         m_list->item(i)->setCheckState(Ticked ? Qt::Checked : Qt::Unchecked);
 }
 
-void SelectByLibraryDialog::OkClicked()
+void SelectByLibraryDialog::RunSearch()
 {
-    m_progress->SetAnchor(this);
-    try {
-        ApplyLibraryFilter(m_package, m_selectMode, *m_progress, TickedAliases(), Choice());
-    } catch (const std::exception& error) {
-        MessageBox::error(QString::fromStdString(error.what()), this);
-    }
-    accept();
+    ApplyLibraryFilter(package(), SelectMode(), *progressWindow(), TickedAliases(), Choice());
 }

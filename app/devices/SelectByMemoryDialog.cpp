@@ -1,29 +1,21 @@
 #include "app/devices/SelectByMemoryDialog.h"
 
-#include "app/MessageBox.h"
 #include "app/devices/ProgressWindow.h"
-#include "app/widgets/RadioGroup.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
-#include <exception>
 #include <limits>
 
 SelectByMemoryDialog::SelectByMemoryDialog(ProgressWindow* Progress, QWidget* parent)
-    : QDialog(parent, Qt::Tool)
-    , m_progress(Progress)
-    , m_with(new QButtonGroup(this))
-    , m_options(new QButtonGroup(this))
-    , m_ok(new QPushButton(QStringLiteral("OK"), this))
-    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
+    : DeviceSearchDialog(QStringLiteral("Select devices by memory"), QStringLiteral("Deselect devices by memory"),
+        Progress, QStringLiteral("OK"), QStringLiteral("Cancel"), parent)
 {
     setObjectName(QStringLiteral("SelectByMemoryDialog"));
     resize(474, 229);
@@ -34,22 +26,13 @@ SelectByMemoryDialog::SelectByMemoryDialog(ProgressWindow* Progress, QWidget* pa
     layout->addWidget(MakeRow(EepromRow, QStringLiteral("EEPROM memory")));
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(MakeRadioGroup(QStringLiteral("Select devices "),
-        { QStringLiteral("with memory"), QStringLiteral("without memory") }, m_with, this));
-    bottom->addWidget(MakeRadioGroup(
-        QStringLiteral("Options "), { QStringLiteral("match ALL"), QStringLiteral("match ANY") }, m_options, this));
+    bottom->addWidget(makeSelectDevicesGroup(QStringLiteral("with memory"), QStringLiteral("without memory")));
+    bottom->addWidget(makeOptionsGroup());
     auto* buttons = new QVBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    buttons->addWidget(makeButtonBox(Qt::Vertical));
     bottom->addLayout(buttons);
     layout->addLayout(bottom);
-
-    m_ok->setDefault(true);
-    m_ok->setAutoDefault(true);
-    connect(m_ok, &QPushButton::clicked, this, &SelectByMemoryDialog::OkClicked);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    SetSelectMode(true);
 }
 
 QWidget* SelectByMemoryDialog::MakeRow(Row R, const QString& Caption)
@@ -77,18 +60,6 @@ QWidget* SelectByMemoryDialog::MakeRow(Row R, const QString& Caption)
     return box;
 }
 
-void SelectByMemoryDialog::SetPackage(TLibraryPackage* Package, bool Select)
-{
-    m_package = Package;
-    SetSelectMode(Select);
-}
-
-void SelectByMemoryDialog::SetSelectMode(bool Select)
-{
-    m_selectMode = Select;
-    setWindowTitle(Select ? QStringLiteral("Select devices by memory") : QStringLiteral("Deselect devices by memory"));
-}
-
 MemoryCriterion SelectByMemoryDialog::CriterionOf(Row R) const
 {
     const RowControls& c = m_rows[R];
@@ -101,17 +72,11 @@ MemoryFilter SelectByMemoryDialog::Filter() const
     filter.Program = CriterionOf(ProgramRow);
     filter.Data = CriterionOf(DataRow);
     filter.Eeprom = CriterionOf(EepromRow);
-    filter.Choice = SearchChoice { m_with->checkedId() == 0, m_options->checkedId() == 0 };
+    filter.Choice = Choice();
     return filter;
 }
 
-void SelectByMemoryDialog::OkClicked()
+void SelectByMemoryDialog::RunSearch()
 {
-    m_progress->SetAnchor(this);
-    try {
-        ApplyMemoryFilter(m_package, m_selectMode, *m_progress, Filter());
-    } catch (const std::exception& error) {
-        MessageBox::error(QString::fromStdString(error.what()), this);
-    }
-    accept();
+    ApplyMemoryFilter(package(), SelectMode(), *progressWindow(), Filter());
 }
