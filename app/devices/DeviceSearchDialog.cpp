@@ -22,7 +22,7 @@ DeviceSearchDialog::DeviceSearchDialog(const QString& SelectCaption, const QStri
     , m_cancelButton(new QPushButton(CancelText, this))
 {
     m_okButton->setDefault(true);
-    connect(m_okButton, &QPushButton::clicked, this, &DeviceSearchDialog::OkClicked);
+    connect(m_okButton, &QPushButton::clicked, this, &DeviceSearchDialog::okClicked);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     SetSelectMode(true);
 }
@@ -39,7 +39,7 @@ void DeviceSearchDialog::SetSelectMode(bool Select)
     setWindowTitle(Select ? m_selectCaption : m_deselectCaption);
 }
 
-SearchChoice DeviceSearchDialog::Choice() const
+SearchChoice DeviceSearchDialog::choice() const
 {
     return SearchChoice { m_selectDevicesGroup->checkedId() == 0, m_optionsGroup->checkedId() == 0 };
 }
@@ -65,12 +65,12 @@ QDialogButtonBox* DeviceSearchDialog::makeButtonBox(Qt::Orientation Orientation)
 
 // The search runs before the dialog closes; an error stops it and is shown over the dialog, and the
 // dialog closes all the same.
-void DeviceSearchDialog::OkClicked()
+void DeviceSearchDialog::okClicked()
 {
     if (m_progressWindow)
-        m_progressWindow->SetAnchor(this);
+        m_progressWindow->setAnchor(this);
     try {
-        RunSearch();
+        runSearch();
     } catch (const std::exception& error) {
         MessageBox::error(QString::fromStdString(error.what()), this);
     }

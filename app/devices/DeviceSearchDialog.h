@@ -26,12 +26,12 @@ public:
 
     // "with" / "without" and "match ALL" / "match ANY" as the groups say now (the by-name dialog shows
     // no options group).
-    SearchChoice Choice() const;
+    SearchChoice choice() const;
 
-    QButtonGroup* SelectDevicesGroup() const { return m_selectDevicesGroup; }
-    QButtonGroup* OptionsGroup() const { return m_optionsGroup; }
-    QPushButton* OkButton() const { return m_okButton; }
-    QPushButton* CancelButton() const { return m_cancelButton; }
+    QButtonGroup* selectDevicesGroup() const { return m_selectDevicesGroup; }
+    QButtonGroup* optionsGroup() const { return m_optionsGroup; }
+    QPushButton* okButton() const { return m_okButton; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
 
 protected:
     // Progress: the window a walk over the devices shows; null for a search that shows none.
@@ -46,13 +46,13 @@ protected:
     QDialogButtonBox* makeButtonBox(Qt::Orientation Orientation = Qt::Horizontal);
 
     // The search itself, run when Ok is pressed; it may throw to report an error.
-    virtual void RunSearch() = 0;
+    virtual void runSearch() = 0;
 
     TLibraryPackage* package() const { return m_package; }
     ProgressWindow* progressWindow() const { return m_progressWindow; }
 
 private:
-    void OkClicked();
+    void okClicked();
 
     QString m_selectCaption;
     QString m_deselectCaption;

@@ -36,7 +36,7 @@ DeviceSearches::~DeviceSearches()
     delete m_progressWindow;
 }
 
-void DeviceSearches::Show(DeviceSearchKind Kind, TLibraryPackage* Package, bool Select)
+void DeviceSearches::showDialog(DeviceSearchKind Kind, TLibraryPackage* Package, bool Select)
 {
     DeviceSearchDialog* dialog = dialogOf(Kind);
     dialog->SetPackage(Package, Select);

@@ -29,22 +29,22 @@ public:
     // Opens the search's dialog modally: select mode (Select True) adds the matching devices to the
     // current library, deselect mode removes them. Reports nothing: callers refresh their device list
     // after every return. A null package only sets the dialog's mode.
-    void Show(DeviceSearchKind Kind, TLibraryPackage* Package, bool Select);
+    void showDialog(DeviceSearchKind Kind, TLibraryPackage* Package, bool Select);
     void ShowSelectByNameDialog(TLibraryPackage* Package, bool Select)
     {
-        Show(DeviceSearchKind::Name, Package, Select);
+        showDialog(DeviceSearchKind::Name, Package, Select);
     }
     void ShowSelectByLibraryDialog(TLibraryPackage* Package, bool Select)
     {
-        Show(DeviceSearchKind::Library, Package, Select);
+        showDialog(DeviceSearchKind::Library, Package, Select);
     }
     void ShowSelectByMemoryDialog(TLibraryPackage* Package, bool Select)
     {
-        Show(DeviceSearchKind::Memory, Package, Select);
+        showDialog(DeviceSearchKind::Memory, Package, Select);
     }
     void ShowSelectByRegistersDialog(TLibraryPackage* Package, bool Select)
     {
-        Show(DeviceSearchKind::Registers, Package, Select);
+        showDialog(DeviceSearchKind::Registers, Package, Select);
     }
 
     // Empties the by-library dialog's library list so that its next opening loads it anew; called when

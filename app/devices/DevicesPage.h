@@ -40,16 +40,16 @@ public:
     // "Device List (3/120)": the library's and the compiler's device counts.
     static QString deviceListCaption(TLibraryPackage* Package);
 
-    QListWidget* deviceList() const { return lbDevices; }
-    QCheckBox* onlySelectedBox() const { return ChbSelected; }
-    QCheckBox* selectDeselectBox() const { return SelectDeselectCB; }
-    QGroupBox* deviceListGroup() const { return GroupBox7; }
+    QListWidget* deviceList() const { return m_deviceList; }
+    QCheckBox* onlySelectedBox() const { return m_onlySelectedBox; }
+    QCheckBox* selectDeselectBox() const { return m_selectDeselectBox; }
+    QGroupBox* deviceListGroup() const { return m_deviceListGroup; }
     const QList<QToolButton*>& filterButtons() const { return m_filterButtons; }
-    QPushButton* copyButton() const { return Button19; }
-    QPushButton* pasteButton() const { return Button18; }
-    QPushButton* appendButton() const { return Button17; }
-    QPushButton* refreshButton() const { return Button3; }
-    QWidget* bottomPanel() const { return Panel3; }
+    QPushButton* copyButton() const { return m_copyButton; }
+    QPushButton* pasteButton() const { return m_pasteButton; }
+    QPushButton* appendButton() const { return m_appendButton; }
+    QPushButton* refreshButton() const { return m_refreshButton; }
+    QWidget* bottomPanel() const { return m_bottomPanel; }
 
 signals:
     // A device list of the package was changed from this page.
@@ -59,9 +59,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void SelectDeselectCBClick();
-    void ChbSelectedClick();
-    void lbDevicesClickCheck(QListWidgetItem* item);
+    void selectDeselectClicked();
+    void onlySelectedClicked();
+    void deviceItemChanged(QListWidgetItem* item);
     void selectAll(bool select);
     void runSearch(DeviceSearchKind kind, bool select);
     void afterChange();
@@ -70,16 +70,16 @@ private:
     DeviceSearches* m_searches;
     TLibraryPackage* m_package = nullptr;
     QSplitter* m_splitter = nullptr;
-    QListWidget* lbDevices = nullptr;
-    QWidget* Panel3 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QCheckBox* SelectDeselectCB = nullptr;
+    QListWidget* m_deviceList = nullptr;
+    QWidget* m_bottomPanel = nullptr;
+    QGroupBox* m_filterGroup = nullptr;
+    QCheckBox* m_selectDeselectBox = nullptr;
     QList<QToolButton*> m_filterButtons;
-    QGroupBox* GroupBox7 = nullptr;
-    QCheckBox* ChbSelected = nullptr;
-    QPushButton* Button19 = nullptr;
-    QPushButton* Button18 = nullptr;
-    QPushButton* Button17 = nullptr;
-    QPushButton* Button3 = nullptr;
+    QGroupBox* m_deviceListGroup = nullptr;
+    QCheckBox* m_onlySelectedBox = nullptr;
+    QPushButton* m_copyButton = nullptr;
+    QPushButton* m_pasteButton = nullptr;
+    QPushButton* m_appendButton = nullptr;
+    QPushButton* m_refreshButton = nullptr;
     int m_columns = 1;
 };

@@ -15,27 +15,33 @@
 #include <QVBoxLayout>
 #include <exception>
 
+namespace {
+
+constexpr QSize kClientSize(337, 341);
+
+} // namespace
+
 SelectByLibraryDialog::SelectByLibraryDialog(ProgressWindow* Progress, QWidget* parent)
     : DeviceSearchDialog(QStringLiteral("Select devices by library"), QStringLiteral("Deselect devices by library"),
         Progress, QStringLiteral("Ok"), QStringLiteral("Cancel"), parent)
-    , m_list(new QListWidget(this))
-    , m_checkAll(new QPushButton(QStringLiteral("Check All"), this))
-    , m_clearAll(new QPushButton(QStringLiteral("Clear All"), this))
-    , m_refresh(new QPushButton(QStringLiteral("Refresh Library List"), this))
+    , m_libraryList(new QListWidget(this))
+    , m_checkAllButton(new QPushButton(QStringLiteral("Check All"), this))
+    , m_clearAllButton(new QPushButton(QStringLiteral("Clear All"), this))
+    , m_refreshButton(new QPushButton(QStringLiteral("Refresh Library List"), this))
 {
     setObjectName(QStringLiteral("SelectByLibraryDialog"));
-    resize(337, 341);
-    m_list->setFrameShape(QFrame::NoFrame);
+    resize(kClientSize);
+    m_libraryList->setFrameShape(QFrame::NoFrame);
     // The tick shows the state; a selected row is not highlighted.
-    QPalette palette = m_list->palette();
+    QPalette palette = m_libraryList->palette();
     palette.setColor(QPalette::Highlight, palette.color(QPalette::Base));
     palette.setColor(QPalette::HighlightedText, palette.color(QPalette::Text));
-    m_list->setPalette(palette);
+    m_libraryList->setPalette(palette);
 
     auto* layout = new QVBoxLayout(this);
     auto* listBox = new QGroupBox(QStringLiteral("Library List "), this);
     auto* listLayout = new QVBoxLayout(listBox);
-    listLayout->addWidget(m_list);
+    listLayout->addWidget(m_libraryList);
     layout->addWidget(listBox);
 
     auto* groups = new QHBoxLayout;
@@ -44,16 +50,16 @@ SelectByLibraryDialog::SelectByLibraryDialog(ProgressWindow* Progress, QWidget* 
     layout->addLayout(groups);
 
     auto* listButtons = new QHBoxLayout;
-    listButtons->addWidget(m_checkAll);
-    listButtons->addWidget(m_clearAll);
-    listButtons->addWidget(m_refresh);
+    listButtons->addWidget(m_checkAllButton);
+    listButtons->addWidget(m_clearAllButton);
+    listButtons->addWidget(m_refreshButton);
     layout->addLayout(listButtons);
 
     layout->addWidget(makeButtonBox());
 
-    connect(m_checkAll, &QPushButton::clicked, this, [this] { SetAllTicks(true); });
-    connect(m_clearAll, &QPushButton::clicked, this, [this] { SetAllTicks(false); });
-    connect(m_refresh, &QPushButton::clicked, this, &SelectByLibraryDialog::LoadLibraryList);
+    connect(m_checkAllButton, &QPushButton::clicked, this, [this] { setAllTicks(true); });
+    connect(m_clearAllButton, &QPushButton::clicked, this, [this] { setAllTicks(false); });
+    connect(m_refreshButton, &QPushButton::clicked, this, &SelectByLibraryDialog::LoadLibraryList);
 }
 
 // The compiler is compared by the name kept from the last call, not through the last package: that
@@ -71,16 +77,16 @@ void SelectByLibraryDialog::SetPackage(TLibraryPackage* Package, bool Select)
 
 void SelectByLibraryDialog::ClearLibraryList()
 {
-    m_list->clear();
+    m_libraryList->clear();
 }
 
 void SelectByLibraryDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Once per showing, after the dialog is placed, so the progress window centres over it.
-    if (m_list->count() == 0)
+    if (m_libraryList->count() == 0)
         QTimer::singleShot(0, this, [this] {
-            if (isVisible() && m_list->count() == 0)
+            if (isVisible() && m_libraryList->count() == 0)
                 LoadLibraryList();
         });
 }
@@ -91,7 +97,7 @@ void SelectByLibraryDialog::LoadLibraryList()
     if (!target)
         return;
     WaitCursor cursor;
-    progressWindow()->SetAnchor(this);
+    progressWindow()->setAnchor(this);
     QStringList aliases;
     bool failed = false;
     QString message;
@@ -106,35 +112,35 @@ void SelectByLibraryDialog::LoadLibraryList()
     // Sorted here rather than by the list widget, whose own order minds letter case; an interrupted
     // load shows what it found in the same order.
     aliases.sort(Qt::CaseInsensitive);
-    m_list->setUpdatesEnabled(false);
-    m_list->clear();
+    m_libraryList->setUpdatesEnabled(false);
+    m_libraryList->clear();
     for (const QString& alias : std::as_const(aliases)) {
-        auto* item = new QListWidgetItem(alias, m_list);
+        auto* item = new QListWidgetItem(alias, m_libraryList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    m_list->setUpdatesEnabled(true);
+    m_libraryList->setUpdatesEnabled(true);
     if (failed)
         MessageBox::error(message, this);
 }
 
-QStringList SelectByLibraryDialog::TickedAliases() const
+QStringList SelectByLibraryDialog::tickedAliases() const
 {
     QStringList ticked;
-    for (int i = 0; i < m_list->count(); ++i) {
-        if (m_list->item(i)->checkState() == Qt::Checked)
-            ticked.append(m_list->item(i)->text());
+    for (int i = 0; i < m_libraryList->count(); ++i) {
+        if (m_libraryList->item(i)->checkState() == Qt::Checked)
+            ticked.append(m_libraryList->item(i)->text());
     }
     return ticked;
 }
 
-void SelectByLibraryDialog::SetAllTicks(bool Ticked)
+void SelectByLibraryDialog::setAllTicks(bool Ticked)
 {
-    for (int i = 0; i < m_list->count(); ++i)
-        m_list->item(i)->setCheckState(Ticked ? Qt::Checked : Qt::Unchecked);
+    for (int i = 0; i < m_libraryList->count(); ++i)
+        m_libraryList->item(i)->setCheckState(Ticked ? Qt::Checked : Qt::Unchecked);
 }
 
-void SelectByLibraryDialog::RunSearch()
+void SelectByLibraryDialog::runSearch()
 {
-    ApplyLibraryFilter(package(), SelectMode(), *progressWindow(), TickedAliases(), Choice());
+    ApplyLibraryFilter(package(), SelectMode(), *progressWindow(), tickedAliases(), choice());
 }

@@ -17,24 +17,24 @@ public:
 
     void LoadLibraryList();
     void ClearLibraryList();
-    QStringList TickedAliases() const;
+    QStringList tickedAliases() const;
 
-    QListWidget* LibraryList() const { return m_list; }
-    QPushButton* CheckAllButton() const { return m_checkAll; }
-    QPushButton* ClearAllButton() const { return m_clearAll; }
-    QPushButton* RefreshButton() const { return m_refresh; }
+    QListWidget* libraryList() const { return m_libraryList; }
+    QPushButton* checkAllButton() const { return m_checkAllButton; }
+    QPushButton* clearAllButton() const { return m_clearAllButton; }
+    QPushButton* refreshButton() const { return m_refreshButton; }
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void RunSearch() override;
+    void runSearch() override;
 
 private:
-    void SetAllTicks(bool Ticked);
+    void setAllTicks(bool Ticked);
 
     bool m_hadPackage = false;
     QString m_compilerName;
-    QListWidget* m_list;
-    QPushButton* m_checkAll;
-    QPushButton* m_clearAll;
-    QPushButton* m_refresh;
+    QListWidget* m_libraryList;
+    QPushButton* m_checkAllButton;
+    QPushButton* m_clearAllButton;
+    QPushButton* m_refreshButton;
 };

@@ -14,29 +14,30 @@ class SelectByMemoryDialog : public DeviceSearchDialog
     Q_OBJECT
 public:
     enum Row { ProgramRow = 0, DataRow = 1, EepromRow = 2 };
+    static constexpr int RowCount = 3;
 
     explicit SelectByMemoryDialog(ProgressWindow* Progress, QWidget* parent = nullptr);
 
     // What the dialog's controls say now.
-    MemoryFilter Filter() const;
+    MemoryFilter filter() const;
 
-    QCheckBox* TickBox(Row R) const { return m_rows[R].tick; }
-    QComboBox* OperatorBox(Row R) const { return m_rows[R].op; }
-    QLineEdit* ValueEdit(Row R) const { return m_rows[R].value; }
+    QCheckBox* tickBox(Row R) const { return m_rows[R].tickBox; }
+    QComboBox* operatorBox(Row R) const { return m_rows[R].operatorBox; }
+    QLineEdit* valueEdit(Row R) const { return m_rows[R].valueEdit; }
 
 protected:
-    void RunSearch() override;
+    void runSearch() override;
 
 private:
     struct RowControls
     {
-        QCheckBox* tick = nullptr;
-        QComboBox* op = nullptr;
-        QLineEdit* value = nullptr;
+        QCheckBox* tickBox = nullptr;
+        QComboBox* operatorBox = nullptr;
+        QLineEdit* valueEdit = nullptr;
     };
 
-    QWidget* MakeRow(Row R, const QString& Caption);
-    MemoryCriterion CriterionOf(Row R) const;
+    QWidget* makeRow(Row R, const QString& Caption);
+    MemoryCriterion criterionOf(Row R) const;
 
-    RowControls m_rows[3];
+    RowControls m_rows[RowCount];
 };

@@ -13,17 +13,17 @@ public:
     explicit SelectByNameDialog(QWidget* parent = nullptr);
 
     // The filter as the controls now say.
-    NameFilter Filter() const;
+    NameFilter filter() const;
 
-    QLineEdit* NameEdit() const { return m_name; }
-    QButtonGroup* NamePositionGroup() const { return m_position; }
-    QLineEdit* CustomPositionEdit() const { return m_custom; }
+    QLineEdit* nameEdit() const { return m_nameEdit; }
+    QButtonGroup* namePositionGroup() const { return m_namePositionGroup; }
+    QLineEdit* customPositionEdit() const { return m_customPositionEdit; }
 
 protected:
-    void RunSearch() override;
+    void runSearch() override;
 
 private:
-    QLineEdit* m_name;
-    QButtonGroup* m_position;
-    QLineEdit* m_custom;
+    QLineEdit* m_nameEdit;
+    QButtonGroup* m_namePositionGroup;
+    QLineEdit* m_customPositionEdit;
 };

@@ -12,22 +12,28 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr QSize kClientSize(342, 335);
+
+} // namespace
+
 SelectByRegistersDialog::SelectByRegistersDialog(ProgressWindow* Progress, QWidget* parent)
     : DeviceSearchDialog(QStringLiteral("Select devices by registers"), QStringLiteral("Deselect devices by registers"),
         Progress, QStringLiteral("Ok"), QStringLiteral("Cancel"), parent)
-    , m_memo(new QPlainTextEdit(this))
-    , m_clear(new QPushButton(QStringLiteral("Clear"), this))
+    , m_registerEdit(new QPlainTextEdit(this))
+    , m_clearButton(new QPushButton(QStringLiteral("Clear"), this))
 {
     setObjectName(QStringLiteral("SelectByRegistersDialog"));
-    resize(342, 335);
+    resize(kClientSize);
 
     auto* layout = new QVBoxLayout(this);
     auto* memoBox = new QGroupBox(QStringLiteral("Register List "), this);
     auto* memoLayout = new QVBoxLayout(memoBox);
-    m_memo->setToolTip(QStringLiteral("Enter one register name per line"));
-    m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_memo->installEventFilter(this);
-    memoLayout->addWidget(m_memo);
+    m_registerEdit->setToolTip(QStringLiteral("Enter one register name per line"));
+    m_registerEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_registerEdit->installEventFilter(this);
+    memoLayout->addWidget(m_registerEdit);
     layout->addWidget(memoBox);
 
     auto* groups = new QHBoxLayout;
@@ -36,35 +42,35 @@ SelectByRegistersDialog::SelectByRegistersDialog(ProgressWindow* Progress, QWidg
     layout->addLayout(groups);
 
     QDialogButtonBox* buttons = makeButtonBox();
-    buttons->addButton(m_clear, QDialogButtonBox::ResetRole);
+    buttons->addButton(m_clearButton, QDialogButtonBox::ResetRole);
     layout->addWidget(buttons);
 
-    connect(m_clear, &QPushButton::clicked, m_memo, &QPlainTextEdit::clear);
+    connect(m_clearButton, &QPushButton::clicked, m_registerEdit, &QPlainTextEdit::clear);
 }
 
 // Enter makes a new line in the list, so the list's own key for Ok is Ctrl+Enter.
 bool SelectByRegistersDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_memo && event->type() == QEvent::KeyPress) {
+    if (watched == m_registerEdit && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {
-            OkButton()->click();
+            okButton()->click();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void SelectByRegistersDialog::WarnSkipped()
+void SelectByRegistersDialog::warnSkipped()
 {
     progressWindow()->hide();
     MessageBox::warning(SkippedDevicesWarning(), MessageBox::Buttons::Ok, this);
     progressWindow()->show();
 }
 
-void SelectByRegistersDialog::RunSearch()
+void SelectByRegistersDialog::runSearch()
 {
-    const QStringList names = CleanRegisterLines(m_memo->toPlainText().split(QLatin1Char('\n')));
-    m_memo->setPlainText(names.join(QLatin1Char('\n')));
-    ApplyRegisterFilter(package(), SelectMode(), *progressWindow(), names, Choice(), [this] { WarnSkipped(); });
+    const QStringList names = CleanRegisterLines(m_registerEdit->toPlainText().split(QLatin1Char('\n')));
+    m_registerEdit->setPlainText(names.join(QLatin1Char('\n')));
+    ApplyRegisterFilter(package(), SelectMode(), *progressWindow(), names, choice(), [this] { warnSkipped(); });
 }

@@ -12,16 +12,16 @@ class SelectByRegistersDialog : public DeviceSearchDialog
 public:
     explicit SelectByRegistersDialog(ProgressWindow* Progress, QWidget* parent = nullptr);
 
-    QPlainTextEdit* RegisterMemo() const { return m_memo; }
-    QPushButton* ClearButton() const { return m_clear; }
+    QPlainTextEdit* registerEdit() const { return m_registerEdit; }
+    QPushButton* clearButton() const { return m_clearButton; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void RunSearch() override;
+    void runSearch() override;
 
 private:
-    void WarnSkipped();
+    void warnSkipped();
 
-    QPlainTextEdit* m_memo;
-    QPushButton* m_clear;
+    QPlainTextEdit* m_registerEdit;
+    QPushButton* m_clearButton;
 };

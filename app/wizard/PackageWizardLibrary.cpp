@@ -341,7 +341,7 @@ void PackageWizard::SelectDeselectCBClick()
 
 void PackageWizard::runDeviceSearch(DeviceSearchKind Kind)
 {
-    m_deviceSearches->Show(Kind, Package.get(), SelectDeselectCB->isChecked());
+    m_deviceSearches->showDialog(Kind, Package.get(), SelectDeselectCB->isChecked());
     UpdateDeviceCount();
 }
 

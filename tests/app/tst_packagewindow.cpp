@@ -818,7 +818,7 @@ private slots:
         QVERIFY(p->Libraries[1]->MainFile.isEmpty());
         QVERIFY(p->Libraries[0]->Devices.isEmpty());
         QCOMPARE(window.devicesPage()->package(), p);
-        QVERIFY(window.deviceSearches()->libraryDialog()->LibraryList()->count() == 0);
+        QVERIFY(window.deviceSearches()->libraryDialog()->libraryList()->count() == 0);
         QVERIFY(p->Modified);
         p->SetModified(false);
         QVERIFY(window.close());

@@ -102,10 +102,10 @@ private slots:
 
         whenModal<SelectByNameDialog>([](SelectByNameDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Select devices by name"));
-            dialog->NameEdit()->setText("p18");
-            dialog->NamePositionGroup()->button(0)->click();
-            dialog->SelectDevicesGroup()->button(0)->click();
-            dialog->OkButton()->click();
+            dialog->nameEdit()->setText("p18");
+            dialog->namePositionGroup()->button(0)->click();
+            dialog->selectDevicesGroup()->button(0)->click();
+            dialog->okButton()->click();
         });
         actions(ActionId::SelectByName)->trigger();
         QCOMPARE(package.Libraries.front()->Devices.count(), 140);
@@ -116,13 +116,13 @@ private slots:
         // Deselect every P18 device having the USB library; the list loads when the dialog shows.
         whenModal<SelectByLibraryDialog>([](SelectByLibraryDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Deselect devices by library"));
-            QTRY_VERIFY(dialog->LibraryList()->count() > 0);
-            QVERIFY(!itemNamed(dialog->LibraryList(), "System"));
-            dialog->ClearAllButton()->click();
-            itemNamed(dialog->LibraryList(), "USB")->setCheckState(Qt::Checked);
-            dialog->SelectDevicesGroup()->button(0)->click();
-            dialog->OptionsGroup()->button(1)->click();
-            dialog->OkButton()->click();
+            QTRY_VERIFY(dialog->libraryList()->count() > 0);
+            QVERIFY(!itemNamed(dialog->libraryList(), "System"));
+            dialog->clearAllButton()->click();
+            itemNamed(dialog->libraryList(), "USB")->setCheckState(Qt::Checked);
+            dialog->selectDevicesGroup()->button(0)->click();
+            dialog->optionsGroup()->button(1)->click();
+            dialog->okButton()->click();
         });
         actions(ActionId::DeselectByLibrary)->trigger();
         const int withoutUsb = package.Libraries.front()->Devices.count();
@@ -134,18 +134,18 @@ private slots:
         const QStringList before = package.Libraries.front()->Devices.strings();
         ProgressWindow* progress = searches.progressWindow();
         QMetaObject::Connection cancelAtHalf
-            = connect(progress->Bar(), &QProgressBar::valueChanged, progress, [progress](int value) {
+            = connect(progress->progressBar(), &QProgressBar::valueChanged, progress, [progress](int value) {
                   if (value >= 75 && progress->isVisible())
-                      progress->CancelButton()->click();
+                      progress->cancelButton()->click();
               });
         whenModal<SelectByLibraryDialog>([](SelectByLibraryDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Select devices by library"));
-            QVERIFY(itemNamed(dialog->LibraryList(), "USB"));
-            QCOMPARE(itemNamed(dialog->LibraryList(), "USB")->checkState(), Qt::Checked);
-            QCOMPARE(dialog->OptionsGroup()->checkedId(), 1);
-            dialog->ClearAllButton()->click();
-            itemNamed(dialog->LibraryList(), "CAN")->setCheckState(Qt::Checked);
-            dialog->OkButton()->click();
+            QVERIFY(itemNamed(dialog->libraryList(), "USB"));
+            QCOMPARE(itemNamed(dialog->libraryList(), "USB")->checkState(), Qt::Checked);
+            QCOMPARE(dialog->optionsGroup()->checkedId(), 1);
+            dialog->clearAllButton()->click();
+            itemNamed(dialog->libraryList(), "CAN")->setCheckState(Qt::Checked);
+            dialog->okButton()->click();
         });
         actions(ActionId::SelectByLibrary)->trigger();
         disconnect(cancelAtHalf);
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(checkedRows(page.deviceList()), withoutUsb);
 
         // The same search without Cancel adds the devices with CAN that are not selected yet.
-        whenModal<SelectByLibraryDialog>([](SelectByLibraryDialog* dialog) { dialog->OkButton()->click(); });
+        whenModal<SelectByLibraryDialog>([](SelectByLibraryDialog* dialog) { dialog->okButton()->click(); });
         actions(ActionId::SelectByLibrary)->trigger();
         QVERIFY(package.Libraries.front()->Devices.count() > withoutUsb);
         QCOMPARE(checkedRows(page.deviceList()), package.Libraries.front()->Devices.count());
@@ -176,28 +176,28 @@ private slots:
             dialog->LoadLibraryList();
             // In alphabetical order without regard to case, as the list widget's own sorting would not give.
             QStringList shown;
-            for (int i = 0; i < dialog->LibraryList()->count(); ++i)
-                shown.append(dialog->LibraryList()->item(i)->text());
+            for (int i = 0; i < dialog->libraryList()->count(); ++i)
+                shown.append(dialog->libraryList()->item(i)->text());
             QCOMPARE(shown,
                 QStringList({ "ADC", "Button", "C_String", "CAN", "Conversions", "EEPROM", "I2C", "Lcd", "Sound", "SPI",
                     "UART", "USB" }));
             dialog->SetPackage(&package, true);
-            QVERIFY(dialog->LibraryList()->count() > 0);
+            QVERIFY(dialog->libraryList()->count() > 0);
             package.Compiler.SetProductName("vantoC ULTRA for AVR");
             dialog->SetPackage(&package, true);
-            QCOMPARE(dialog->LibraryList()->count(), 0);
+            QCOMPARE(dialog->libraryList()->count(), 0);
             package.Compiler.SetProductName(pic.productName);
             dialog->SetPackage(&package, true);
             dialog->LoadLibraryList();
-            QVERIFY(dialog->LibraryList()->count() > 0);
+            QVERIFY(dialog->libraryList()->count() > 0);
         }
         // Another package of the same compiler keeps it, even once the first one is gone.
         TLibraryPackage other;
         other.Compiler.SetProductName(pic.productName);
         dialog->SetPackage(&other, false);
-        QVERIFY(dialog->LibraryList()->count() > 0);
+        QVERIFY(dialog->libraryList()->count() > 0);
         dialog->SetPackage(nullptr, false);
-        QCOMPARE(dialog->LibraryList()->count(), 0);
+        QCOMPARE(dialog->libraryList()->count(), 0);
     }
 };
 

@@ -331,18 +331,18 @@ void TestMemorySearch::dialogFromDevicesPageKeepsChoices()
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Select devices by memory"));
         using R = SelectByMemoryDialog;
-        QCOMPARE(dialog->OperatorBox(R::ProgramRow)->count(), 6);
-        QCOMPARE(dialog->ValueEdit(R::ProgramRow)->text(), QStringLiteral("0"));
-        QVERIFY(!dialog->OperatorBox(R::ProgramRow)->isEnabled());
-        QVERIFY(!dialog->ValueEdit(R::ProgramRow)->isEnabled());
-        dialog->TickBox(R::ProgramRow)->click();
-        QVERIFY(dialog->OperatorBox(R::ProgramRow)->isEnabled());
-        QVERIFY(dialog->ValueEdit(R::ProgramRow)->isEnabled());
-        dialog->OperatorBox(R::ProgramRow)->setCurrentIndex(int(SizeOperator::GreaterOrEqual));
-        dialog->ValueEdit(R::ProgramRow)->selectAll();
-        QTest::keyClicks(dialog->ValueEdit(R::ProgramRow), "32768x");
-        QCOMPARE(dialog->ValueEdit(R::ProgramRow)->text(), QStringLiteral("32768"));
-        QTest::keyClick(dialog->ValueEdit(R::ProgramRow), Qt::Key_Return);
+        QCOMPARE(dialog->operatorBox(R::ProgramRow)->count(), 6);
+        QCOMPARE(dialog->valueEdit(R::ProgramRow)->text(), QStringLiteral("0"));
+        QVERIFY(!dialog->operatorBox(R::ProgramRow)->isEnabled());
+        QVERIFY(!dialog->valueEdit(R::ProgramRow)->isEnabled());
+        dialog->tickBox(R::ProgramRow)->click();
+        QVERIFY(dialog->operatorBox(R::ProgramRow)->isEnabled());
+        QVERIFY(dialog->valueEdit(R::ProgramRow)->isEnabled());
+        dialog->operatorBox(R::ProgramRow)->setCurrentIndex(int(SizeOperator::GreaterOrEqual));
+        dialog->valueEdit(R::ProgramRow)->selectAll();
+        QTest::keyClicks(dialog->valueEdit(R::ProgramRow), "32768x");
+        QCOMPARE(dialog->valueEdit(R::ProgramRow)->text(), QStringLiteral("32768"));
+        QTest::keyClick(dialog->valueEdit(R::ProgramRow), Qt::Key_Return);
     });
     actions(ActionId::SelectByMemory)->trigger();
     QCOMPARE(s.f.libraryDevices(), QStringList({ "B", "C", "E" }));
@@ -355,15 +355,15 @@ void TestMemorySearch::dialogFromDevicesPageKeepsChoices()
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Deselect devices by memory"));
         using R = SelectByMemoryDialog;
-        QVERIFY(dialog->TickBox(R::ProgramRow)->isChecked());
-        QCOMPARE(dialog->OperatorBox(R::ProgramRow)->currentIndex(), int(SizeOperator::GreaterOrEqual));
-        QCOMPARE(dialog->ValueEdit(R::ProgramRow)->text(), QStringLiteral("32768"));
-        dialog->TickBox(R::ProgramRow)->click();
-        dialog->TickBox(R::EepromRow)->click();
-        dialog->OperatorBox(R::EepromRow)->setCurrentIndex(int(SizeOperator::Greater));
-        dialog->ValueEdit(R::EepromRow)->setText("2048");
-        dialog->OptionsGroup()->button(1)->click();
-        dialog->OkButton()->click();
+        QVERIFY(dialog->tickBox(R::ProgramRow)->isChecked());
+        QCOMPARE(dialog->operatorBox(R::ProgramRow)->currentIndex(), int(SizeOperator::GreaterOrEqual));
+        QCOMPARE(dialog->valueEdit(R::ProgramRow)->text(), QStringLiteral("32768"));
+        dialog->tickBox(R::ProgramRow)->click();
+        dialog->tickBox(R::EepromRow)->click();
+        dialog->operatorBox(R::EepromRow)->setCurrentIndex(int(SizeOperator::Greater));
+        dialog->valueEdit(R::EepromRow)->setText("2048");
+        dialog->optionsGroup()->button(1)->click();
+        dialog->okButton()->click();
     });
     actions(ActionId::DeselectByMemory)->trigger();
     QCOMPARE(s.f.libraryDevices(), QStringList({ "B", "E" }));
@@ -372,7 +372,7 @@ void TestMemorySearch::dialogFromDevicesPageKeepsChoices()
     WhenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
     actions(ActionId::DeselectByMemory)->trigger();
     QCOMPARE(s.f.libraryDevices(), QStringList({ "B", "E" }));
-    const MemoryFilter kept = searches.memoryDialog()->Filter();
+    const MemoryFilter kept = searches.memoryDialog()->filter();
     QVERIFY(!kept.Program.Ticked);
     QVERIFY(kept.Eeprom.Ticked);
     QCOMPARE(kept.Eeprom.Value, QStringLiteral("2048"));
@@ -395,12 +395,12 @@ void TestMemorySearch::dialogReportsBadValue()
         QVERIFY(dialog);
         using R = SelectByMemoryDialog;
         for (R::Row row : { R::ProgramRow, R::DataRow, R::EepromRow }) {
-            if (dialog->TickBox(row)->isChecked())
-                dialog->TickBox(row)->click();
+            if (dialog->tickBox(row)->isChecked())
+                dialog->tickBox(row)->click();
         }
-        dialog->TickBox(R::DataRow)->click();
-        dialog->ValueEdit(R::DataRow)->clear();
-        dialog->OkButton()->click();
+        dialog->tickBox(R::DataRow)->click();
+        dialog->valueEdit(R::DataRow)->clear();
+        dialog->okButton()->click();
     });
     searches.ShowSelectByMemoryDialog(&s.f.package, true);
     QCOMPARE(boxes.boxTexts(), QStringList({ "'' is not a valid integer value" }));

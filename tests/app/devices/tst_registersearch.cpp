@@ -105,7 +105,7 @@ public:
     MessageBox::Answer answer(const MessageBox::Request& request) override
     {
         texts.append(request.text);
-        m_progress->CancelButton()->click();
+        m_progress->cancelButton()->click();
         return MessageBox::Answer::Ok;
     }
 
@@ -304,9 +304,9 @@ void TestRegisterSearch::dialogFromDevicesPageKeepsNames()
         auto* dialog = qobject_cast<SelectByRegistersDialog*>(modal);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Select devices by registers"));
-        QCOMPARE(dialog->RegisterMemo()->toolTip(), QStringLiteral("Enter one register name per line"));
-        dialog->RegisterMemo()->setPlainText("  PORTA \n\n trisa\t");
-        dialog->OkButton()->click();
+        QCOMPARE(dialog->registerEdit()->toolTip(), QStringLiteral("Enter one register name per line"));
+        dialog->registerEdit()->setPlainText("  PORTA \n\n trisa\t");
+        dialog->okButton()->click();
     });
     actions(ActionId::SelectByRegisters)->trigger();
     QCOMPARE(r.f.libraryDevices(), QStringList({ "A" }));
@@ -320,17 +320,17 @@ void TestRegisterSearch::dialogFromDevicesPageKeepsNames()
         auto* dialog = qobject_cast<SelectByRegistersDialog*>(modal);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Deselect devices by registers"));
-        QCOMPARE(dialog->RegisterMemo()->toPlainText(), QStringLiteral("PORTA\ntrisa"));
-        dialog->OptionsGroup()->button(1)->click();
-        dialog->SelectDevicesGroup()->button(1)->click();
-        dialog->OkButton()->click();
+        QCOMPARE(dialog->registerEdit()->toPlainText(), QStringLiteral("PORTA\ntrisa"));
+        dialog->optionsGroup()->button(1)->click();
+        dialog->selectDevicesGroup()->button(1)->click();
+        dialog->okButton()->click();
     });
     actions(ActionId::DeselectByRegisters)->trigger();
     // "without", ANY: A has both names and stays; no device without a compiled definition was a
     // candidate, so there was nothing to warn of.
     QCOMPARE(r.f.libraryDevices(), QStringList({ "A" }));
     QCOMPARE(boxes.boxes().size(), 1);
-    const SearchChoice kept = searches.registersDialog()->Choice();
+    const SearchChoice kept = searches.registersDialog()->choice();
     QVERIFY(!kept.With);
     QVERIFY(!kept.MatchAll);
 
@@ -340,8 +340,8 @@ void TestRegisterSearch::dialogFromDevicesPageKeepsNames()
     WhenModal([](QWidget* modal) {
         auto* dialog = qobject_cast<SelectByRegistersDialog*>(modal);
         QVERIFY(dialog);
-        dialog->SelectDevicesGroup()->button(0)->click();
-        dialog->OkButton()->click();
+        dialog->selectDevicesGroup()->button(0)->click();
+        dialog->okButton()->click();
     });
     actions(ActionId::SelectByRegisters)->trigger();
     QCOMPARE(cancelling.texts.size(), 1);
@@ -357,13 +357,13 @@ void TestRegisterSearch::dialogKeys()
     WhenModal([](QWidget* modal) {
         auto* dialog = qobject_cast<SelectByRegistersDialog*>(modal);
         QVERIFY(dialog);
-        dialog->RegisterMemo()->setPlainText("PORTA");
-        dialog->ClearButton()->click();
-        QVERIFY(dialog->RegisterMemo()->toPlainText().isEmpty());
-        QTest::keyClicks(dialog->RegisterMemo(), "  ");
-        QTest::keyClick(dialog->RegisterMemo(), Qt::Key_Return);
-        QCOMPARE(dialog->RegisterMemo()->toPlainText(), QStringLiteral("  \n"));
-        dialog->OkButton()->click();
+        dialog->registerEdit()->setPlainText("PORTA");
+        dialog->clearButton()->click();
+        QVERIFY(dialog->registerEdit()->toPlainText().isEmpty());
+        QTest::keyClicks(dialog->registerEdit(), "  ");
+        QTest::keyClick(dialog->registerEdit(), Qt::Key_Return);
+        QCOMPARE(dialog->registerEdit()->toPlainText(), QStringLiteral("  \n"));
+        dialog->okButton()->click();
     });
     searches.ShowSelectByRegistersDialog(&r.f.package, true);
     QVERIFY(r.f.libraryDevices().isEmpty());
@@ -375,9 +375,9 @@ void TestRegisterSearch::dialogKeys()
     WhenModal([](QWidget* modal) {
         auto* dialog = qobject_cast<SelectByRegistersDialog*>(modal);
         QVERIFY(dialog);
-        dialog->SelectDevicesGroup()->button(0)->click();
-        QTest::keyClicks(dialog->RegisterMemo(), "LATA");
-        QTest::keyClick(dialog->RegisterMemo(), Qt::Key_Return, Qt::ControlModifier);
+        dialog->selectDevicesGroup()->button(0)->click();
+        QTest::keyClicks(dialog->registerEdit(), "LATA");
+        QTest::keyClick(dialog->registerEdit(), Qt::Key_Return, Qt::ControlModifier);
     });
     searches.ShowSelectByRegistersDialog(&r.f.package, true);
     QCOMPARE(r.f.libraryDevices(), QStringList({ "A", "B" }));
