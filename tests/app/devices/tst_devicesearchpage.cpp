@@ -1,3 +1,4 @@
+#include "SearchTestSupport.h"
 #include "app/ActionRules.h"
 #include "app/devices/DeviceSearches.h"
 #include "app/devices/DevicesPage.h"
@@ -19,33 +20,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <array>
 #include <functional>
 
 using fixtures::DemoInstallation;
 
 namespace {
-
-struct Actions
-{
-    std::array<QAction*, ActionCount> list {};
-    QObject owner;
-    Actions()
-    {
-        for (int i = 0; i < ActionCount; ++i)
-            list[size_t(i)] = new QAction(QString::fromUtf8(actionDefinition(ActionId(i)).caption), &owner);
-    }
-    QAction* operator()(ActionId id) const { return list[size_t(id)]; }
-};
-
-template <typename Dialog> void whenModal(std::function<void(Dialog*)> f)
-{
-    QTimer::singleShot(0, [f] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        f(dialog);
-    });
-}
 
 QListWidgetItem* itemNamed(QListWidget* list, const QString& text)
 {
@@ -94,13 +73,13 @@ private slots:
         const DeviceList& devices = package.Compiler.GetDevices();
         QCOMPARE(devices.count(), 320);
 
-        Actions actions;
+        DeviceActions actions;
         DeviceSearches searches(nullptr);
         DevicesPage page(std::ref(actions), &searches);
         page.setPackage(&package);
         QCOMPARE(checkedRows(page.deviceList()), 0);
 
-        whenModal<SelectByNameDialog>([](SelectByNameDialog* dialog) {
+        WhenModal<SelectByNameDialog>([](SelectByNameDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Select devices by name"));
             dialog->nameEdit()->setText("p18");
             dialog->namePositionGroup()->button(0)->click();
@@ -114,7 +93,7 @@ private slots:
         QVERIFY(package.Modified);
 
         // Deselect every P18 device having the USB library; the list loads when the dialog shows.
-        whenModal<SelectByLibraryDialog>([](SelectByLibraryDialog* dialog) {
+        WhenModal<SelectByLibraryDialog>([](SelectByLibraryDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Deselect devices by library"));
             QTRY_VERIFY(dialog->libraryList()->count() > 0);
             QVERIFY(!itemNamed(dialog->libraryList(), "System"));
@@ -138,7 +117,7 @@ private slots:
                   if (value >= 75 && progress->isVisible())
                       progress->cancelButton()->click();
               });
-        whenModal<SelectByLibraryDialog>([](SelectByLibraryDialog* dialog) {
+        WhenModal<SelectByLibraryDialog>([](SelectByLibraryDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Select devices by library"));
             QVERIFY(itemNamed(dialog->libraryList(), "USB"));
             QCOMPARE(itemNamed(dialog->libraryList(), "USB")->checkState(), Qt::Checked);
@@ -154,7 +133,7 @@ private slots:
         QCOMPARE(checkedRows(page.deviceList()), withoutUsb);
 
         // The same search without Cancel adds the devices with CAN that are not selected yet.
-        whenModal<SelectByLibraryDialog>([](SelectByLibraryDialog* dialog) { dialog->okButton()->click(); });
+        WhenModal<SelectByLibraryDialog>([](SelectByLibraryDialog* dialog) { dialog->okButton()->click(); });
         actions(ActionId::SelectByLibrary)->trigger();
         QVERIFY(package.Libraries.front()->Devices.count() > withoutUsb);
         QCOMPARE(checkedRows(page.deviceList()), package.Libraries.front()->Devices.count());

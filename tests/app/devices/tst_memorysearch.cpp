@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
-#include <array>
 
 Q_DECLARE_METATYPE(MemoryFilter)
 Q_DECLARE_METATYPE(DeviceSizes)
@@ -42,19 +41,6 @@ MemoryCriterion Ticked(SizeOperator Op, const QString& Value)
 {
     return MemoryCriterion { true, int(Op), Value };
 }
-
-// The window's device actions, as the Devices page binds and runs them.
-struct Actions
-{
-    std::array<QAction*, ActionCount> list {};
-    QObject owner;
-    Actions()
-    {
-        for (int i = 0; i < ActionCount; ++i)
-            list[size_t(i)] = new QAction(QString::fromUtf8(actionDefinition(ActionId(i)).caption), &owner);
-    }
-    QAction* operator()(ActionId id) const { return list[size_t(id)]; }
-};
 
 // Five 8051 devices of known sizes (program, data, EEPROM), and one whose definition is missing.
 struct Sized8051
@@ -319,16 +305,14 @@ void TestMemorySearch::cancelRestoresAndArchitectureWithoutClass()
 
 void TestMemorySearch::dialogFromDevicesPageKeepsChoices()
 {
-    Actions actions;
+    DeviceActions actions;
     DeviceSearches searches(nullptr);
     DevicesPage page(std::ref(actions), &searches);
     Sized8051 s;
     page.setPackage(&s.f.package);
     QSignalSpy changed(&page, &DevicesPage::devicesChanged);
 
-    WhenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<SelectByMemoryDialog*>(modal);
-        QVERIFY(dialog);
+    WhenModal<SelectByMemoryDialog>([](SelectByMemoryDialog* dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Select devices by memory"));
         using R = SelectByMemoryDialog;
         QCOMPARE(dialog->operatorBox(R::ProgramRow)->count(), 6);
@@ -350,9 +334,7 @@ void TestMemorySearch::dialogFromDevicesPageKeepsChoices()
     QCOMPARE(changed.count(), 1);
     QVERIFY(!searches.progressWindow()->isVisible());
 
-    WhenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<SelectByMemoryDialog*>(modal);
-        QVERIFY(dialog);
+    WhenModal<SelectByMemoryDialog>([](SelectByMemoryDialog* dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Deselect devices by memory"));
         using R = SelectByMemoryDialog;
         QVERIFY(dialog->tickBox(R::ProgramRow)->isChecked());
@@ -390,9 +372,7 @@ void TestMemorySearch::dialogReportsBadValue()
     boxes.answerBox(MessageBox::Answer::Ok);
     Sized8051 s;
     DeviceSearches searches(nullptr);
-    WhenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<SelectByMemoryDialog*>(modal);
-        QVERIFY(dialog);
+    WhenModal<SelectByMemoryDialog>([](SelectByMemoryDialog* dialog) {
         using R = SelectByMemoryDialog;
         for (R::Row row : { R::ProgramRow, R::DataRow, R::EepromRow }) {
             if (dialog->tickBox(row)->isChecked())

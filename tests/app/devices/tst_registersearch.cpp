@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
-#include <array>
 
 Q_DECLARE_METATYPE(SearchChoice)
 
@@ -77,18 +76,6 @@ struct RegisterInstallation
         // The other format's file is not what this compiler reads.
         WriteFile(f.install.defsFolder() + "MISS1" + (enhanced ? ".qcl" : ".eqcl"), compiled({ "PORTA" }));
     }
-};
-
-struct Actions
-{
-    std::array<QAction*, ActionCount> list {};
-    QObject owner;
-    Actions()
-    {
-        for (int i = 0; i < ActionCount; ++i)
-            list[size_t(i)] = new QAction(QString::fromUtf8(actionDefinition(ActionId(i)).caption), &owner);
-    }
-    QAction* operator()(ActionId id) const { return list[size_t(id)]; }
 };
 
 // Answers the skipped-devices warning and presses the progress window's Cancel meanwhile.
@@ -292,7 +279,7 @@ void TestRegisterSearch::cancelAfterWarningRestores()
 
 void TestRegisterSearch::dialogFromDevicesPageKeepsNames()
 {
-    Actions actions;
+    DeviceActions actions;
     DeviceSearches searches(nullptr);
     DevicesPage page(std::ref(actions), &searches);
     RegisterInstallation r(ArchitecturePIC);
@@ -300,9 +287,7 @@ void TestRegisterSearch::dialogFromDevicesPageKeepsNames()
     ScriptedDialogs boxes;
     boxes.answerBox(MessageBox::Answer::Ok);
 
-    WhenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<SelectByRegistersDialog*>(modal);
-        QVERIFY(dialog);
+    WhenModal<SelectByRegistersDialog>([](SelectByRegistersDialog* dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Select devices by registers"));
         QCOMPARE(dialog->registerEdit()->toolTip(), QStringLiteral("Enter one register name per line"));
         dialog->registerEdit()->setPlainText("  PORTA \n\n trisa\t");
@@ -316,9 +301,7 @@ void TestRegisterSearch::dialogFromDevicesPageKeepsNames()
     QCOMPARE(page.deviceListGroup()->title(), QStringLiteral("Device List (1/6)"));
 
     // The cleaned names and the choices are there at the next opening.
-    WhenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<SelectByRegistersDialog*>(modal);
-        QVERIFY(dialog);
+    WhenModal<SelectByRegistersDialog>([](SelectByRegistersDialog* dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Deselect devices by registers"));
         QCOMPARE(dialog->registerEdit()->toPlainText(), QStringLiteral("PORTA\ntrisa"));
         dialog->optionsGroup()->button(1)->click();
@@ -337,9 +320,7 @@ void TestRegisterSearch::dialogFromDevicesPageKeepsNames()
     // Cancel pressed while the warning is up, after A was added: the list is as it was.
     r.f.library().Devices.clear();
     CancelOnWarning cancelling(searches.progressWindow());
-    WhenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<SelectByRegistersDialog*>(modal);
-        QVERIFY(dialog);
+    WhenModal<SelectByRegistersDialog>([](SelectByRegistersDialog* dialog) {
         dialog->selectDevicesGroup()->button(0)->click();
         dialog->okButton()->click();
     });
@@ -354,9 +335,7 @@ void TestRegisterSearch::dialogKeys()
     RegisterInstallation r(ArchitecturePIC);
     DeviceSearches searches(nullptr);
     // Clear, then an empty list: Ok changes nothing and warns of nothing.
-    WhenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<SelectByRegistersDialog*>(modal);
-        QVERIFY(dialog);
+    WhenModal<SelectByRegistersDialog>([](SelectByRegistersDialog* dialog) {
         dialog->registerEdit()->setPlainText("PORTA");
         dialog->clearButton()->click();
         QVERIFY(dialog->registerEdit()->toPlainText().isEmpty());
@@ -372,9 +351,7 @@ void TestRegisterSearch::dialogKeys()
     // Ctrl+Enter in the list is Ok; Esc is Cancel.
     ScriptedDialogs boxes;
     boxes.answerBox(MessageBox::Answer::Ok);
-    WhenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<SelectByRegistersDialog*>(modal);
-        QVERIFY(dialog);
+    WhenModal<SelectByRegistersDialog>([](SelectByRegistersDialog* dialog) {
         dialog->selectDevicesGroup()->button(0)->click();
         QTest::keyClicks(dialog->registerEdit(), "LATA");
         QTest::keyClick(dialog->registerEdit(), Qt::Key_Return, Qt::ControlModifier);

@@ -1,3 +1,4 @@
+#include "SearchTestSupport.h"
 #include "app/devices/DeviceListOps.h"
 #include "app/devices/DevicesPage.h"
 #include "app/pages/GeneralInfoPage.h"
@@ -16,22 +17,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
-#include <array>
 
 namespace {
-
-// The window's device actions, as the page binds and runs them.
-struct Actions
-{
-    std::array<QAction*, ActionCount> list {};
-    QObject owner;
-    Actions()
-    {
-        for (int i = 0; i < ActionCount; ++i)
-            list[size_t(i)] = new QAction(QString::fromUtf8(actionDefinition(ActionId(i)).caption), &owner);
-    }
-    QAction* operator()(ActionId id) const { return list[size_t(id)]; }
-};
 
 void fillCompiler(TLibraryPackage& package, int count, int missingEvery = 0)
 {
@@ -76,7 +63,7 @@ private slots:
 
     void selectDeselectSwitchRebindsTheFilterButtons()
     {
-        Actions actions;
+        DeviceActions actions;
         DevicesPage page(std::ref(actions), nullptr);
         QCOMPARE(page.selectDeselectBox()->text(), QStringLiteral("Select"));
         const QStringList selectCaptions { "Select By Name", "Select By Registers", "Select By Memory",
@@ -100,7 +87,7 @@ private slots:
 
     void showingAPackageMarksNothingModified()
     {
-        Actions actions;
+        DeviceActions actions;
         DevicesPage page(std::ref(actions), nullptr);
         TLibraryPackage package;
         fillCompiler(package, 5, 2);
@@ -120,7 +107,7 @@ private slots:
 
     void tickingARowChangesTheLibrary()
     {
-        Actions actions;
+        DeviceActions actions;
         DevicesPage page(std::ref(actions), nullptr);
         TLibraryPackage package;
         fillCompiler(package, 4);
@@ -141,7 +128,7 @@ private slots:
 
     void deviceActionsChangeTheLibrary()
     {
-        Actions actions;
+        DeviceActions actions;
         DevicesPage page(std::ref(actions), nullptr);
         TLibraryPackage package;
         fillCompiler(package, 3, 3);
@@ -167,7 +154,7 @@ private slots:
 
     void clipboardButtons()
     {
-        Actions actions;
+        DeviceActions actions;
         DevicesPage page(std::ref(actions), nullptr);
         TLibraryPackage package;
         fillCompiler(package, 3);
