@@ -3,6 +3,7 @@
 #include "Version.h"
 #include "app/MessageBox.h"
 #include "app/WorkingRootGuard.h"
+#include "app/devices/DeviceSearches.h"
 #include "app/devices/DevicesPage.h"
 #include "app/packer/PackerActions.h"
 #include "app/pages/GeneralInfoPage.h"
@@ -576,7 +577,8 @@ QWidget* MainWindow::createGeneralInfoPage()
 
 QWidget* MainWindow::createDevicesPage()
 {
-    m_devicesPage = new DevicesPage([this](ActionId id) { return action(id); }, this);
+    m_deviceSearches = new DeviceSearches(this);
+    m_devicesPage = new DevicesPage([this](ActionId id) { return action(id); }, m_deviceSearches, this);
     return m_devicesPage;
 }
 

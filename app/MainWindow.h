@@ -17,6 +17,7 @@
 
 class AboutBox;
 class DevicesPage;
+class DeviceSearches;
 class SettingsFile;
 class StartPage;
 class TipOfDayDialog;
@@ -154,6 +155,7 @@ public:
     QPlainTextEdit* resultsLog() const { return m_resultsLog; }
     GeneralInfoPage* generalInfoPage() const { return m_generalInfoPage; }
     DevicesPage* devicesPage() const { return m_devicesPage; }
+    DeviceSearches* deviceSearches() const { return m_deviceSearches; }
     QListWidget* examplesList() const { return m_examplesList; }
     QListWidget* libraryFilesList() const { return m_libraryFilesList; }
     QListWidget* helpFilesList() const { return m_helpFilesList; }
@@ -309,6 +311,7 @@ private:
     QPlainTextEdit* m_resultsLog = nullptr;
     GeneralInfoPage* m_generalInfoPage = nullptr;
     DevicesPage* m_devicesPage = nullptr;
+    DeviceSearches* m_deviceSearches = nullptr;
     QComboBox* m_compilerList = nullptr;
     QLineEdit* m_packageNameEdit = nullptr;
     QListWidget* m_examplesList = nullptr;

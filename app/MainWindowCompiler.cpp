@@ -82,7 +82,7 @@ void MainWindow::actRefreshMcuList()
 PackageWizard* MainWindow::packageWizard()
 {
     if (!m_wizard)
-        m_wizard = new PackageWizard(this);
+        m_wizard = new PackageWizard(m_deviceSearches, this);
     return m_wizard;
 }
 

@@ -398,7 +398,7 @@ void MainWindow::PackageCompilerChanged(TLibraryPackage* Sender, bool LanguageCh
     }
     if (m_packer)
         m_packer->LoadInstalledPackages(Sender->Compiler.InstallFolder);
-    ClearSelectByLibraryList();
+    m_deviceSearches->ClearSelectByLibraryList();
     if (ArchitectureChanged)
         m_devicesPage->setPackage(Sender);
     updateActions();

@@ -48,7 +48,7 @@ void FillDeviceCheckList(TLibraryPackage* Package, QListWidget* List, bool OnlyS
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(row.ticked ? Qt::Checked : Qt::Unchecked);
         item->setData(Qt::UserRole, row.flag);
-        if (row.flag == 1)
+        if (row.flag == DefinitionMissing)
             item->setFont(bold);
         List->addItem(item);
     }
@@ -173,6 +173,8 @@ void AppendDeviceListFromClipboard(TLibraryPackage* Package)
 
 int DeviceColumnCount(int Width, int Widest)
 {
-    const int column = qMax(0, Widest) + 25;
+    // Room for the check box in front of the text and a gap after it.
+    constexpr int checkAndGap = 25;
+    const int column = qMax(0, Widest) + checkAndGap;
     return qMax(1, Width / column);
 }

@@ -10,6 +10,9 @@ class TLibraryPackage;
 
 // One row of a device check list: the compiler's device name, its flag (1 when the compiled
 // definition is missing) and whether the current library holds it.
+// The flag of a device whose compiled definition is missing.
+constexpr int DefinitionMissing = 1;
+
 struct DeviceRow
 {
     QString name;

@@ -78,8 +78,8 @@ int BarPosition(int Index, int Count, BarRounding Rounding)
 {
     const int span = qMax(1, Count - 1);
     if (Rounding == BarRounding::Truncate)
-        return int(qint64(Index) * 100 / span);
-    return int(std::nearbyint(double(Index) * 100.0 / double(span)));
+        return int(qint64(Index) * BarMaximum / span);
+    return int(std::nearbyint(double(Index) * BarMaximum / double(span)));
 }
 
 bool DeviceTaken(int K, int N, const SearchChoice& Choice)

@@ -23,7 +23,10 @@ public:
 
 enum class BarRounding { Truncate, HalfToEven };
 
-// i * 100 / (m - 1) with m - 1 taken as at least 1.
+// The bar runs from 0 to this.
+constexpr int BarMaximum = 100;
+
+// i * BarMaximum / (m - 1) with m - 1 taken as at least 1.
 int BarPosition(int Index, int Count, BarRounding Rounding);
 
 // The two radio groups "Select devices " (with / without) and "Options " (match ALL / match ANY).

@@ -7,32 +7,10 @@
 #include "app/devices/SelectByRegistersDialog.h"
 
 #include <QApplication>
-#include <QPointer>
 
 namespace {
 
-// The search dialogs live from their first use to the end of the program, so what the user chose
-// stays from one opening to the next.
-struct SearchDialogs
-{
-    QPointer<ProgressWindow> progress;
-    QPointer<SelectByNameDialog> byName;
-    QPointer<SelectByLibraryDialog> byLibrary;
-};
-
-SearchDialogs& Dialogs()
-{
-    static SearchDialogs dialogs;
-    if (!dialogs.progress)
-        dialogs.progress = new ProgressWindow;
-    if (!dialogs.byName)
-        dialogs.byName = new SelectByNameDialog;
-    if (!dialogs.byLibrary)
-        dialogs.byLibrary = new SelectByLibraryDialog(dialogs.progress);
-    return dialogs;
-}
-
-void Centre(QWidget* Dialog)
+void CentreOverActiveWindow(QWidget* Dialog)
 {
     QWidget* owner = QApplication::activeWindow();
     if (!owner || owner == Dialog)
@@ -43,78 +21,84 @@ void Centre(QWidget* Dialog)
 
 } // namespace
 
-SelectByNameDialog* SearchByNameDialog()
+DeviceSearches::DeviceSearches(QWidget* Window)
+    : QObject(Window)
+    , m_window(Window)
+{ }
+
+DeviceSearches::~DeviceSearches()
 {
-    return Dialogs().byName;
+    // The dialogs use the progress window: they go first.
+    delete m_nameDialog;
+    delete m_libraryDialog;
+    delete m_memoryDialog;
+    delete m_registersDialog;
+    delete m_progressWindow;
 }
 
-SelectByLibraryDialog* SearchByLibraryDialog()
+void DeviceSearches::showDialog(DeviceSearchKind Kind, TLibraryPackage* Package, bool Select)
 {
-    return Dialogs().byLibrary;
-}
-
-ProgressWindow* SearchProgressWindow()
-{
-    return Dialogs().progress;
-}
-
-void ShowSelectByNameDialog(TLibraryPackage* Package, bool Select)
-{
-    SelectByNameDialog* dialog = SearchByNameDialog();
+    DeviceSearchDialog* dialog = dialogOf(Kind);
     dialog->SetPackage(Package, Select);
     if (!Package)
         return;
-    Centre(dialog);
+    CentreOverActiveWindow(dialog);
     dialog->exec();
 }
 
-void ShowSelectByLibraryDialog(TLibraryPackage* Package, bool Select)
+DeviceSearchDialog* DeviceSearches::dialogOf(DeviceSearchKind Kind)
 {
-    SelectByLibraryDialog* dialog = SearchByLibraryDialog();
-    dialog->SetPackage(Package, Select);
-    if (!Package)
-        return;
-    Centre(dialog);
-    dialog->exec();
+    switch (Kind) {
+    case DeviceSearchKind::Name:
+        return nameDialog();
+    case DeviceSearchKind::Library:
+        return libraryDialog();
+    case DeviceSearchKind::Memory:
+        return memoryDialog();
+    case DeviceSearchKind::Registers:
+        return registersDialog();
+    }
+    Q_UNREACHABLE();
+    return nullptr;
 }
 
-SelectByMemoryDialog* SearchByMemoryDialog()
+void DeviceSearches::ClearSelectByLibraryList()
 {
-    static QPointer<SelectByMemoryDialog> dialog;
-    if (!dialog)
-        dialog = new SelectByMemoryDialog(SearchProgressWindow());
-    return dialog;
+    if (m_libraryDialog)
+        m_libraryDialog->ClearLibraryList();
 }
 
-SelectByRegistersDialog* SearchByRegistersDialog()
+ProgressWindow* DeviceSearches::progressWindow()
 {
-    static QPointer<SelectByRegistersDialog> dialog;
-    if (!dialog)
-        dialog = new SelectByRegistersDialog(SearchProgressWindow());
-    return dialog;
+    if (!m_progressWindow)
+        m_progressWindow = new ProgressWindow(m_window);
+    return m_progressWindow;
 }
 
-void ShowSelectByMemoryDialog(TLibraryPackage* Package, bool Select)
+SelectByNameDialog* DeviceSearches::nameDialog()
 {
-    SelectByMemoryDialog* dialog = SearchByMemoryDialog();
-    dialog->SetPackage(Package, Select);
-    if (!Package)
-        return;
-    Centre(dialog);
-    dialog->exec();
+    if (!m_nameDialog)
+        m_nameDialog = new SelectByNameDialog(m_window);
+    return m_nameDialog;
 }
 
-void ShowSelectByRegistersDialog(TLibraryPackage* Package, bool Select)
+SelectByLibraryDialog* DeviceSearches::libraryDialog()
 {
-    SelectByRegistersDialog* dialog = SearchByRegistersDialog();
-    dialog->SetPackage(Package, Select);
-    if (!Package)
-        return;
-    Centre(dialog);
-    dialog->exec();
+    if (!m_libraryDialog)
+        m_libraryDialog = new SelectByLibraryDialog(progressWindow(), m_window);
+    return m_libraryDialog;
 }
 
-void ClearSelectByLibraryList()
+SelectByMemoryDialog* DeviceSearches::memoryDialog()
 {
-    SearchByLibraryDialog()->ClearLibraryList();
+    if (!m_memoryDialog)
+        m_memoryDialog = new SelectByMemoryDialog(progressWindow(), m_window);
+    return m_memoryDialog;
+}
+
+SelectByRegistersDialog* DeviceSearches::registersDialog()
+{
+    if (!m_registersDialog)
+        m_registersDialog = new SelectByRegistersDialog(progressWindow(), m_window);
+    return m_registersDialog;
 }

@@ -14,13 +14,34 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
-constexpr ActionId kSelectFamily[] = { ActionId::SelectByName, ActionId::SelectByRegisters, ActionId::SelectByMemory,
-    ActionId::SelectByLibrary, ActionId::SelectAll };
-constexpr ActionId kDeselectFamily[] = { ActionId::DeselectByName, ActionId::DeselectByRegisters,
-    ActionId::DeselectByMemory, ActionId::DeselectByLibrary, ActionId::DeselectAll };
+// The filter buttons from top to bottom: the action each takes in select and in deselect mode, and
+// the search it runs (none for the last, which takes or leaves every device).
+struct FilterRow
+{
+    const char* objectName;
+    ActionId select;
+    ActionId deselect;
+    std::optional<DeviceSearchKind> search;
+};
+
+constexpr FilterRow kFilterRows[] = {
+    { "byNameButton", ActionId::SelectByName, ActionId::DeselectByName, DeviceSearchKind::Name },
+    { "byRegistersButton", ActionId::SelectByRegisters, ActionId::DeselectByRegisters, DeviceSearchKind::Registers },
+    { "byMemoryButton", ActionId::SelectByMemory, ActionId::DeselectByMemory, DeviceSearchKind::Memory },
+    { "byLibraryButton", ActionId::SelectByLibrary, ActionId::DeselectByLibrary, DeviceSearchKind::Library },
+    { "allButton", ActionId::SelectAll, ActionId::DeselectAll, std::nullopt },
+};
+
+constexpr int kPageMargin = 4;
+// The mode box is as wide as its caption needs.
+constexpr int kSelectBoxWidth = 50;
+constexpr int kDeselectBoxWidth = 65;
+// Room above and below a row's text for its check box.
+constexpr int kRowPadding = 4;
 
 QToolButton* actionButton(QWidget* parent)
 {
@@ -32,98 +53,98 @@ QToolButton* actionButton(QWidget* parent)
 
 } // namespace
 
-DevicesPage::DevicesPage(std::function<QAction*(ActionId)> Actions, QWidget* parent)
+DevicesPage::DevicesPage(std::function<QAction*(ActionId)> Actions, DeviceSearches* Searches, QWidget* parent)
     : QWidget(parent)
     , m_actions(std::move(Actions))
+    , m_searches(Searches)
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->setChildrenCollapsible(false);
     layout->addWidget(m_splitter);
 
-    lbDevices = new QListWidget(m_splitter);
-    lbDevices->setObjectName(QStringLiteral("lbDevices"));
-    lbDevices->setFlow(QListView::TopToBottom);
-    lbDevices->setWrapping(true);
-    lbDevices->setResizeMode(QListView::Adjust);
-    lbDevices->setUniformItemSizes(true);
-    lbDevices->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_deviceList = new QListWidget(m_splitter);
+    m_deviceList->setObjectName(QStringLiteral("deviceList"));
+    m_deviceList->setFlow(QListView::TopToBottom);
+    m_deviceList->setWrapping(true);
+    m_deviceList->setResizeMode(QListView::Adjust);
+    m_deviceList->setUniformItemSizes(true);
+    m_deviceList->setSelectionMode(QAbstractItemView::SingleSelection);
     // A selected row looks like any other row.
-    QPalette pal = lbDevices->palette();
+    QPalette pal = m_deviceList->palette();
     for (QPalette::ColorGroup g : { QPalette::Active, QPalette::Inactive }) {
         pal.setColor(g, QPalette::Highlight, pal.color(g, QPalette::Base));
         pal.setColor(g, QPalette::HighlightedText, pal.color(g, QPalette::Text));
     }
-    lbDevices->setPalette(pal);
-    connect(lbDevices, &QListWidget::itemChanged, this, &DevicesPage::lbDevicesClickCheck);
+    m_deviceList->setPalette(pal);
+    connect(m_deviceList, &QListWidget::itemChanged, this, &DevicesPage::deviceItemChanged);
 
-    Panel3 = new QWidget(m_splitter);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    auto* row = new QHBoxLayout(Panel3);
+    m_bottomPanel = new QWidget(m_splitter);
+    m_bottomPanel->setObjectName(QStringLiteral("bottomPanel"));
+    auto* row = new QHBoxLayout(m_bottomPanel);
     row->setContentsMargins(0, 0, 0, 0);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Filter:     "), Panel3);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto* filterLayout = new QVBoxLayout(GroupBox1);
-    SelectDeselectCB = new QCheckBox(QStringLiteral("Select"), GroupBox1);
-    SelectDeselectCB->setObjectName(QStringLiteral("SelectDeselectCB"));
-    SelectDeselectCB->setChecked(true);
-    connect(SelectDeselectCB, &QCheckBox::clicked, this, &DevicesPage::SelectDeselectCBClick);
-    filterLayout->addWidget(SelectDeselectCB);
-    const char* const names[]
-        = { "AdvGlowButton9", "AdvGlowButton10", "AdvGlowButton11", "selbyLibBtn", "AdvGlowButton12" };
-    for (const char* name : names) {
-        QToolButton* b = actionButton(GroupBox1);
-        b->setObjectName(QString::fromUtf8(name));
+    m_filterGroup = new QGroupBox(QStringLiteral("Filter:     "), m_bottomPanel);
+    m_filterGroup->setObjectName(QStringLiteral("filterGroup"));
+    auto* filterLayout = new QVBoxLayout(m_filterGroup);
+    m_selectDeselectBox = new QCheckBox(QStringLiteral("Select"), m_filterGroup);
+    m_selectDeselectBox->setObjectName(QStringLiteral("selectDeselectBox"));
+    m_selectDeselectBox->setChecked(true);
+    connect(m_selectDeselectBox, &QCheckBox::clicked, this, &DevicesPage::selectDeselectClicked);
+    filterLayout->addWidget(m_selectDeselectBox);
+    for (const FilterRow& filter : kFilterRows) {
+        QToolButton* b = actionButton(m_filterGroup);
+        b->setObjectName(QString::fromUtf8(filter.objectName));
         filterLayout->addWidget(b);
         m_filterButtons.append(b);
     }
-    row->addWidget(GroupBox1);
+    row->addWidget(m_filterGroup);
 
-    GroupBox7 = new QGroupBox(QStringLiteral("Device List "), Panel3);
-    GroupBox7->setObjectName(QStringLiteral("GroupBox7"));
-    auto* listLayout = new QVBoxLayout(GroupBox7);
-    QToolButton* invert = actionButton(GroupBox7);
-    invert->setObjectName(QStringLiteral("invertselBtn"));
+    m_deviceListGroup = new QGroupBox(QStringLiteral("Device List "), m_bottomPanel);
+    m_deviceListGroup->setObjectName(QStringLiteral("deviceListGroup"));
+    auto* listLayout = new QVBoxLayout(m_deviceListGroup);
+    QToolButton* invert = actionButton(m_deviceListGroup);
+    invert->setObjectName(QStringLiteral("invertButton"));
     listLayout->addWidget(invert);
     auto button = [this](const char* caption, const char* name) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), GroupBox7);
+        auto* b = new QPushButton(QString::fromUtf8(caption), m_deviceListGroup);
         b->setObjectName(QString::fromUtf8(name));
-        GroupBox7->layout()->addWidget(b);
+        m_deviceListGroup->layout()->addWidget(b);
         return b;
     };
-    Button19 = button("Copy to clipboard", "Button19");
-    Button18 = button("Paste from clipboard", "Button18");
-    Button17 = button("Append from clipboard", "Button17");
-    Button3 = button("Refresh", "Button3");
-    ChbSelected = new QCheckBox(QStringLiteral("Show Only Selected"), GroupBox7);
-    ChbSelected->setObjectName(QStringLiteral("ChbSelected"));
-    connect(ChbSelected, &QCheckBox::clicked, this, &DevicesPage::ChbSelectedClick);
-    listLayout->addWidget(ChbSelected);
+    m_copyButton = button("Copy to clipboard", "copyButton");
+    m_pasteButton = button("Paste from clipboard", "pasteButton");
+    m_appendButton = button("Append from clipboard", "appendButton");
+    m_refreshButton = button("Refresh", "refreshButton");
+    m_onlySelectedBox = new QCheckBox(QStringLiteral("Show Only Selected"), m_deviceListGroup);
+    m_onlySelectedBox->setObjectName(QStringLiteral("onlySelectedBox"));
+    connect(m_onlySelectedBox, &QCheckBox::clicked, this, &DevicesPage::onlySelectedClicked);
+    listLayout->addWidget(m_onlySelectedBox);
     listLayout->addStretch(1);
-    row->addWidget(GroupBox7);
+    row->addWidget(m_deviceListGroup);
 
-    auto* defs = new QGroupBox(QStringLiteral("Device Definition Files "), Panel3);
-    defs->setObjectName(QStringLiteral("GroupBox8"));
+    auto* defs = new QGroupBox(QStringLiteral("Device Definition Files "), m_bottomPanel);
+    defs->setObjectName(QStringLiteral("definitionFilesGroup"));
     auto* defsLayout = new QVBoxLayout(defs);
     QToolButton* rebuildAll = actionButton(defs);
-    rebuildAll->setObjectName(QStringLiteral("Button26"));
+    rebuildAll->setObjectName(QStringLiteral("rebuildAllButton"));
     QToolButton* rebuildMissing = actionButton(defs);
-    rebuildMissing->setObjectName(QStringLiteral("AdvGlowButton7"));
+    rebuildMissing->setObjectName(QStringLiteral("rebuildMissingButton"));
     defsLayout->addWidget(rebuildAll);
     defsLayout->addWidget(rebuildMissing);
     defsLayout->addStretch(1);
     row->addWidget(defs);
-    m_splitter->setStretchFactor(0, 1);
-    m_splitter->setStretchFactor(1, 0);
+    // The list takes what the window gains; the panel below keeps its height.
+    m_splitter->setStretchFactor(m_splitter->indexOf(m_deviceList), 1);
+    m_splitter->setStretchFactor(m_splitter->indexOf(m_bottomPanel), 0);
 
-    connect(Button19, &QPushButton::clicked, this, [this] { CopyDeviceListToClipboard(m_package); });
-    connect(Button18, &QPushButton::clicked, this, [this] {
+    connect(m_copyButton, &QPushButton::clicked, this, [this] { CopyDeviceListToClipboard(m_package); });
+    connect(m_pasteButton, &QPushButton::clicked, this, [this] {
         PasteDeviceListFromClipboard(m_package);
         afterChange();
     });
-    connect(Button17, &QPushButton::clicked, this, [this] {
+    connect(m_appendButton, &QPushButton::clicked, this, [this] {
         AppendDeviceListFromClipboard(m_package);
         afterChange();
     });
@@ -136,13 +157,16 @@ DevicesPage::DevicesPage(std::function<QAction*(ActionId)> Actions, QWidget* par
     rebuildAll->setText(QStringLiteral("Rebuild all def files"));
     rebuildMissing->setDefaultAction(m_actions(ActionId::RebuildMissingQCLs));
     rebuildMissing->setText(QStringLiteral("Rebuild missing def files"));
-    SelectDeselectCBClick();
+    selectDeselectClicked();
 
     connect(m_actions(ActionId::SelectAll), &QAction::triggered, this, [this] { selectAll(true); });
     connect(m_actions(ActionId::DeselectAll), &QAction::triggered, this, [this] { selectAll(false); });
-    for (int kind = 0; kind < 4; ++kind) {
-        connect(m_actions(kSelectFamily[kind]), &QAction::triggered, this, [this, kind] { runSearch(kind, true); });
-        connect(m_actions(kDeselectFamily[kind]), &QAction::triggered, this, [this, kind] { runSearch(kind, false); });
+    for (const FilterRow& filter : kFilterRows) {
+        if (!filter.search || !m_searches)
+            continue;
+        const DeviceSearchKind kind = *filter.search;
+        connect(m_actions(filter.select), &QAction::triggered, this, [this, kind] { runSearch(kind, true); });
+        connect(m_actions(filter.deselect), &QAction::triggered, this, [this, kind] { runSearch(kind, false); });
     }
     connect(m_actions(ActionId::InvertSelection), &QAction::triggered, this, [this] {
         InvertDeviceList(m_package);
@@ -155,8 +179,8 @@ void DevicesPage::setPackage(TLibraryPackage* Package)
 {
     m_package = Package;
     if (!Package) {
-        const QSignalBlocker blocker(lbDevices);
-        lbDevices->clear();
+        const QSignalBlocker blocker(m_deviceList);
+        m_deviceList->clear();
         UpdateDeviceListCaption();
         return;
     }
@@ -166,7 +190,7 @@ void DevicesPage::setPackage(TLibraryPackage* Package)
 
 void DevicesPage::Refill()
 {
-    FillDeviceCheckList(m_package, lbDevices, ChbSelected->isChecked());
+    FillDeviceCheckList(m_package, m_deviceList, m_onlySelectedBox->isChecked());
     UpdateDeviceListCaption();
 }
 
@@ -182,22 +206,21 @@ QString DevicesPage::deviceListCaption(TLibraryPackage* Package)
 
 void DevicesPage::UpdateDeviceListCaption()
 {
-    GroupBox7->setTitle(deviceListCaption(m_package));
+    m_deviceListGroup->setTitle(deviceListCaption(m_package));
 }
 
 void DevicesPage::FitDeviceColumns()
 {
-    QFont bold = lbDevices->font();
+    QFont bold = m_deviceList->font();
     bold.setBold(true);
     const QFontMetrics metrics(bold);
     int widest = 0;
-    for (int i = 0; i < lbDevices->count(); ++i)
-        widest = qMax(widest, metrics.horizontalAdvance(lbDevices->item(i)->text()));
-    const int width = lbDevices->viewport()->width();
+    for (int i = 0; i < m_deviceList->count(); ++i)
+        widest = qMax(widest, metrics.horizontalAdvance(m_deviceList->item(i)->text()));
+    const int width = m_deviceList->viewport()->width();
     m_columns = DeviceColumnCount(width, widest);
-    // The check box takes room in front of the text.
-    const int rowHeight = metrics.height() + 4;
-    lbDevices->setGridSize(QSize(qMax(1, width / m_columns), rowHeight));
+    const int rowHeight = metrics.height() + kRowPadding;
+    m_deviceList->setGridSize(QSize(qMax(1, width / m_columns), rowHeight));
 }
 
 void DevicesPage::resizeEvent(QResizeEvent* event)
@@ -206,28 +229,28 @@ void DevicesPage::resizeEvent(QResizeEvent* event)
     FitDeviceColumns();
 }
 
-void DevicesPage::SelectDeselectCBClick()
+void DevicesPage::selectDeselectClicked()
 {
-    const bool select = SelectDeselectCB->isChecked();
-    SelectDeselectCB->setText(select ? QStringLiteral("Select") : QStringLiteral("Deselect"));
-    SelectDeselectCB->setFixedWidth(select ? 50 : 65);
+    const bool select = m_selectDeselectBox->isChecked();
+    m_selectDeselectBox->setText(select ? QStringLiteral("Select") : QStringLiteral("Deselect"));
+    m_selectDeselectBox->setFixedWidth(select ? kSelectBoxWidth : kDeselectBoxWidth);
     if (!m_actions)
         return;
     for (int i = 0; i < m_filterButtons.size(); ++i)
-        m_filterButtons[i]->setDefaultAction(m_actions(select ? kSelectFamily[i] : kDeselectFamily[i]));
+        m_filterButtons[i]->setDefaultAction(m_actions(select ? kFilterRows[i].select : kFilterRows[i].deselect));
 }
 
-void DevicesPage::ChbSelectedClick()
+void DevicesPage::onlySelectedClicked()
 {
-    FillDeviceCheckList(m_package, lbDevices, ChbSelected->isChecked());
+    FillDeviceCheckList(m_package, m_deviceList, m_onlySelectedBox->isChecked());
     FitDeviceColumns();
 }
 
-void DevicesPage::lbDevicesClickCheck(QListWidgetItem* item)
+void DevicesPage::deviceItemChanged(QListWidgetItem* item)
 {
     if (!item || !CurrentLibraryOf(m_package))
         return;
-    if (ToggleDeviceFromCheckList(m_package, lbDevices, lbDevices->row(item)))
+    if (ToggleDeviceFromCheckList(m_package, m_deviceList, m_deviceList->row(item)))
         emit devicesChanged();
     UpdateDeviceListCaption();
 }
@@ -247,12 +270,9 @@ void DevicesPage::selectAll(bool select)
     emit devicesChanged();
 }
 
-void DevicesPage::runSearch(int kind, bool select)
+void DevicesPage::runSearch(DeviceSearchKind kind, bool select)
 {
-    using Entry = void (*)(TLibraryPackage*, bool);
-    static constexpr Entry entries[]
-        = { ShowSelectByNameDialog, ShowSelectByRegistersDialog, ShowSelectByMemoryDialog, ShowSelectByLibraryDialog };
-    entries[kind](m_package, select);
+    m_searches->showDialog(kind, m_package, select);
     Refill();
     emit devicesChanged();
 }

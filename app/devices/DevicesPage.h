@@ -12,7 +12,9 @@ class QListWidgetItem;
 class QPushButton;
 class QSplitter;
 class QToolButton;
+class DeviceSearches;
 class TLibraryPackage;
+enum class DeviceSearchKind;
 
 // The Devices page: the current library's devices as a multi-column check list, the filter
 // buttons bound to the select or deselect family of device actions, and the list commands.
@@ -21,8 +23,9 @@ class DevicesPage : public QWidget
     Q_OBJECT
 
 public:
-    // Actions gives the window's action of an id; the page runs the device actions itself.
-    DevicesPage(std::function<QAction*(ActionId)> Actions, QWidget* parent = nullptr);
+    // Actions gives the window's action of an id; the page runs the device actions itself, the
+    // searches through Searches (none: the search actions do nothing here).
+    DevicesPage(std::function<QAction*(ActionId)> Actions, DeviceSearches* Searches, QWidget* parent = nullptr);
 
     // The package the page shows and changes; null empties the list.
     void setPackage(TLibraryPackage* Package);
@@ -37,16 +40,16 @@ public:
     // "Device List (3/120)": the library's and the compiler's device counts.
     static QString deviceListCaption(TLibraryPackage* Package);
 
-    QListWidget* deviceList() const { return lbDevices; }
-    QCheckBox* onlySelectedBox() const { return ChbSelected; }
-    QCheckBox* selectDeselectBox() const { return SelectDeselectCB; }
-    QGroupBox* deviceListGroup() const { return GroupBox7; }
+    QListWidget* deviceList() const { return m_deviceList; }
+    QCheckBox* onlySelectedBox() const { return m_onlySelectedBox; }
+    QCheckBox* selectDeselectBox() const { return m_selectDeselectBox; }
+    QGroupBox* deviceListGroup() const { return m_deviceListGroup; }
     const QList<QToolButton*>& filterButtons() const { return m_filterButtons; }
-    QPushButton* copyButton() const { return Button19; }
-    QPushButton* pasteButton() const { return Button18; }
-    QPushButton* appendButton() const { return Button17; }
-    QPushButton* refreshButton() const { return Button3; }
-    QWidget* bottomPanel() const { return Panel3; }
+    QPushButton* copyButton() const { return m_copyButton; }
+    QPushButton* pasteButton() const { return m_pasteButton; }
+    QPushButton* appendButton() const { return m_appendButton; }
+    QPushButton* refreshButton() const { return m_refreshButton; }
+    QWidget* bottomPanel() const { return m_bottomPanel; }
 
 signals:
     // A device list of the package was changed from this page.
@@ -56,26 +59,27 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void SelectDeselectCBClick();
-    void ChbSelectedClick();
-    void lbDevicesClickCheck(QListWidgetItem* item);
+    void selectDeselectClicked();
+    void onlySelectedClicked();
+    void deviceItemChanged(QListWidgetItem* item);
     void selectAll(bool select);
-    void runSearch(int kind, bool select);
+    void runSearch(DeviceSearchKind kind, bool select);
     void afterChange();
 
     std::function<QAction*(ActionId)> m_actions;
+    DeviceSearches* m_searches;
     TLibraryPackage* m_package = nullptr;
     QSplitter* m_splitter = nullptr;
-    QListWidget* lbDevices = nullptr;
-    QWidget* Panel3 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QCheckBox* SelectDeselectCB = nullptr;
+    QListWidget* m_deviceList = nullptr;
+    QWidget* m_bottomPanel = nullptr;
+    QGroupBox* m_filterGroup = nullptr;
+    QCheckBox* m_selectDeselectBox = nullptr;
     QList<QToolButton*> m_filterButtons;
-    QGroupBox* GroupBox7 = nullptr;
-    QCheckBox* ChbSelected = nullptr;
-    QPushButton* Button19 = nullptr;
-    QPushButton* Button18 = nullptr;
-    QPushButton* Button17 = nullptr;
-    QPushButton* Button3 = nullptr;
+    QGroupBox* m_deviceListGroup = nullptr;
+    QCheckBox* m_onlySelectedBox = nullptr;
+    QPushButton* m_copyButton = nullptr;
+    QPushButton* m_pasteButton = nullptr;
+    QPushButton* m_appendButton = nullptr;
+    QPushButton* m_refreshButton = nullptr;
     int m_columns = 1;
 };

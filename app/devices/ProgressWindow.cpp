@@ -6,31 +6,42 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+namespace {
+
+// The window's fixed layout, in pixels.
+constexpr QSize kClientSize(247, 73);
+constexpr QRect kDeviceLabelRect(16, 6, 215, 17);
+constexpr QRect kProgressBarRect(16, 25, 213, 18);
+constexpr QRect kCancelButtonRect(81, 49, 78, 18);
+
+} // namespace
+
 ProgressWindow::ProgressWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
-    , m_label(new QLabel(this))
-    , m_bar(new QProgressBar(this))
-    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
+    , m_deviceLabel(new QLabel(this))
+    , m_progressBar(new QProgressBar(this))
+    , m_cancelButton(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setObjectName(QStringLiteral("ProgressWindow"));
     setWindowTitle(QStringLiteral("Progress"));
-    setFixedSize(247, 73);
-    m_label->setGeometry(16, 6, 215, 17);
-    m_bar->setGeometry(16, 25, 213, 18);
-    m_bar->setRange(0, 100);
-    m_bar->setTextVisible(false);
-    m_bar->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid gray; }"
-                                        "QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-                                        "stop:0 #00FF00, stop:1 #B3FFB3); }"));
-    m_cancel->setGeometry(81, 49, 78, 18);
-    connect(m_cancel, &QPushButton::clicked, this, &ProgressWindow::CancelClicked);
+    setFixedSize(kClientSize);
+    m_deviceLabel->setGeometry(kDeviceLabelRect);
+    m_progressBar->setGeometry(kProgressBarRect);
+    m_progressBar->setRange(0, BarMaximum);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setStyleSheet(
+        QStringLiteral("QProgressBar { border: 1px solid gray; }"
+                       "QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                       "stop:0 #00FF00, stop:1 #B3FFB3); }"));
+    m_cancelButton->setGeometry(kCancelButtonRect);
+    connect(m_cancelButton, &QPushButton::clicked, this, &ProgressWindow::cancelClicked);
 }
 
 void ProgressWindow::Start(const QString& Caption)
 {
     setWindowTitle(Caption);
-    m_label->clear();
-    m_bar->setValue(0);
+    m_deviceLabel->clear();
+    m_progressBar->setValue(0);
     if (m_anchor) {
         const QRect a = m_anchor->geometry();
         move(a.left() + (a.width() - width()) / 2, a.top() + (a.height() - height()) / 2);
@@ -43,8 +54,8 @@ void ProgressWindow::Start(const QString& Caption)
 
 void ProgressWindow::Step(const QString& Device, int Position)
 {
-    m_label->setText(Device);
-    m_bar->setValue(Position);
+    m_deviceLabel->setText(Device);
+    m_progressBar->setValue(Position);
     QCoreApplication::processEvents();
 }
 
@@ -54,7 +65,7 @@ void ProgressWindow::Finish()
     hide();
 }
 
-void ProgressWindow::CancelClicked()
+void ProgressWindow::cancelClicked()
 {
     m_cancelled = true;
     close();

@@ -18,26 +18,26 @@ public:
     explicit ProgressWindow(QWidget* parent = nullptr);
 
     // The window Start centres itself over; null centres nothing.
-    void SetAnchor(QWidget* Anchor) { m_anchor = Anchor; }
+    void setAnchor(QWidget* Anchor) { m_anchor = Anchor; }
 
     void Start(const QString& Caption) override;
     void Step(const QString& Device, int Position) override;
     bool Cancelled() const override { return m_cancelled; }
     void Finish() override;
 
-    QLabel* DeviceLabel() const { return m_label; }
-    QProgressBar* Bar() const { return m_bar; }
-    QPushButton* CancelButton() const { return m_cancel; }
+    QLabel* deviceLabel() const { return m_deviceLabel; }
+    QProgressBar* progressBar() const { return m_progressBar; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void CancelClicked();
+    void cancelClicked();
 
-    QLabel* m_label;
-    QProgressBar* m_bar;
-    QPushButton* m_cancel;
+    QLabel* m_deviceLabel;
+    QProgressBar* m_progressBar;
+    QPushButton* m_cancelButton;
     QWidget* m_anchor = nullptr;
     bool m_cancelled = false;
     bool m_running = false;

@@ -2,97 +2,64 @@
 
 #include "app/MessageBox.h"
 #include "app/devices/ProgressWindow.h"
+#include "app/widgets/WaitCursor.h"
 #include "model/LibraryPackage.h"
 
-#include <QApplication>
-#include <QButtonGroup>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
 namespace {
 
-QGroupBox* RadioGroup(const QString& Title, const QStringList& Items, QButtonGroup* Group, QWidget* parent)
-{
-    auto* box = new QGroupBox(Title, parent);
-    auto* layout = new QVBoxLayout(box);
-    for (int i = 0; i < Items.size(); ++i) {
-        auto* button = new QRadioButton(Items.at(i), box);
-        Group->addButton(button, i);
-        layout->addWidget(button);
-    }
-    Group->button(0)->setChecked(true);
-    return box;
-}
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
+constexpr QSize kClientSize(337, 341);
 
 } // namespace
 
 SelectByLibraryDialog::SelectByLibraryDialog(ProgressWindow* Progress, QWidget* parent)
-    : QDialog(parent, Qt::Tool)
-    , m_progress(Progress)
-    , m_list(new QListWidget(this))
-    , m_with(new QButtonGroup(this))
-    , m_options(new QButtonGroup(this))
-    , m_checkAll(new QPushButton(QStringLiteral("Check All"), this))
-    , m_clearAll(new QPushButton(QStringLiteral("Clear All"), this))
-    , m_refresh(new QPushButton(QStringLiteral("Refresh Library List"), this))
-    , m_ok(new QPushButton(QStringLiteral("Ok"), this))
-    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
+    : DeviceSearchDialog(QStringLiteral("Select devices by library"), QStringLiteral("Deselect devices by library"),
+        Progress, QStringLiteral("Ok"), QStringLiteral("Cancel"), parent)
+    , m_libraryList(new QListWidget(this))
+    , m_checkAllButton(new QPushButton(QStringLiteral("Check All"), this))
+    , m_clearAllButton(new QPushButton(QStringLiteral("Clear All"), this))
+    , m_refreshButton(new QPushButton(QStringLiteral("Refresh Library List"), this))
 {
     setObjectName(QStringLiteral("SelectByLibraryDialog"));
-    resize(337, 341);
-    m_list->setFrameShape(QFrame::NoFrame);
+    resize(kClientSize);
+    m_libraryList->setFrameShape(QFrame::NoFrame);
     // The tick shows the state; a selected row is not highlighted.
-    QPalette palette = m_list->palette();
+    QPalette palette = m_libraryList->palette();
     palette.setColor(QPalette::Highlight, palette.color(QPalette::Base));
     palette.setColor(QPalette::HighlightedText, palette.color(QPalette::Text));
-    m_list->setPalette(palette);
+    m_libraryList->setPalette(palette);
 
     auto* layout = new QVBoxLayout(this);
     auto* listBox = new QGroupBox(QStringLiteral("Library List "), this);
     auto* listLayout = new QVBoxLayout(listBox);
-    listLayout->addWidget(m_list);
+    listLayout->addWidget(m_libraryList);
     layout->addWidget(listBox);
 
     auto* groups = new QHBoxLayout;
-    groups->addWidget(RadioGroup(QStringLiteral("Select devices "),
-        { QStringLiteral("with libraries"), QStringLiteral("without libraries") }, m_with, this));
-    groups->addWidget(RadioGroup(
-        QStringLiteral("Options "), { QStringLiteral("match ALL"), QStringLiteral("match ANY") }, m_options, this));
+    groups->addWidget(makeSelectDevicesGroup(QStringLiteral("with libraries"), QStringLiteral("without libraries")));
+    groups->addWidget(makeOptionsGroup());
     layout->addLayout(groups);
 
     auto* listButtons = new QHBoxLayout;
-    listButtons->addWidget(m_checkAll);
-    listButtons->addWidget(m_clearAll);
-    listButtons->addWidget(m_refresh);
+    listButtons->addWidget(m_checkAllButton);
+    listButtons->addWidget(m_clearAllButton);
+    listButtons->addWidget(m_refreshButton);
     layout->addLayout(listButtons);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    layout->addLayout(buttons);
+    layout->addWidget(makeButtonBox());
 
-    m_ok->setDefault(true);
-    connect(m_checkAll, &QPushButton::clicked, this, [this] { SetAllTicks(true); });
-    connect(m_clearAll, &QPushButton::clicked, this, [this] { SetAllTicks(false); });
-    connect(m_refresh, &QPushButton::clicked, this, &SelectByLibraryDialog::LoadLibraryList);
-    connect(m_ok, &QPushButton::clicked, this, &SelectByLibraryDialog::OkClicked);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    SetSelectMode(true);
+    connect(m_checkAllButton, &QPushButton::clicked, this, [this] { setAllTicks(true); });
+    connect(m_clearAllButton, &QPushButton::clicked, this, [this] { setAllTicks(false); });
+    connect(m_refreshButton, &QPushButton::clicked, this, &SelectByLibraryDialog::LoadLibraryList);
 }
 
 // The compiler is compared by the name kept from the last call, not through the last package: that
@@ -103,95 +70,77 @@ void SelectByLibraryDialog::SetPackage(TLibraryPackage* Package, bool Select)
         ClearLibraryList();
     else if (m_hadPackage && m_compilerName.compare(Package->GetCompilerName(), Qt::CaseInsensitive) != 0)
         ClearLibraryList();
-    m_package = Package;
     m_hadPackage = Package != nullptr;
     m_compilerName = Package ? Package->GetCompilerName() : QString();
-    SetSelectMode(Select);
-}
-
-void SelectByLibraryDialog::SetSelectMode(bool Select)
-{
-    m_selectMode = Select;
-    setWindowTitle(
-        Select ? QStringLiteral("Select devices by library") : QStringLiteral("Deselect devices by library"));
+    DeviceSearchDialog::SetPackage(Package, Select);
 }
 
 void SelectByLibraryDialog::ClearLibraryList()
 {
-    m_list->clear();
+    m_libraryList->clear();
 }
 
 void SelectByLibraryDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Once per showing, after the dialog is placed, so the progress window centres over it.
-    if (m_list->count() == 0)
+    if (m_libraryList->count() == 0)
         QTimer::singleShot(0, this, [this] {
-            if (isVisible() && m_list->count() == 0)
+            if (isVisible() && m_libraryList->count() == 0)
                 LoadLibraryList();
         });
 }
 
 void SelectByLibraryDialog::LoadLibraryList()
 {
-    if (!m_package)
+    TLibraryPackage* const target = package();
+    if (!target)
         return;
     WaitCursor cursor;
-    m_progress->SetAnchor(this);
+    progressWindow()->setAnchor(this);
     QStringList aliases;
     bool failed = false;
     QString message;
     try {
-        ::LoadLibraryList(m_package, *m_progress, aliases);
+        ::LoadLibraryList(target, *progressWindow(), aliases);
     } catch (const std::exception& error) {
         failed = true;
         message = QString::fromStdString(error.what());
     }
-    if (aliases.isEmpty() && m_package->Compiler.GetDevices().isEmpty())
+    if (aliases.isEmpty() && target->Compiler.GetDevices().isEmpty())
         return;
     // Sorted here rather than by the list widget, whose own order minds letter case; an interrupted
     // load shows what it found in the same order.
     aliases.sort(Qt::CaseInsensitive);
-    m_list->setUpdatesEnabled(false);
-    m_list->clear();
+    m_libraryList->setUpdatesEnabled(false);
+    m_libraryList->clear();
     for (const QString& alias : std::as_const(aliases)) {
-        auto* item = new QListWidgetItem(alias, m_list);
+        auto* item = new QListWidgetItem(alias, m_libraryList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    m_list->setUpdatesEnabled(true);
+    m_libraryList->setUpdatesEnabled(true);
     if (failed)
         MessageBox::error(message, this);
 }
 
-QStringList SelectByLibraryDialog::TickedAliases() const
+QStringList SelectByLibraryDialog::tickedAliases() const
 {
     QStringList ticked;
-    for (int i = 0; i < m_list->count(); ++i) {
-        if (m_list->item(i)->checkState() == Qt::Checked)
-            ticked.append(m_list->item(i)->text());
+    for (int i = 0; i < m_libraryList->count(); ++i) {
+        if (m_libraryList->item(i)->checkState() == Qt::Checked)
+            ticked.append(m_libraryList->item(i)->text());
     }
     return ticked;
 }
 
-SearchChoice SelectByLibraryDialog::Choice() const
+void SelectByLibraryDialog::setAllTicks(bool Ticked)
 {
-    return SearchChoice { m_with->checkedId() == 0, m_options->checkedId() == 0 };
+    for (int i = 0; i < m_libraryList->count(); ++i)
+        m_libraryList->item(i)->setCheckState(Ticked ? Qt::Checked : Qt::Unchecked);
 }
 
-void SelectByLibraryDialog::SetAllTicks(bool Ticked)
+void SelectByLibraryDialog::runSearch()
 {
-    for (int i = 0; i < m_list->count(); ++i)
-        m_list->item(i)->setCheckState(Ticked ? Qt::Checked : Qt::Unchecked);
-}
-
-void SelectByLibraryDialog::OkClicked()
-{
-    m_progress->SetAnchor(this);
-    try {
-        ApplyLibraryFilter(m_package, m_selectMode, *m_progress, TickedAliases(), Choice());
-    } catch (const std::exception& error) {
-        MessageBox::error(QString::fromStdString(error.what()), this);
-    }
-    accept();
+    ApplyLibraryFilter(package(), SelectMode(), *progressWindow(), tickedAliases(), choice());
 }

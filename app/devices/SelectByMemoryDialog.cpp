@@ -1,117 +1,93 @@
 #include "app/devices/SelectByMemoryDialog.h"
 
-#include "app/MessageBox.h"
 #include "app/devices/ProgressWindow.h"
-#include "app/widgets/RadioGroup.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
-#include <exception>
 #include <limits>
 
+namespace {
+
+constexpr QSize kClientSize(474, 229);
+// How a row shares its width among the tick box, the operator box and the value edit.
+constexpr int kTickStretch = 2;
+constexpr int kOperatorStretch = 3;
+constexpr int kValueStretch = 2;
+
+} // namespace
+
 SelectByMemoryDialog::SelectByMemoryDialog(ProgressWindow* Progress, QWidget* parent)
-    : QDialog(parent, Qt::Tool)
-    , m_progress(Progress)
-    , m_with(new QButtonGroup(this))
-    , m_options(new QButtonGroup(this))
-    , m_ok(new QPushButton(QStringLiteral("OK"), this))
-    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
+    : DeviceSearchDialog(QStringLiteral("Select devices by memory"), QStringLiteral("Deselect devices by memory"),
+        Progress, QStringLiteral("OK"), QStringLiteral("Cancel"), parent)
 {
     setObjectName(QStringLiteral("SelectByMemoryDialog"));
-    resize(474, 229);
+    resize(kClientSize);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(MakeRow(ProgramRow, QStringLiteral("Program memory")));
-    layout->addWidget(MakeRow(DataRow, QStringLiteral("Data memory")));
-    layout->addWidget(MakeRow(EepromRow, QStringLiteral("EEPROM memory")));
+    layout->addWidget(makeRow(ProgramRow, QStringLiteral("Program memory")));
+    layout->addWidget(makeRow(DataRow, QStringLiteral("Data memory")));
+    layout->addWidget(makeRow(EepromRow, QStringLiteral("EEPROM memory")));
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(MakeRadioGroup(QStringLiteral("Select devices "),
-        { QStringLiteral("with memory"), QStringLiteral("without memory") }, m_with, this));
-    bottom->addWidget(MakeRadioGroup(
-        QStringLiteral("Options "), { QStringLiteral("match ALL"), QStringLiteral("match ANY") }, m_options, this));
+    bottom->addWidget(makeSelectDevicesGroup(QStringLiteral("with memory"), QStringLiteral("without memory")));
+    bottom->addWidget(makeOptionsGroup());
     auto* buttons = new QVBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    buttons->addWidget(makeButtonBox(Qt::Vertical));
     bottom->addLayout(buttons);
     layout->addLayout(bottom);
-
-    m_ok->setDefault(true);
-    m_ok->setAutoDefault(true);
-    connect(m_ok, &QPushButton::clicked, this, &SelectByMemoryDialog::OkClicked);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    SetSelectMode(true);
 }
 
-QWidget* SelectByMemoryDialog::MakeRow(Row R, const QString& Caption)
+QWidget* SelectByMemoryDialog::makeRow(Row R, const QString& Caption)
 {
     auto* box = new QGroupBox(this);
     auto* row = new QHBoxLayout(box);
     RowControls& c = m_rows[R];
-    c.tick = new QCheckBox(Caption, box);
-    c.op = new QComboBox(box);
-    c.op->addItems(SizeOperatorTexts());
-    c.op->setCurrentIndex(0);
-    c.value = new QLineEdit(QStringLiteral("0"), box);
-    c.value->setAlignment(Qt::AlignRight);
-    c.value->setValidator(new QIntValidator(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), c.value));
-    c.op->setEnabled(false);
-    c.value->setEnabled(false);
-    row->addWidget(c.tick, 2);
-    row->addWidget(c.op, 3);
-    row->addWidget(c.value, 2);
+    c.tickBox = new QCheckBox(Caption, box);
+    c.operatorBox = new QComboBox(box);
+    c.operatorBox->addItems(SizeOperatorTexts());
+    c.operatorBox->setCurrentIndex(0);
+    c.valueEdit = new QLineEdit(QStringLiteral("0"), box);
+    c.valueEdit->setAlignment(Qt::AlignRight);
+    c.valueEdit->setValidator(
+        new QIntValidator(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), c.valueEdit));
+    c.operatorBox->setEnabled(false);
+    c.valueEdit->setEnabled(false);
+    row->addWidget(c.tickBox, kTickStretch);
+    row->addWidget(c.operatorBox, kOperatorStretch);
+    row->addWidget(c.valueEdit, kValueStretch);
     row->addWidget(new QLabel(QStringLiteral("bytes"), box));
-    connect(c.tick, &QCheckBox::toggled, this, [c](bool Ticked) {
-        c.op->setEnabled(Ticked);
-        c.value->setEnabled(Ticked);
+    connect(c.tickBox, &QCheckBox::toggled, this, [c](bool Ticked) {
+        c.operatorBox->setEnabled(Ticked);
+        c.valueEdit->setEnabled(Ticked);
     });
     return box;
 }
 
-void SelectByMemoryDialog::SetPackage(TLibraryPackage* Package, bool Select)
-{
-    m_package = Package;
-    SetSelectMode(Select);
-}
-
-void SelectByMemoryDialog::SetSelectMode(bool Select)
-{
-    m_selectMode = Select;
-    setWindowTitle(Select ? QStringLiteral("Select devices by memory") : QStringLiteral("Deselect devices by memory"));
-}
-
-MemoryCriterion SelectByMemoryDialog::CriterionOf(Row R) const
+MemoryCriterion SelectByMemoryDialog::criterionOf(Row R) const
 {
     const RowControls& c = m_rows[R];
-    return MemoryCriterion { c.tick->isChecked(), c.op->currentIndex(), c.value->text() };
+    return MemoryCriterion { c.tickBox->isChecked(), c.operatorBox->currentIndex(), c.valueEdit->text() };
 }
 
-MemoryFilter SelectByMemoryDialog::Filter() const
+MemoryFilter SelectByMemoryDialog::filter() const
 {
     MemoryFilter filter;
-    filter.Program = CriterionOf(ProgramRow);
-    filter.Data = CriterionOf(DataRow);
-    filter.Eeprom = CriterionOf(EepromRow);
-    filter.Choice = SearchChoice { m_with->checkedId() == 0, m_options->checkedId() == 0 };
+    filter.Program = criterionOf(ProgramRow);
+    filter.Data = criterionOf(DataRow);
+    filter.Eeprom = criterionOf(EepromRow);
+    filter.Choice = choice();
     return filter;
 }
 
-void SelectByMemoryDialog::OkClicked()
+void SelectByMemoryDialog::runSearch()
 {
-    m_progress->SetAnchor(this);
-    try {
-        ApplyMemoryFilter(m_package, m_selectMode, *m_progress, Filter());
-    } catch (const std::exception& error) {
-        MessageBox::error(QString::fromStdString(error.what()), this);
-    }
-    accept();
+    ApplyMemoryFilter(package(), SelectMode(), *progressWindow(), filter());
 }

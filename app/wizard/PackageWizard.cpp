@@ -136,8 +136,9 @@ bool isGroupKind(int kind)
 
 } // namespace
 
-PackageWizard::PackageWizard(QWidget* parent)
+PackageWizard::PackageWizard(DeviceSearches* Searches, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_deviceSearches(Searches)
 {
     setObjectName(QStringLiteral("PackageWizard"));
     setWindowTitle(QStringLiteral("New Package Wizard"));
@@ -571,7 +572,7 @@ void PackageWizard::cbCompilerListChange()
     if (!TakeCompilerFromBox(m_generalPage->compilerList(), Package.get(), this))
         return;
     LibraryFileFilter = MakeLibraryFileFilter(Package->Compiler.LibraryExt, Package->Compiler.SourceExt);
-    ClearSelectByLibraryList();
+    m_deviceSearches->ClearSelectByLibraryList();
 }
 
 void PackageWizard::edPackageNameChange()

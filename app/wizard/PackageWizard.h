@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class DeviceSearches;
 class PackageInfoFields;
 class PackageTreeModel;
 class PackageTreeView;
@@ -24,6 +25,7 @@ class TCompilerInfo;
 class TLibrary;
 class TLibraryPackage;
 struct TreeNode;
+enum class DeviceSearchKind;
 
 // The step-by-step window that builds a new package in a package of its own: compiler and
 // descriptive data, libraries (each through the library steps), help files and examples. It
@@ -33,7 +35,8 @@ class PackageWizard : public QDialog
     Q_OBJECT
 
 public:
-    explicit PackageWizard(QWidget* parent = nullptr);
+    // The device step runs its searches through Searches.
+    explicit PackageWizard(DeviceSearches* Searches, QWidget* parent = nullptr);
     ~PackageWizard() override;
 
     // The compiler box gets Source's items: texts and their compiler descriptions.
@@ -132,7 +135,7 @@ private:
     void actAddDependency();
     void fillDependencies();
     void SelectDeselectCBClick();
-    void runDeviceSearch(int Kind);
+    void runDeviceSearch(DeviceSearchKind Kind);
     void actBtnByAll();
     void afterDeviceListChange();
     void btnViewDevListClick();
@@ -149,6 +152,7 @@ private:
     bool Unfinished = false;
     QString m_headerMarkup;
     QString m_textMarkup;
+    DeviceSearches* m_deviceSearches;
 
     // Components.
     QTextBrowser* m_header = nullptr;

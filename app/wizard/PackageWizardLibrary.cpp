@@ -88,8 +88,11 @@ QWidget* PackageWizard::createLibraryDevicesPage()
     layout->addWidget(m_deviceListGroup);
 
     connect(m_selectDeselectBox, &QCheckBox::clicked, this, &PackageWizard::SelectDeselectCBClick);
-    for (int kind = 0; kind < 4; ++kind)
-        connect(m_filterButtons[kind], &QPushButton::clicked, this, [this, kind] { runDeviceSearch(kind); });
+    // The searches in the order of their buttons.
+    const DeviceSearchKind searches[]
+        = { DeviceSearchKind::Name, DeviceSearchKind::Library, DeviceSearchKind::Memory, DeviceSearchKind::Registers };
+    for (int i = 0; i < int(std::size(searches)); ++i)
+        connect(m_filterButtons[i], &QPushButton::clicked, this, [this, kind = searches[i]] { runDeviceSearch(kind); });
     connect(m_filterButtons[4], &QPushButton::clicked, this, &PackageWizard::actBtnByAll);
     connect(m_appendButton, &QPushButton::clicked, this, [this] {
         AppendDeviceListFromClipboard(Package.get());
@@ -319,14 +322,9 @@ void PackageWizard::SelectDeselectCBClick()
         m_filterButtons[i]->setText(QString::fromUtf8(select ? kSelectCaptions[i] : kDeselectCaptions[i]));
 }
 
-void PackageWizard::runDeviceSearch(int Kind)
+void PackageWizard::runDeviceSearch(DeviceSearchKind Kind)
 {
-    using Entry = void (*)(TLibraryPackage*, bool);
-    static constexpr Entry entries[]
-        = { ShowSelectByNameDialog, ShowSelectByLibraryDialog, ShowSelectByMemoryDialog, ShowSelectByRegistersDialog };
-    if (Kind < 0 || Kind > 3)
-        return;
-    entries[Kind](Package.get(), m_selectDeselectBox->isChecked());
+    m_deviceSearches->showDialog(Kind, Package.get(), m_selectDeselectBox->isChecked());
     UpdateDeviceCount();
 }
 

@@ -1,20 +1,27 @@
 #pragma once
 
+#include "app/ActionRules.h"
 #include "app/devices/DeviceSearchWalk.h"
 #include "fixtures/FakeCompilerInstallation.h"
 #include "model/LibraryPackage.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <array>
 #include <functional>
+#include <stdexcept>
+#include <type_traits>
 
-// A progress sink that cancels when the walk reaches a chosen device index and records what it was shown.
+// A progress sink that cancels or fails when the walk reaches a chosen device index and records
+// what it was shown.
 class FakeSearchProgress : public ISearchProgress
 {
 public:
     int cancelAt = -1;
+    int failAt = -1;
     int steps = 0;
     bool started = false;
     bool finished = false;
@@ -32,6 +39,8 @@ public:
     {
         devices.append(Device);
         positions.append(Position);
+        if (steps == failAt)
+            throw std::runtime_error("device unreadable");
         if (steps == cancelAt)
             m_cancelled = true;
         ++steps;
@@ -73,13 +82,35 @@ struct SearchPackageFixture
 
     TLibrary& library() { return *package.Libraries.front(); }
     QStringList libraryDevices() { return library().Devices.strings(); }
+
+    // Writes the device's definition, listing the aliases as regular libraries.
+    void define(const QString& Device, const QStringList& Aliases)
+    {
+        QList<QPair<QString, QString>> libraries;
+        for (const QString& alias : Aliases)
+            libraries.append({ QStringLiteral("REGULAR"), alias });
+        install.addDefinition(Device, FakeCompilerInstallation::definitionWithLibraries(Device, libraries));
+    }
 };
 
-// Runs f once the next modal dialog is open.
-inline void WhenModal(std::function<void(QWidget*)> f)
+// The window's actions, as the Devices page binds and runs them.
+struct DeviceActions
+{
+    std::array<QAction*, ActionCount> list {};
+    QObject owner;
+    DeviceActions()
+    {
+        for (int i = 0; i < ActionCount; ++i)
+            list[size_t(i)] = new QAction(QString::fromUtf8(actionDefinition(ActionId(i)).caption), &owner);
+    }
+    QAction* operator()(ActionId id) const { return list[size_t(id)]; }
+};
+
+// Runs f once the next modal dialog is open; it must be a Dialog.
+template <typename Dialog = QWidget> void WhenModal(std::function<void(std::type_identity_t<Dialog>*)> f)
 {
     QTimer::singleShot(0, [f] {
-        QWidget* modal = QApplication::activeModalWidget();
+        auto* modal = qobject_cast<Dialog*>(QApplication::activeModalWidget());
         QVERIFY(modal);
         f(modal);
     });

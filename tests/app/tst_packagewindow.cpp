@@ -784,7 +784,7 @@ private slots:
         QVERIFY(p->Libraries[1]->MainFile.isEmpty());
         QVERIFY(p->Libraries[0]->Devices.isEmpty());
         QCOMPARE(window.devicesPage()->package(), p);
-        QVERIFY(SearchByLibraryDialog()->LibraryList()->count() == 0);
+        QVERIFY(window.deviceSearches()->libraryDialog()->libraryList()->count() == 0);
         QVERIFY(p->Modified);
         p->SetModified(false);
         QVERIFY(window.close());

@@ -1,3 +1,4 @@
+#include "SearchTestSupport.h"
 #include "app/devices/DeviceSearchWalk.h"
 #include "app/devices/DeviceSearches.h"
 #include "app/devices/ProgressWindow.h"
@@ -19,91 +20,6 @@
 #include <QTimer>
 #include <functional>
 #include <stdexcept>
-
-namespace {
-
-// Cancels or fails when the walk reaches a chosen device index.
-class FakeProgress : public ISearchProgress
-{
-public:
-    int cancelAt = -1;
-    int failAt = -1;
-    int steps = 0;
-    bool started = false;
-    bool finished = false;
-    QList<int> positions;
-    QString caption;
-
-    void Start(const QString& Caption) override
-    {
-        caption = Caption;
-        started = true;
-        m_cancelled = false;
-    }
-    void Step(const QString&, int Position) override
-    {
-        positions.append(Position);
-        if (steps == failAt)
-            throw std::runtime_error("device unreadable");
-        if (steps == cancelAt)
-            m_cancelled = true;
-        ++steps;
-    }
-    bool Cancelled() const override { return m_cancelled; }
-    void Finish() override { finished = true; }
-
-private:
-    bool m_cancelled = false;
-};
-
-QStringList namesOf(const DeviceList& list)
-{
-    QStringList names;
-    for (int i = 0; i < list.count(); ++i)
-        names.append(list.string(i));
-    return names;
-}
-
-// A package targeting a fake compiler whose devices are given in order, with one current library.
-struct PackageFixture
-{
-    QTemporaryDir dir;
-    TLibraryPackage package;
-    FakeCompilerInstallation install { dir.filePath(QStringLiteral("compiler")) };
-
-    explicit PackageFixture(const QStringList& devices, const QStringList& inLibrary = {})
-    {
-        package.Compiler.InstallFolder = install.installFolder();
-        for (const QString& device : devices)
-            package.Compiler.Devices.add(device);
-        TLibrary* library = package.AddLibrary(QStringLiteral("Lib"));
-        package.CurrentLibrary = 0;
-        for (const QString& device : inLibrary)
-            library->AddDevice(device);
-        package.Modified = false;
-    }
-    TLibrary& library() { return *package.Libraries.front(); }
-    QStringList libraryDevices() { return namesOf(library().Devices); }
-    void define(const QString& device, const QStringList& aliases)
-    {
-        QList<QPair<QString, QString>> libraries;
-        for (const QString& alias : aliases)
-            libraries.append({ QStringLiteral("REGULAR"), alias });
-        install.addDefinition(device, FakeCompilerInstallation::definitionWithLibraries(device, libraries));
-    }
-};
-
-// Runs f once the next modal dialog is open.
-void whenModal(std::function<void(QWidget*)> f)
-{
-    QTimer::singleShot(0, [f] {
-        QWidget* modal = QApplication::activeModalWidget();
-        QVERIFY(modal);
-        f(modal);
-    });
-}
-
-} // namespace
 
 class TestDeviceSearch : public QObject
 {
@@ -170,8 +86,8 @@ void TestDeviceSearch::barPosition()
 
 void TestDeviceSearch::walkSelectsAndDeselects()
 {
-    PackageFixture f({ "A", "B", "C", "D" }, { "d" });
-    FakeProgress progress;
+    SearchPackageFixture f(ArchitectureNone, { "A", "B", "C", "D" }, { "d" });
+    FakeSearchProgress progress;
     WalkSetup setup;
     setup.CriteriaCount = 1;
     QStringList examined;
@@ -226,9 +142,9 @@ void TestDeviceSearch::walkCancelOrFailureRestoresList()
 {
     QFETCH(bool, fail);
     QFETCH(bool, select);
-    PackageFixture f({ "A", "B", "C", "D", "E" }, { "E", "C", "A" });
+    SearchPackageFixture f(ArchitectureNone, { "A", "B", "C", "D", "E" }, { "E", "C", "A" });
     const QStringList before = f.libraryDevices();
-    FakeProgress progress;
+    FakeSearchProgress progress;
     (fail ? progress.failAt : progress.cancelAt) = 3;
     WalkSetup setup;
     setup.CriteriaCount = 1;
@@ -249,9 +165,9 @@ void TestDeviceSearch::walkCancelOrFailureRestoresList()
 
 void TestDeviceSearch::walkWithoutLibraryDoesNothing()
 {
-    PackageFixture f({ "A" });
+    SearchPackageFixture f(ArchitectureNone, { "A" });
     f.package.CurrentLibrary = -1;
-    FakeProgress progress;
+    FakeSearchProgress progress;
     WalkSetup setup;
     setup.CriteriaCount = 1;
     auto all = [](const QString&, int& k) {
@@ -332,7 +248,7 @@ void TestDeviceSearch::nameMatching()
 
 void TestDeviceSearch::nameFilterCustomNotANumberChangesNothing()
 {
-    PackageFixture f({ "P18A", "P18B" });
+    SearchPackageFixture f(ArchitectureNone, { "P18A", "P18B" });
     NameFilter filter;
     filter.Text = "P";
     filter.With = false;
@@ -345,7 +261,7 @@ void TestDeviceSearch::nameFilterCustomNotANumberChangesNothing()
 
 void TestDeviceSearch::nameFilterSelectAndDeselect()
 {
-    PackageFixture f({ "P18F1", "p18f2", "P16F1", "XP18" }, { "P16F1" });
+    SearchPackageFixture f(ArchitectureNone, { "P18F1", "p18f2", "P16F1", "XP18" }, { "P16F1" });
     NameFilter filter;
     filter.Text = "p18";
     ApplyNameFilter(&f.package, true, filter);
@@ -388,30 +304,30 @@ void TestDeviceSearch::libraryFilter()
     QFETCH(bool, all);
     QFETCH(QStringList, expected);
     const QStringList devices { "A", "B", "C", "D", "E" };
-    PackageFixture f(devices, select ? QStringList() : devices);
+    SearchPackageFixture f(ArchitectureNone, devices, select ? QStringList() : devices);
     f.define("A", { "LibX", "LibY" });
     f.define("B", { "libx" });
     f.define("C", {});
     // Listed twice, LibX meets both criteria: "match ALL" counts entries, not distinct aliases.
     f.define("D", { "LibX", "LibX" });
-    FakeProgress progress;
+    FakeSearchProgress progress;
     QCOMPARE(ApplyLibraryFilter(&f.package, select, progress, { "LibX", "LibY" }, SearchChoice { with, all }), 0);
     QCOMPARE(f.libraryDevices(), expected);
 }
 
 void TestDeviceSearch::libraryFilterUnreadableFileStopsAndRestores()
 {
-    PackageFixture f({ "A", "B", "C" });
+    SearchPackageFixture f(ArchitectureNone, { "A", "B", "C" });
     f.define("A", { "LibX" });
     f.install.addDefinition("B", "<DEVICE><LIBRARIES>");
     f.define("C", { "LibX" });
-    FakeProgress progress;
+    FakeSearchProgress progress;
     QVERIFY_THROWS_EXCEPTION(
         XmlError, ApplyLibraryFilter(&f.package, true, progress, { "LibX" }, SearchChoice { true, false }));
     QVERIFY(f.libraryDevices().isEmpty());
     QVERIFY(progress.finished);
     // Nothing ticked: nothing happens at all.
-    FakeProgress untouched;
+    FakeSearchProgress untouched;
     QCOMPARE(ApplyLibraryFilter(&f.package, true, untouched, {}, SearchChoice {}), 0);
     QVERIFY(!untouched.started);
 }
@@ -419,13 +335,13 @@ void TestDeviceSearch::libraryFilterUnreadableFileStopsAndRestores()
 // Definitions copied from Windows may end in ".QLK"; the device list has them, so the search reads them.
 void TestDeviceSearch::libraryFilterFindsDefinitionsInAnyCase()
 {
-    PackageFixture f({});
+    SearchPackageFixture f(ArchitectureNone, {});
     f.install.addDefinition(
         "Upper", FakeCompilerInstallation::definitionWithLibraries("Upper", { { "REGULAR", "LibX" } }), ".QLK");
     f.define("lower", { "LibX" });
     f.package.Compiler.LoadDevices();
-    QCOMPARE(namesOf(f.package.Compiler.GetDevices()), QStringList({ "lower", "Upper" }));
-    FakeProgress progress;
+    QCOMPARE(f.package.Compiler.GetDevices().strings(), QStringList({ "lower", "Upper" }));
+    FakeSearchProgress progress;
     QStringList aliases;
     QCOMPARE(LoadLibraryList(&f.package, progress, aliases), 0);
     QCOMPARE(aliases, QStringList({ "LibX" }));
@@ -435,25 +351,25 @@ void TestDeviceSearch::libraryFilterFindsDefinitionsInAnyCase()
 
 void TestDeviceSearch::loadLibraryList()
 {
-    PackageFixture f({ "A", "B", "C" });
+    SearchPackageFixture f(ArchitectureNone, { "A", "B", "C" });
     f.install.addDefinition("A",
         FakeCompilerInstallation::definitionWithLibraries(
             "A", { { "REGULAR", "zeta" }, { "SYSTEM", "Sys" }, { "USER", "Alpha" } }));
     f.install.addDefinition(
         "B", FakeCompilerInstallation::definitionWithLibraries("B", { { "REGULAR", "ZETA" }, { "USER", "beta" } }));
     QStringList aliases { "old" };
-    FakeProgress progress;
+    FakeSearchProgress progress;
     QCOMPARE(LoadLibraryList(&f.package, progress, aliases), 0);
     QCOMPARE(aliases, QStringList({ "Alpha", "beta", "zeta" }));
     QCOMPARE(progress.caption, QStringLiteral("Loading libraries..."));
 
-    FakeProgress cancelling;
+    FakeSearchProgress cancelling;
     cancelling.cancelAt = 1;
     QCOMPARE(LoadLibraryList(&f.package, cancelling, aliases), 1);
     QVERIFY(aliases.isEmpty());
 
     // A compiler without devices keeps the list.
-    PackageFixture empty({});
+    SearchPackageFixture empty(ArchitectureNone, {});
     aliases = QStringList { "kept" };
     QCOMPARE(LoadLibraryList(&empty.package, progress, aliases), 0);
     QCOMPARE(aliases, QStringList({ "kept" }));
@@ -461,92 +377,84 @@ void TestDeviceSearch::loadLibraryList()
 
 void TestDeviceSearch::nameDialogKeepsChoicesAndRuns()
 {
-    PackageFixture f({ "P18A", "P16A", "X18A" });
-    ShowSelectByNameDialog(nullptr, true);
-    whenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<SelectByNameDialog*>(modal);
-        QVERIFY(dialog);
+    SearchPackageFixture f(ArchitectureNone, { "P18A", "P16A", "X18A" });
+    DeviceSearches searches(nullptr);
+    searches.ShowSelectByNameDialog(nullptr, true);
+    WhenModal<SelectByNameDialog>([](SelectByNameDialog* dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Select devices by name"));
-        QVERIFY(!dialog->CustomPositionEdit()->isEnabled());
-        dialog->NamePositionGroup()->button(int(NamePosition::Custom))->click();
-        QVERIFY(dialog->CustomPositionEdit()->isEnabled());
-        dialog->CustomPositionEdit()->setText("2");
-        QTest::keyClicks(dialog->NameEdit(), "18");
-        QTest::keyClick(dialog->NameEdit(), Qt::Key_Return);
+        QVERIFY(!dialog->customPositionEdit()->isEnabled());
+        dialog->namePositionGroup()->button(int(NamePosition::Custom))->click();
+        QVERIFY(dialog->customPositionEdit()->isEnabled());
+        dialog->customPositionEdit()->setText("2");
+        QTest::keyClicks(dialog->nameEdit(), "18");
+        QTest::keyClick(dialog->nameEdit(), Qt::Key_Return);
     });
-    ShowSelectByNameDialog(&f.package, true);
+    searches.ShowSelectByNameDialog(&f.package, true);
     QCOMPARE(f.libraryDevices(), QStringList({ "P18A", "X18A" }));
 
-    whenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<SelectByNameDialog*>(modal);
-        QVERIFY(dialog);
+    WhenModal<SelectByNameDialog>([](SelectByNameDialog* dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Deselect devices by name"));
-        QCOMPARE(dialog->NameEdit()->text(), QStringLiteral("18"));
-        QCOMPARE(dialog->CustomPositionEdit()->text(), QStringLiteral("2"));
-        QCOMPARE(dialog->NamePositionGroup()->checkedId(), int(NamePosition::Custom));
-        dialog->NameEdit()->setText("X");
-        dialog->NamePositionGroup()->button(int(NamePosition::Start))->click();
-        dialog->OkButton()->click();
+        QCOMPARE(dialog->nameEdit()->text(), QStringLiteral("18"));
+        QCOMPARE(dialog->customPositionEdit()->text(), QStringLiteral("2"));
+        QCOMPARE(dialog->namePositionGroup()->checkedId(), int(NamePosition::Custom));
+        dialog->nameEdit()->setText("X");
+        dialog->namePositionGroup()->button(int(NamePosition::Start))->click();
+        dialog->okButton()->click();
     });
-    ShowSelectByNameDialog(&f.package, false);
+    searches.ShowSelectByNameDialog(&f.package, false);
     QCOMPARE(f.libraryDevices(), QStringList({ "P18A" }));
 
-    whenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
-    ShowSelectByNameDialog(&f.package, false);
+    WhenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    searches.ShowSelectByNameDialog(&f.package, false);
     QCOMPARE(f.libraryDevices(), QStringList({ "P18A" }));
 }
 
 void TestDeviceSearch::libraryDialogLoadsOnceAndKeepsTicks()
 {
-    PackageFixture f({ "A", "B" });
+    SearchPackageFixture f(ArchitectureNone, { "A", "B" });
     f.package.Compiler.SetProductName("vantoC ULTRA for PIC");
     f.define("A", { "LibX", "LibY" });
     f.define("B", { "LibY" });
+    DeviceSearches searches(nullptr);
 
-    whenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<SelectByLibraryDialog*>(modal);
-        QVERIFY(dialog);
+    WhenModal<SelectByLibraryDialog>([](SelectByLibraryDialog* dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Select devices by library"));
-        QTRY_COMPARE(dialog->LibraryList()->count(), 2);
-        QCOMPARE(dialog->LibraryList()->item(0)->text(), QStringLiteral("LibX"));
-        dialog->LibraryList()->item(1)->setCheckState(Qt::Checked);
-        dialog->OkButton()->click();
+        QTRY_COMPARE(dialog->libraryList()->count(), 2);
+        QCOMPARE(dialog->libraryList()->item(0)->text(), QStringLiteral("LibX"));
+        dialog->libraryList()->item(1)->setCheckState(Qt::Checked);
+        dialog->okButton()->click();
     });
-    ShowSelectByLibraryDialog(&f.package, true);
+    searches.ShowSelectByLibraryDialog(&f.package, true);
     QCOMPARE(f.libraryDevices(), QStringList({ "A", "B" }));
 
     // The list and its ticks stay; a new definition shows only after Refresh.
     f.define("C", { "LibZ" });
     f.package.Compiler.Devices.add("C");
-    whenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<SelectByLibraryDialog*>(modal);
-        QVERIFY(dialog);
+    WhenModal<SelectByLibraryDialog>([](SelectByLibraryDialog* dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Deselect devices by library"));
-        QCOMPARE(dialog->LibraryList()->count(), 2);
-        QCOMPARE(dialog->TickedAliases(), QStringList({ "LibY" }));
-        dialog->RefreshButton()->click();
-        QCOMPARE(dialog->LibraryList()->count(), 3);
-        dialog->CheckAllButton()->click();
-        QCOMPARE(dialog->TickedAliases().size(), 3);
-        dialog->ClearAllButton()->click();
-        QVERIFY(dialog->TickedAliases().isEmpty());
-        dialog->CancelButton()->click();
+        QCOMPARE(dialog->libraryList()->count(), 2);
+        QCOMPARE(dialog->tickedAliases(), QStringList({ "LibY" }));
+        dialog->refreshButton()->click();
+        QCOMPARE(dialog->libraryList()->count(), 3);
+        dialog->checkAllButton()->click();
+        QCOMPARE(dialog->tickedAliases().size(), 3);
+        dialog->clearAllButton()->click();
+        QVERIFY(dialog->tickedAliases().isEmpty());
+        dialog->cancelButton()->click();
     });
-    ShowSelectByLibraryDialog(&f.package, false);
+    searches.ShowSelectByLibraryDialog(&f.package, false);
     QCOMPARE(f.libraryDevices(), QStringList({ "A", "B" }));
 
     // A package of another compiler empties the list, which loads again at once.
-    PackageFixture other({ "Q" });
+    SearchPackageFixture other(ArchitectureNone, { "Q" });
     other.package.Compiler.SetProductName("vantoC ULTRA for AVR");
     other.define("Q", { "OnlyHere" });
-    whenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<SelectByLibraryDialog*>(modal);
-        QVERIFY(dialog);
-        QTRY_COMPARE(dialog->LibraryList()->count(), 1);
-        QCOMPARE(dialog->LibraryList()->item(0)->text(), QStringLiteral("OnlyHere"));
+    WhenModal<SelectByLibraryDialog>([](SelectByLibraryDialog* dialog) {
+        QTRY_COMPARE(dialog->libraryList()->count(), 1);
+        QCOMPARE(dialog->libraryList()->item(0)->text(), QStringLiteral("OnlyHere"));
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
-    ShowSelectByLibraryDialog(&other.package, true);
+    searches.ShowSelectByLibraryDialog(&other.package, true);
     QVERIFY(other.libraryDevices().isEmpty());
 }
 
@@ -555,15 +463,15 @@ void TestDeviceSearch::progressWindowCancelAndCentre()
     ProgressWindow progress;
     QWidget anchor;
     anchor.setGeometry(100, 200, 400, 300);
-    progress.SetAnchor(&anchor);
+    progress.setAnchor(&anchor);
     progress.Start("Checking devices...");
     QCOMPARE(progress.windowTitle(), QStringLiteral("Checking devices..."));
     QCOMPARE(progress.pos(), QPoint(100 + (400 - 247) / 2, 200 + (300 - 73) / 2));
     QVERIFY(progress.isVisible());
     QVERIFY(!progress.Cancelled());
     progress.Step("P18F", 40);
-    QCOMPARE(progress.Bar()->value(), 40);
-    progress.CancelButton()->click();
+    QCOMPARE(progress.progressBar()->value(), 40);
+    progress.cancelButton()->click();
     QVERIFY(progress.Cancelled());
     QVERIFY(!progress.isVisible());
     progress.Finish();

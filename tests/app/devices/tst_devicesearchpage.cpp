@@ -1,3 +1,4 @@
+#include "SearchTestSupport.h"
 #include "app/ActionRules.h"
 #include "app/devices/DeviceSearches.h"
 #include "app/devices/DevicesPage.h"
@@ -19,33 +20,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <array>
 #include <functional>
 
 using fixtures::DemoInstallation;
 
 namespace {
-
-struct Actions
-{
-    std::array<QAction*, ActionCount> list {};
-    QObject owner;
-    Actions()
-    {
-        for (int i = 0; i < ActionCount; ++i)
-            list[size_t(i)] = new QAction(QString::fromUtf8(actionDefinition(ActionId(i)).caption), &owner);
-    }
-    QAction* operator()(ActionId id) const { return list[size_t(id)]; }
-};
-
-template <typename Dialog> void whenModal(std::function<void(Dialog*)> f)
-{
-    QTimer::singleShot(0, [f] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        f(dialog);
-    });
-}
 
 QListWidgetItem* itemNamed(QListWidget* list, const QString& text)
 {
@@ -94,17 +73,18 @@ private slots:
         const DeviceList& devices = package.Compiler.GetDevices();
         QCOMPARE(devices.count(), 320);
 
-        Actions actions;
-        DevicesPage page(std::ref(actions));
+        DeviceActions actions;
+        DeviceSearches searches(nullptr);
+        DevicesPage page(std::ref(actions), &searches);
         page.setPackage(&package);
         QCOMPARE(checkedRows(page.deviceList()), 0);
 
-        whenModal<SelectByNameDialog>([](SelectByNameDialog* dialog) {
+        WhenModal<SelectByNameDialog>([](SelectByNameDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Select devices by name"));
-            dialog->NameEdit()->setText("p18");
-            dialog->NamePositionGroup()->button(0)->click();
-            dialog->SelectDevicesGroup()->button(0)->click();
-            dialog->OkButton()->click();
+            dialog->nameEdit()->setText("p18");
+            dialog->namePositionGroup()->button(0)->click();
+            dialog->selectDevicesGroup()->button(0)->click();
+            dialog->okButton()->click();
         });
         actions(ActionId::SelectByName)->trigger();
         QCOMPARE(package.Libraries.front()->Devices.count(), 140);
@@ -113,38 +93,38 @@ private slots:
         QVERIFY(package.Modified);
 
         // Deselect every P18 device having the USB library; the list loads when the dialog shows.
-        whenModal<SelectByLibraryDialog>([](SelectByLibraryDialog* dialog) {
+        WhenModal<SelectByLibraryDialog>([](SelectByLibraryDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Deselect devices by library"));
-            QTRY_VERIFY(dialog->LibraryList()->count() > 0);
-            QVERIFY(!itemNamed(dialog->LibraryList(), "System"));
-            dialog->ClearAllButton()->click();
-            itemNamed(dialog->LibraryList(), "USB")->setCheckState(Qt::Checked);
-            dialog->SelectDevicesGroup()->button(0)->click();
-            dialog->OptionsGroup()->button(1)->click();
-            dialog->OkButton()->click();
+            QTRY_VERIFY(dialog->libraryList()->count() > 0);
+            QVERIFY(!itemNamed(dialog->libraryList(), "System"));
+            dialog->clearAllButton()->click();
+            itemNamed(dialog->libraryList(), "USB")->setCheckState(Qt::Checked);
+            dialog->selectDevicesGroup()->button(0)->click();
+            dialog->optionsGroup()->button(1)->click();
+            dialog->okButton()->click();
         });
         actions(ActionId::DeselectByLibrary)->trigger();
         const int withoutUsb = package.Libraries.front()->Devices.count();
         QCOMPARE(withoutUsb, 140 - 35);
         QCOMPARE(checkedRows(page.deviceList()), withoutUsb);
-        QVERIFY(!SearchProgressWindow()->isVisible());
+        QVERIFY(!searches.progressWindow()->isVisible());
 
         // Cancel three quarters through selecting every device with CAN: the list is as it was.
         const QStringList before = package.Libraries.front()->Devices.strings();
-        ProgressWindow* progress = SearchProgressWindow();
+        ProgressWindow* progress = searches.progressWindow();
         QMetaObject::Connection cancelAtHalf
-            = connect(progress->Bar(), &QProgressBar::valueChanged, progress, [progress](int value) {
+            = connect(progress->progressBar(), &QProgressBar::valueChanged, progress, [progress](int value) {
                   if (value >= 75 && progress->isVisible())
-                      progress->CancelButton()->click();
+                      progress->cancelButton()->click();
               });
-        whenModal<SelectByLibraryDialog>([](SelectByLibraryDialog* dialog) {
+        WhenModal<SelectByLibraryDialog>([](SelectByLibraryDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Select devices by library"));
-            QVERIFY(itemNamed(dialog->LibraryList(), "USB"));
-            QCOMPARE(itemNamed(dialog->LibraryList(), "USB")->checkState(), Qt::Checked);
-            QCOMPARE(dialog->OptionsGroup()->checkedId(), 1);
-            dialog->ClearAllButton()->click();
-            itemNamed(dialog->LibraryList(), "CAN")->setCheckState(Qt::Checked);
-            dialog->OkButton()->click();
+            QVERIFY(itemNamed(dialog->libraryList(), "USB"));
+            QCOMPARE(itemNamed(dialog->libraryList(), "USB")->checkState(), Qt::Checked);
+            QCOMPARE(dialog->optionsGroup()->checkedId(), 1);
+            dialog->clearAllButton()->click();
+            itemNamed(dialog->libraryList(), "CAN")->setCheckState(Qt::Checked);
+            dialog->okButton()->click();
         });
         actions(ActionId::SelectByLibrary)->trigger();
         disconnect(cancelAtHalf);
@@ -153,7 +133,7 @@ private slots:
         QCOMPARE(checkedRows(page.deviceList()), withoutUsb);
 
         // The same search without Cancel adds the devices with CAN that are not selected yet.
-        whenModal<SelectByLibraryDialog>([](SelectByLibraryDialog* dialog) { dialog->OkButton()->click(); });
+        WhenModal<SelectByLibraryDialog>([](SelectByLibraryDialog* dialog) { dialog->okButton()->click(); });
         actions(ActionId::SelectByLibrary)->trigger();
         QVERIFY(package.Libraries.front()->Devices.count() > withoutUsb);
         QCOMPARE(checkedRows(page.deviceList()), package.Libraries.front()->Devices.count());
@@ -165,7 +145,8 @@ private slots:
     void libraryListFollowsTheCompiler()
     {
         const DemoInstallation::Compiler pic = DemoInstallation::compilersIn(m_demo).at(0);
-        SelectByLibraryDialog* dialog = SearchByLibraryDialog();
+        DeviceSearches searches(nullptr);
+        SelectByLibraryDialog* dialog = searches.libraryDialog();
         {
             TLibraryPackage package;
             package.Compiler.SetProductName(pic.productName);
@@ -174,28 +155,28 @@ private slots:
             dialog->LoadLibraryList();
             // In alphabetical order without regard to case, as the list widget's own sorting would not give.
             QStringList shown;
-            for (int i = 0; i < dialog->LibraryList()->count(); ++i)
-                shown.append(dialog->LibraryList()->item(i)->text());
+            for (int i = 0; i < dialog->libraryList()->count(); ++i)
+                shown.append(dialog->libraryList()->item(i)->text());
             QCOMPARE(shown,
                 QStringList({ "ADC", "Button", "C_String", "CAN", "Conversions", "EEPROM", "I2C", "Lcd", "Sound", "SPI",
                     "UART", "USB" }));
             dialog->SetPackage(&package, true);
-            QVERIFY(dialog->LibraryList()->count() > 0);
+            QVERIFY(dialog->libraryList()->count() > 0);
             package.Compiler.SetProductName("vantoC ULTRA for AVR");
             dialog->SetPackage(&package, true);
-            QCOMPARE(dialog->LibraryList()->count(), 0);
+            QCOMPARE(dialog->libraryList()->count(), 0);
             package.Compiler.SetProductName(pic.productName);
             dialog->SetPackage(&package, true);
             dialog->LoadLibraryList();
-            QVERIFY(dialog->LibraryList()->count() > 0);
+            QVERIFY(dialog->libraryList()->count() > 0);
         }
         // Another package of the same compiler keeps it, even once the first one is gone.
         TLibraryPackage other;
         other.Compiler.SetProductName(pic.productName);
         dialog->SetPackage(&other, false);
-        QVERIFY(dialog->LibraryList()->count() > 0);
+        QVERIFY(dialog->libraryList()->count() > 0);
         dialog->SetPackage(nullptr, false);
-        QCOMPARE(dialog->LibraryList()->count(), 0);
+        QCOMPARE(dialog->libraryList()->count(), 0);
     }
 };
 

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
-#include <array>
 
 Q_DECLARE_METATYPE(MemoryFilter)
 Q_DECLARE_METATYPE(DeviceSizes)
@@ -42,19 +41,6 @@ MemoryCriterion Ticked(SizeOperator Op, const QString& Value)
 {
     return MemoryCriterion { true, int(Op), Value };
 }
-
-// The window's device actions, as the Devices page binds and runs them.
-struct Actions
-{
-    std::array<QAction*, ActionCount> list {};
-    QObject owner;
-    Actions()
-    {
-        for (int i = 0; i < ActionCount; ++i)
-            list[size_t(i)] = new QAction(QString::fromUtf8(actionDefinition(ActionId(i)).caption), &owner);
-    }
-    QAction* operator()(ActionId id) const { return list[size_t(id)]; }
-};
 
 // Five 8051 devices of known sizes (program, data, EEPROM), and one whose definition is missing.
 struct Sized8051
@@ -319,50 +305,47 @@ void TestMemorySearch::cancelRestoresAndArchitectureWithoutClass()
 
 void TestMemorySearch::dialogFromDevicesPageKeepsChoices()
 {
-    Actions actions;
-    DevicesPage page(std::ref(actions));
+    DeviceActions actions;
+    DeviceSearches searches(nullptr);
+    DevicesPage page(std::ref(actions), &searches);
     Sized8051 s;
     page.setPackage(&s.f.package);
     QSignalSpy changed(&page, &DevicesPage::devicesChanged);
 
-    WhenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<SelectByMemoryDialog*>(modal);
-        QVERIFY(dialog);
+    WhenModal<SelectByMemoryDialog>([](SelectByMemoryDialog* dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Select devices by memory"));
         using R = SelectByMemoryDialog;
-        QCOMPARE(dialog->OperatorBox(R::ProgramRow)->count(), 6);
-        QCOMPARE(dialog->ValueEdit(R::ProgramRow)->text(), QStringLiteral("0"));
-        QVERIFY(!dialog->OperatorBox(R::ProgramRow)->isEnabled());
-        QVERIFY(!dialog->ValueEdit(R::ProgramRow)->isEnabled());
-        dialog->TickBox(R::ProgramRow)->click();
-        QVERIFY(dialog->OperatorBox(R::ProgramRow)->isEnabled());
-        QVERIFY(dialog->ValueEdit(R::ProgramRow)->isEnabled());
-        dialog->OperatorBox(R::ProgramRow)->setCurrentIndex(int(SizeOperator::GreaterOrEqual));
-        dialog->ValueEdit(R::ProgramRow)->selectAll();
-        QTest::keyClicks(dialog->ValueEdit(R::ProgramRow), "32768x");
-        QCOMPARE(dialog->ValueEdit(R::ProgramRow)->text(), QStringLiteral("32768"));
-        QTest::keyClick(dialog->ValueEdit(R::ProgramRow), Qt::Key_Return);
+        QCOMPARE(dialog->operatorBox(R::ProgramRow)->count(), 6);
+        QCOMPARE(dialog->valueEdit(R::ProgramRow)->text(), QStringLiteral("0"));
+        QVERIFY(!dialog->operatorBox(R::ProgramRow)->isEnabled());
+        QVERIFY(!dialog->valueEdit(R::ProgramRow)->isEnabled());
+        dialog->tickBox(R::ProgramRow)->click();
+        QVERIFY(dialog->operatorBox(R::ProgramRow)->isEnabled());
+        QVERIFY(dialog->valueEdit(R::ProgramRow)->isEnabled());
+        dialog->operatorBox(R::ProgramRow)->setCurrentIndex(int(SizeOperator::GreaterOrEqual));
+        dialog->valueEdit(R::ProgramRow)->selectAll();
+        QTest::keyClicks(dialog->valueEdit(R::ProgramRow), "32768x");
+        QCOMPARE(dialog->valueEdit(R::ProgramRow)->text(), QStringLiteral("32768"));
+        QTest::keyClick(dialog->valueEdit(R::ProgramRow), Qt::Key_Return);
     });
     actions(ActionId::SelectByMemory)->trigger();
     QCOMPARE(s.f.libraryDevices(), QStringList({ "B", "C", "E" }));
     QCOMPARE(page.deviceListGroup()->title(), QStringLiteral("Device List (3/6)"));
     QCOMPARE(changed.count(), 1);
-    QVERIFY(!SearchProgressWindow()->isVisible());
+    QVERIFY(!searches.progressWindow()->isVisible());
 
-    WhenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<SelectByMemoryDialog*>(modal);
-        QVERIFY(dialog);
+    WhenModal<SelectByMemoryDialog>([](SelectByMemoryDialog* dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Deselect devices by memory"));
         using R = SelectByMemoryDialog;
-        QVERIFY(dialog->TickBox(R::ProgramRow)->isChecked());
-        QCOMPARE(dialog->OperatorBox(R::ProgramRow)->currentIndex(), int(SizeOperator::GreaterOrEqual));
-        QCOMPARE(dialog->ValueEdit(R::ProgramRow)->text(), QStringLiteral("32768"));
-        dialog->TickBox(R::ProgramRow)->click();
-        dialog->TickBox(R::EepromRow)->click();
-        dialog->OperatorBox(R::EepromRow)->setCurrentIndex(int(SizeOperator::Greater));
-        dialog->ValueEdit(R::EepromRow)->setText("2048");
-        dialog->OptionsGroup()->button(1)->click();
-        dialog->OkButton()->click();
+        QVERIFY(dialog->tickBox(R::ProgramRow)->isChecked());
+        QCOMPARE(dialog->operatorBox(R::ProgramRow)->currentIndex(), int(SizeOperator::GreaterOrEqual));
+        QCOMPARE(dialog->valueEdit(R::ProgramRow)->text(), QStringLiteral("32768"));
+        dialog->tickBox(R::ProgramRow)->click();
+        dialog->tickBox(R::EepromRow)->click();
+        dialog->operatorBox(R::EepromRow)->setCurrentIndex(int(SizeOperator::Greater));
+        dialog->valueEdit(R::EepromRow)->setText("2048");
+        dialog->optionsGroup()->button(1)->click();
+        dialog->okButton()->click();
     });
     actions(ActionId::DeselectByMemory)->trigger();
     QCOMPARE(s.f.libraryDevices(), QStringList({ "B", "E" }));
@@ -371,7 +354,7 @@ void TestMemorySearch::dialogFromDevicesPageKeepsChoices()
     WhenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
     actions(ActionId::DeselectByMemory)->trigger();
     QCOMPARE(s.f.libraryDevices(), QStringList({ "B", "E" }));
-    const MemoryFilter kept = SearchByMemoryDialog()->Filter();
+    const MemoryFilter kept = searches.memoryDialog()->filter();
     QVERIFY(!kept.Program.Ticked);
     QVERIFY(kept.Eeprom.Ticked);
     QCOMPARE(kept.Eeprom.Value, QStringLiteral("2048"));
@@ -379,8 +362,8 @@ void TestMemorySearch::dialogFromDevicesPageKeepsChoices()
     QVERIFY(!kept.Choice.MatchAll);
 
     // Without a package the dialog does not open.
-    ShowSelectByMemoryDialog(nullptr, true);
-    QVERIFY(!SearchByMemoryDialog()->isVisible());
+    searches.ShowSelectByMemoryDialog(nullptr, true);
+    QVERIFY(!searches.memoryDialog()->isVisible());
 }
 
 void TestMemorySearch::dialogReportsBadValue()
@@ -388,24 +371,23 @@ void TestMemorySearch::dialogReportsBadValue()
     ScriptedDialogs boxes;
     boxes.answerBox(MessageBox::Answer::Ok);
     Sized8051 s;
-    WhenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<SelectByMemoryDialog*>(modal);
-        QVERIFY(dialog);
+    DeviceSearches searches(nullptr);
+    WhenModal<SelectByMemoryDialog>([](SelectByMemoryDialog* dialog) {
         using R = SelectByMemoryDialog;
         for (R::Row row : { R::ProgramRow, R::DataRow, R::EepromRow }) {
-            if (dialog->TickBox(row)->isChecked())
-                dialog->TickBox(row)->click();
+            if (dialog->tickBox(row)->isChecked())
+                dialog->tickBox(row)->click();
         }
-        dialog->TickBox(R::DataRow)->click();
-        dialog->ValueEdit(R::DataRow)->clear();
-        dialog->OkButton()->click();
+        dialog->tickBox(R::DataRow)->click();
+        dialog->valueEdit(R::DataRow)->clear();
+        dialog->okButton()->click();
     });
-    ShowSelectByMemoryDialog(&s.f.package, true);
+    searches.ShowSelectByMemoryDialog(&s.f.package, true);
     QCOMPARE(boxes.boxTexts(), QStringList({ "'' is not a valid integer value" }));
     QCOMPARE(boxes.boxes().first().kind, MessageBox::Kind::Error);
     QVERIFY(s.f.libraryDevices().isEmpty());
     QVERIFY(!s.f.package.Modified);
-    QVERIFY(!SearchProgressWindow()->isVisible());
+    QVERIFY(!searches.progressWindow()->isVisible());
 }
 
 QTEST_MAIN(TestMemorySearch)

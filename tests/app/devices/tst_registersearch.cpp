@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
-#include <array>
 
 Q_DECLARE_METATYPE(SearchChoice)
 
@@ -79,33 +78,26 @@ struct RegisterInstallation
     }
 };
 
-struct Actions
-{
-    std::array<QAction*, ActionCount> list {};
-    QObject owner;
-    Actions()
-    {
-        for (int i = 0; i < ActionCount; ++i)
-            list[size_t(i)] = new QAction(QString::fromUtf8(actionDefinition(ActionId(i)).caption), &owner);
-    }
-    QAction* operator()(ActionId id) const { return list[size_t(id)]; }
-};
-
 // Answers the skipped-devices warning and presses the progress window's Cancel meanwhile.
 class CancelOnWarning : public MessageBox::Handler
 {
 public:
-    CancelOnWarning() { m_previous = MessageBox::setHandler(this); }
+    explicit CancelOnWarning(ProgressWindow* Progress)
+        : m_progress(Progress)
+    {
+        m_previous = MessageBox::setHandler(this);
+    }
     ~CancelOnWarning() override { MessageBox::setHandler(m_previous); }
     QStringList texts;
     MessageBox::Answer answer(const MessageBox::Request& request) override
     {
         texts.append(request.text);
-        SearchProgressWindow()->CancelButton()->click();
+        m_progress->cancelButton()->click();
         return MessageBox::Answer::Ok;
     }
 
 private:
+    ProgressWindow* m_progress;
     MessageBox::Handler* m_previous = nullptr;
 };
 
@@ -287,97 +279,89 @@ void TestRegisterSearch::cancelAfterWarningRestores()
 
 void TestRegisterSearch::dialogFromDevicesPageKeepsNames()
 {
-    Actions actions;
-    DevicesPage page(std::ref(actions));
+    DeviceActions actions;
+    DeviceSearches searches(nullptr);
+    DevicesPage page(std::ref(actions), &searches);
     RegisterInstallation r(ArchitecturePIC);
     page.setPackage(&r.f.package);
     ScriptedDialogs boxes;
     boxes.answerBox(MessageBox::Answer::Ok);
 
-    WhenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<SelectByRegistersDialog*>(modal);
-        QVERIFY(dialog);
+    WhenModal<SelectByRegistersDialog>([](SelectByRegistersDialog* dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Select devices by registers"));
-        QCOMPARE(dialog->RegisterMemo()->toolTip(), QStringLiteral("Enter one register name per line"));
-        dialog->RegisterMemo()->setPlainText("  PORTA \n\n trisa\t");
-        dialog->OkButton()->click();
+        QCOMPARE(dialog->registerEdit()->toolTip(), QStringLiteral("Enter one register name per line"));
+        dialog->registerEdit()->setPlainText("  PORTA \n\n trisa\t");
+        dialog->okButton()->click();
     });
     actions(ActionId::SelectByRegisters)->trigger();
     QCOMPARE(r.f.libraryDevices(), QStringList({ "A" }));
     QCOMPARE(boxes.boxTexts(), QStringList({ SkippedDevicesWarning() }));
     QCOMPARE(boxes.boxes().first().kind, MessageBox::Kind::Warning);
-    QVERIFY(!SearchProgressWindow()->isVisible());
+    QVERIFY(!searches.progressWindow()->isVisible());
     QCOMPARE(page.deviceListGroup()->title(), QStringLiteral("Device List (1/6)"));
 
     // The cleaned names and the choices are there at the next opening.
-    WhenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<SelectByRegistersDialog*>(modal);
-        QVERIFY(dialog);
+    WhenModal<SelectByRegistersDialog>([](SelectByRegistersDialog* dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Deselect devices by registers"));
-        QCOMPARE(dialog->RegisterMemo()->toPlainText(), QStringLiteral("PORTA\ntrisa"));
-        dialog->OptionsGroup()->button(1)->click();
-        dialog->SelectDevicesGroup()->button(1)->click();
-        dialog->OkButton()->click();
+        QCOMPARE(dialog->registerEdit()->toPlainText(), QStringLiteral("PORTA\ntrisa"));
+        dialog->optionsGroup()->button(1)->click();
+        dialog->selectDevicesGroup()->button(1)->click();
+        dialog->okButton()->click();
     });
     actions(ActionId::DeselectByRegisters)->trigger();
     // "without", ANY: A has both names and stays; no device without a compiled definition was a
     // candidate, so there was nothing to warn of.
     QCOMPARE(r.f.libraryDevices(), QStringList({ "A" }));
     QCOMPARE(boxes.boxes().size(), 1);
-    const SearchChoice kept = SearchByRegistersDialog()->Choice();
+    const SearchChoice kept = searches.registersDialog()->choice();
     QVERIFY(!kept.With);
     QVERIFY(!kept.MatchAll);
 
     // Cancel pressed while the warning is up, after A was added: the list is as it was.
     r.f.library().Devices.clear();
-    CancelOnWarning cancelling;
-    WhenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<SelectByRegistersDialog*>(modal);
-        QVERIFY(dialog);
-        dialog->SelectDevicesGroup()->button(0)->click();
-        dialog->OkButton()->click();
+    CancelOnWarning cancelling(searches.progressWindow());
+    WhenModal<SelectByRegistersDialog>([](SelectByRegistersDialog* dialog) {
+        dialog->selectDevicesGroup()->button(0)->click();
+        dialog->okButton()->click();
     });
     actions(ActionId::SelectByRegisters)->trigger();
     QCOMPARE(cancelling.texts.size(), 1);
     QVERIFY(r.f.libraryDevices().isEmpty());
-    QVERIFY(!SearchProgressWindow()->isVisible());
+    QVERIFY(!searches.progressWindow()->isVisible());
 }
 
 void TestRegisterSearch::dialogKeys()
 {
     RegisterInstallation r(ArchitecturePIC);
+    DeviceSearches searches(nullptr);
     // Clear, then an empty list: Ok changes nothing and warns of nothing.
-    WhenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<SelectByRegistersDialog*>(modal);
-        QVERIFY(dialog);
-        dialog->RegisterMemo()->setPlainText("PORTA");
-        dialog->ClearButton()->click();
-        QVERIFY(dialog->RegisterMemo()->toPlainText().isEmpty());
-        QTest::keyClicks(dialog->RegisterMemo(), "  ");
-        QTest::keyClick(dialog->RegisterMemo(), Qt::Key_Return);
-        QCOMPARE(dialog->RegisterMemo()->toPlainText(), QStringLiteral("  \n"));
-        dialog->OkButton()->click();
+    WhenModal<SelectByRegistersDialog>([](SelectByRegistersDialog* dialog) {
+        dialog->registerEdit()->setPlainText("PORTA");
+        dialog->clearButton()->click();
+        QVERIFY(dialog->registerEdit()->toPlainText().isEmpty());
+        QTest::keyClicks(dialog->registerEdit(), "  ");
+        QTest::keyClick(dialog->registerEdit(), Qt::Key_Return);
+        QCOMPARE(dialog->registerEdit()->toPlainText(), QStringLiteral("  \n"));
+        dialog->okButton()->click();
     });
-    ShowSelectByRegistersDialog(&r.f.package, true);
+    searches.ShowSelectByRegistersDialog(&r.f.package, true);
     QVERIFY(r.f.libraryDevices().isEmpty());
     QVERIFY(r.f.log.isEmpty());
 
     // Ctrl+Enter in the list is Ok; Esc is Cancel.
     ScriptedDialogs boxes;
     boxes.answerBox(MessageBox::Answer::Ok);
-    WhenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<SelectByRegistersDialog*>(modal);
-        QVERIFY(dialog);
-        dialog->SelectDevicesGroup()->button(0)->click();
-        QTest::keyClicks(dialog->RegisterMemo(), "LATA");
-        QTest::keyClick(dialog->RegisterMemo(), Qt::Key_Return, Qt::ControlModifier);
+    WhenModal<SelectByRegistersDialog>([](SelectByRegistersDialog* dialog) {
+        dialog->selectDevicesGroup()->button(0)->click();
+        QTest::keyClicks(dialog->registerEdit(), "LATA");
+        QTest::keyClick(dialog->registerEdit(), Qt::Key_Return, Qt::ControlModifier);
     });
-    ShowSelectByRegistersDialog(&r.f.package, true);
+    searches.ShowSelectByRegistersDialog(&r.f.package, true);
     QCOMPARE(r.f.libraryDevices(), QStringList({ "A", "B" }));
-    QVERIFY(!SearchByRegistersDialog()->isVisible());
+    QVERIFY(!searches.registersDialog()->isVisible());
 
     WhenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
-    ShowSelectByRegistersDialog(&r.f.package, false);
+    searches.ShowSelectByRegistersDialog(&r.f.package, false);
     QCOMPARE(r.f.libraryDevices(), QStringList({ "A", "B" }));
 }
 

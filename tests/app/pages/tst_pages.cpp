@@ -1,3 +1,4 @@
+#include "SearchTestSupport.h"
 #include "app/devices/DeviceListOps.h"
 #include "app/devices/DevicesPage.h"
 #include "app/pages/GeneralInfoPage.h"
@@ -17,22 +18,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
-#include <array>
 
 namespace {
-
-// The window's device actions, as the page binds and runs them.
-struct Actions
-{
-    std::array<QAction*, ActionCount> list {};
-    QObject owner;
-    Actions()
-    {
-        for (int i = 0; i < ActionCount; ++i)
-            list[size_t(i)] = new QAction(QString::fromUtf8(actionDefinition(ActionId(i)).caption), &owner);
-    }
-    QAction* operator()(ActionId id) const { return list[size_t(id)]; }
-};
 
 void fillCompiler(TLibraryPackage& package, int count, int missingEvery = 0)
 {
@@ -77,8 +64,8 @@ private slots:
 
     void selectDeselectSwitchRebindsTheFilterButtons()
     {
-        Actions actions;
-        DevicesPage page(std::ref(actions));
+        DeviceActions actions;
+        DevicesPage page(std::ref(actions), nullptr);
         QCOMPARE(page.selectDeselectBox()->text(), QStringLiteral("Select"));
         const QStringList selectCaptions { "Select By Name", "Select By Registers", "Select By Memory",
             "Select By Library", "Select All" };
@@ -101,8 +88,8 @@ private slots:
 
     void showingAPackageMarksNothingModified()
     {
-        Actions actions;
-        DevicesPage page(std::ref(actions));
+        DeviceActions actions;
+        DevicesPage page(std::ref(actions), nullptr);
         TLibraryPackage package;
         fillCompiler(package, 5, 2);
         package.AddLibrary(QStringLiteral("L"))->AddDevice(QStringLiteral("DEV002"));
@@ -121,8 +108,8 @@ private slots:
 
     void tickingARowChangesTheLibrary()
     {
-        Actions actions;
-        DevicesPage page(std::ref(actions));
+        DeviceActions actions;
+        DevicesPage page(std::ref(actions), nullptr);
         TLibraryPackage package;
         fillCompiler(package, 4);
         TLibrary* lib = package.AddLibrary(QStringLiteral("L"));
@@ -142,8 +129,8 @@ private slots:
 
     void deviceActionsChangeTheLibrary()
     {
-        Actions actions;
-        DevicesPage page(std::ref(actions));
+        DeviceActions actions;
+        DevicesPage page(std::ref(actions), nullptr);
         TLibraryPackage package;
         fillCompiler(package, 3, 3);
         TLibrary* lib = package.AddLibrary(QStringLiteral("L"));
@@ -168,8 +155,8 @@ private slots:
 
     void clipboardButtons()
     {
-        Actions actions;
-        DevicesPage page(std::ref(actions));
+        DeviceActions actions;
+        DevicesPage page(std::ref(actions), nullptr);
         TLibraryPackage package;
         fillCompiler(package, 3);
         TLibrary* lib = package.AddLibrary(QStringLiteral("L"));
