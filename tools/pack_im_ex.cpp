@@ -301,8 +301,9 @@ void Packer::copyPackageFiles(const TLibraryPackage& package, const QString& tar
         const QString to = ResolvePackagePath(targetFolder, relative);
         if (to.isEmpty())
             fail(QStringLiteral("The package file %1 would lie outside %2.").arg(relative, targetFolder));
-        const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
-        forceFolderInside(targetFolder, slash < 0 ? QString() : relative.left(slash));
+        // The folders as the path rule spells them, so that one already there in another letter
+        // case takes every file meant for it.
+        forceFolderInside(targetFolder, QFileInfo(to).path().mid(withSlash(targetFolder).size()));
         copyFileInto(work + relative, to);
         progress.step(i + 1);
     }
