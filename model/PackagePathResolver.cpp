@@ -1,9 +1,8 @@
 #include "model/PackagePathResolver.h"
 
-#include "model/FileHelpers.h"
-
 #include <QFile>
 #include <QStringList>
+#include <dirent.h>
 #include <optional>
 #include <sys/stat.h>
 
@@ -57,6 +56,34 @@ Entry entryAt(const QString& path)
     return S_ISDIR(info.st_mode) ? Entry::Folder : Entry::Other;
 }
 
+// Calls take with the name of every entry of folder; nothing when it cannot be read.
+template <typename Take> void forEachEntry(const QString& folder, Take take)
+{
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        take(QFile::decodeName(name));
+    }
+    ::closedir(dir);
+}
+
+// Of names that are the same but for letter case, the one every resolver takes: ordered without
+// regard to case, then by code.
+void keepFirst(QString& kept, const QString& name)
+{
+    if (kept.isEmpty()) {
+        kept = name;
+        return;
+    }
+    const int order = QString::compare(name, kept, Qt::CaseInsensitive);
+    if (order < 0 || (order == 0 && name < kept))
+        kept = name;
+}
+
 } // namespace
 
 PackagePathResolver::PackagePathResolver(const QString& WorkFolder)
@@ -95,29 +122,36 @@ QString PackagePathResolver::resolve(const QString& RelativePath)
 
 QString PackagePathResolver::spellingIn(const QString& Folder, const QString& Name)
 {
-    const QString key = Name.toCaseFolded();
-    auto names = m_names.find(Folder);
-    if (entryAt(Folder + Name) != Entry::Missing) {
-        // Made by someone else since the folder was read: its spelling counts from now on.
-        if (names != m_names.end() && !names->contains(key))
-            names->insert(key, Name);
+    if (entryAt(Folder + Name) != Entry::Missing)
         return Name;
-    }
-    if (names == m_names.end()) {
-        QStringList listed;
-        ListFolderFiles(Folder, &listed, QStringLiteral("*"), faAnyFile);
-        QHash<QString, QString> byKey;
-        // Sorted, so that of two names in different case the same one is taken every time.
-        for (const QString& entry : listed) {
-            const QString entryKey = entry.toCaseFolded();
-            if (!byKey.contains(entryKey))
-                byKey.insert(entryKey, entry);
+    const QString key = Name.toCaseFolded();
+    FolderNames& names = m_folders[Folder];
+    const auto known = names.byKey.constFind(key);
+    if (known != names.byKey.constEnd())
+        return known.value();
+
+    QString found;
+    if (!names.searched) {
+        // The first name missing here: a look for it alone, which is all a single path needs.
+        names.searched = true;
+        forEachEntry(Folder, [&](const QString& entry) {
+            if (entry.compare(Name, Qt::CaseInsensitive) == 0)
+                keepFirst(found, entry);
+        });
+    } else if (!names.complete) {
+        // More names missing here: the folder is read once and all its names kept. Names handed
+        // out already stay as they were handed out.
+        names.complete = true;
+        QHash<QString, QString> listed;
+        forEachEntry(Folder, [&](const QString& entry) { keepFirst(listed[entry.toCaseFolded()], entry); });
+        for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
+            if (!names.byKey.contains(it.key()))
+                names.byKey.insert(it.key(), it.value());
         }
-        names = m_names.insert(Folder, byKey);
+        found = names.byKey.value(key);
     }
-    const auto found = names->constFind(key);
-    if (found != names->constEnd())
-        return found.value();
-    names->insert(key, Name);
-    return Name;
+    if (found.isEmpty())
+        found = Name;
+    names.byKey.insert(key, found);
+    return found;
 }

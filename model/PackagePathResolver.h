@@ -29,10 +29,18 @@ private:
     QString spellingIn(const QString& Folder, const QString& Name);
 
     QString m_workFolder;
-    // The names of each folder by their case-folded form: read once per folder and then kept up
-    // to date with the names handed out for what did not exist yet, so that many new files in
-    // one folder cost one listing of it rather than one each. A name someone else makes in
-    // another spelling after the folder was read is not seen: one resolver serves one load or
-    // save, during which only its user adds files.
-    QHash<QString, QHash<QString, QString>> m_names;
+
+    // What is known of one folder's names, by their case-folded form: the names handed out for
+    // what did not exist yet, and what was found. The first name missing in a folder is looked
+    // for alone; at the second the whole folder is read and kept, so that many new files in one
+    // folder cost one reading of it rather than one each. A name someone else makes in another
+    // spelling after the folder was read is not seen: one resolver serves one load, save or copy,
+    // during which only its user adds files.
+    struct FolderNames
+    {
+        bool searched = false;
+        bool complete = false;
+        QHash<QString, QString> byKey;
+    };
+    QHash<QString, FolderNames> m_folders;
 };
