@@ -144,6 +144,11 @@ private slots:
         touch(m_work + "Extra/a.c");
         QCOMPARE(paths.resolve(".\\EXTRA\\A.C"), m_work + "Extra/a.c");
         QCOMPARE(paths.resolve(".\\Uses\\COMMON.H"), m_work + "Uses/common.h");
+        QCOMPARE(paths.resolve(".\\Uses\\fresh.C"), m_work + "Uses/Fresh.c");
+        // Once a folder is read whole, the choice between two spellings is the same as before.
+        QCOMPARE(paths.resolve(".\\Both\\x1.c"), m_work + "Both/x1.c");
+        QCOMPARE(paths.resolve(".\\Both\\x2.c"), m_work + "Both/x2.c");
+        QCOMPARE(paths.resolve(".\\BOTH\\A.C"), m_work + "Both/A.c");
         QVERIFY(QDir(m_work + "Extra").removeRecursively());
     }
 
