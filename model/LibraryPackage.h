@@ -62,8 +62,9 @@ public:
     void SetCompilerInfo(TCompilerInfo* Info);
     void SetModified(bool Value);
 
-    // The file-system path of a package-relative path under the working folder; empty when the
-    // path would leave it or there is no working folder. Every package file is reached through it.
+    // The file-system path of a package-relative path under the working folder, letter case
+    // matched to what exists there; empty when the path would leave it or there is no working
+    // folder. Every package file is reached through it.
     QString FullPath(const QString& RelativePath) const;
 
     // Reading and writing the package file; defined in PackageFileReader.cpp and PackageFileWriter.cpp.

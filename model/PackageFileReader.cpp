@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <memory>
 
 namespace {
@@ -119,6 +118,7 @@ void PackageFileReader::read(const QString& fileName)
     m_package.SetName(name);
     if (m_package.WorkFolder.isEmpty())
         throw PackageFileError(QStringLiteral("The package has no working folder."));
+    m_paths.emplace(m_package.WorkFolder);
 
     for (const auto& library : m_package.Libraries)
         m_libraries.insert(library->Name.toCaseFolded(), library.get());
@@ -174,9 +174,11 @@ void PackageFileReader::readLibrary(PackageInput& in)
     const qint32 files = in.readCount();
     for (qint32 i = 0; i < files; ++i) {
         const QString path = readPath(in, UsesPrefix);
-        resolve(path);
-        // A path listed again in another letter case names the same file, as it did on Windows.
-        extract(in, resolve(addOnce(library->Files, path)));
+        // A path listed again in another letter case, in this library or another, names the
+        // same file, as it did on Windows.
+        const QString target = resolve(path);
+        addOnce(library->Files, path);
+        extract(in, target);
     }
 
     const qint32 devices = in.readCount();
@@ -191,8 +193,9 @@ void PackageFileReader::readSection(PackageInput& in, const char* folder, const 
     const qint32 count = in.readCount();
     for (qint32 i = 0; i < count; ++i) {
         const QString path = readPath(in, groupPrefix);
-        resolve(path);
-        extract(in, resolve(addOnce(list, path)));
+        const QString target = resolve(path);
+        addOnce(list, path);
+        extract(in, target);
     }
 }
 
@@ -204,9 +207,9 @@ QString PackageFileReader::readPath(PackageInput& in, const char* groupPrefix)
     return stored;
 }
 
-QString PackageFileReader::resolve(const QString& relativePath) const
+QString PackageFileReader::resolve(const QString& relativePath)
 {
-    const QString target = m_package.FullPath(relativePath);
+    const QString target = m_paths->resolve(relativePath);
     if (target.isEmpty())
         throw PackageFileError(QStringLiteral("The stored path %1 lies outside the working folder.").arg(relativePath));
     return target;
@@ -229,24 +232,18 @@ void PackageFileReader::extract(PackageInput& in, const QString& target)
         throw PackageFileError(QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()));
 }
 
-template <typename List> QString PackageFileReader::addOnce(List& list, const QString& text)
+template <typename List> void PackageFileReader::addOnce(List& list, const QString& text)
 {
     auto seen = m_seen.find(&list);
     if (seen == m_seen.end()) {
-        QHash<QString, QString> listed;
-        for (qsizetype i = 0; i < entryCount(list); ++i) {
-            const QString entry = entryAt(list, i);
-            const QString key = entry.toCaseFolded();
-            if (!listed.contains(key))
-                listed.insert(key, entry);
-        }
+        QSet<QString> listed;
+        for (qsizetype i = 0; i < entryCount(list); ++i)
+            listed.insert(entryAt(list, i).toCaseFolded());
         seen = m_seen.insert(&list, listed);
     }
     const QString key = text.toCaseFolded();
-    const auto found = seen->constFind(key);
-    if (found != seen->constEnd())
-        return found.value();
-    seen->insert(key, text);
+    if (seen->contains(key))
+        return;
+    seen->insert(key);
     appendEntry(list, text);
-    return text;
 }

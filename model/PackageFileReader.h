@@ -1,7 +1,11 @@
 #pragma once
 
+#include "model/PackagePathResolver.h"
+
 #include <QHash>
+#include <QSet>
 #include <QString>
+#include <optional>
 
 class PackageInput;
 class TLibrary;
@@ -26,16 +30,18 @@ private:
     void readSection(PackageInput& in, const char* folder, const char* groupPrefix, List& list);
     // A stored path in the form of the current version.
     QString readPath(PackageInput& in, const char* groupPrefix);
-    QString resolve(const QString& relativePath) const;
+    QString resolve(const QString& relativePath);
     void extract(PackageInput& in, const QString& target);
-    // Appends text unless the list holds it in any letter case; the entry as listed either way.
-    template <typename List> QString addOnce(List& list, const QString& text);
+    // Appends text unless the list holds it in any letter case.
+    template <typename List> void addOnce(List& list, const QString& text);
 
     TLibraryPackage& m_package;
     qint32 m_version = 0;
     QString m_error;
+    // Set once the package has its working folder.
+    std::optional<PackagePathResolver> m_paths;
     // Case-folded keys of what the lists already hold, so that a file with very many entries
     // costs linear time rather than a scan of the list per entry.
     QHash<QString, TLibrary*> m_libraries;
-    QHash<const void*, QHash<QString, QString>> m_seen;
+    QHash<const void*, QSet<QString>> m_seen;
 };

@@ -58,6 +58,7 @@ void PackageFileWriter::write(const QString& fileName)
 {
     using namespace PackageFileFormat;
     TLibraryPackage& p = m_package;
+    m_paths.emplace(p.WorkFolder);
 
     // The user's spelling of the extension is kept: changing its case here would make a second
     // file beside the one the user chose.
@@ -185,9 +186,9 @@ void PackageFileWriter::writeText(PackageOutput& out, const QString& text, const
     }
 }
 
-QString PackageFileWriter::resolve(const QString& relativePath) const
+QString PackageFileWriter::resolve(const QString& relativePath)
 {
-    const QString path = m_package.FullPath(relativePath);
+    const QString path = m_paths->resolve(relativePath);
     if (path.isEmpty())
         throw PackageFileError(QStringLiteral("The path %1 lies outside the working folder.").arg(relativePath));
     return path;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "model/PackagePathResolver.h"
+
 #include <QString>
+#include <optional>
 
 class PackageOutput;
 class TLibraryPackage;
@@ -22,8 +25,10 @@ private:
     // Writes text; a text the code page cannot hold is written with "?" and a warning naming field.
     void writeText(PackageOutput& out, const QString& text, const QString& field);
     template <typename List> void writeFiles(PackageOutput& out, const List& files, const QString& field);
-    QString resolve(const QString& relativePath) const;
+    QString resolve(const QString& relativePath);
 
     TLibraryPackage& m_package;
     QString m_error;
+    // Set for the working folder of the save under way.
+    std::optional<PackagePathResolver> m_paths;
 };

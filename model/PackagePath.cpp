@@ -1,6 +1,6 @@
 #include "model/PackagePath.h"
 
-#include <QStringList>
+#include "model/PackagePathResolver.h"
 
 namespace {
 
@@ -9,43 +9,11 @@ bool isSeparator(QChar c)
     return c == QLatin1Char('\\') || c == QLatin1Char('/');
 }
 
-bool startsWithDrive(const QString& path)
-{
-    return path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter();
-}
-
 } // namespace
 
 QString ResolvePackagePath(const QString& WorkFolder, const QString& RelativePath)
 {
-    if (!WorkFolder.startsWith(QLatin1Char('/')) || WorkFolder.contains(QChar(0)))
-        return QString();
-    if (RelativePath.contains(QChar(0)) || startsWithDrive(RelativePath))
-        return QString();
-    if (!RelativePath.isEmpty() && isSeparator(RelativePath[0]))
-        return QString();
-
-    QStringList kept;
-    const QString path = QString(RelativePath).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("."))
-            continue;
-        if (part == QLatin1String("..")) {
-            if (kept.isEmpty())
-                return QString();
-            kept.removeLast();
-            continue;
-        }
-        kept.append(part);
-    }
-
-    QString result = WorkFolder;
-    if (!result.endsWith(QLatin1Char('/')))
-        result += QLatin1Char('/');
-    result += kept.join(QLatin1Char('/'));
-    if (!kept.isEmpty() && isSeparator(RelativePath.back()))
-        result += QLatin1Char('/');
-    return result;
+    return PackagePathResolver(WorkFolder).resolve(RelativePath);
 }
 
 QString PackagePathFileName(const QString& RelativePath)

@@ -5,10 +5,9 @@
 // Package files are named by Windows-form paths relative to the package's working folder
 // (".\Uses\a.c", ".\Help\", ".\Examples\Sub\e.c"), as the package file stores them.
 
-// The file-system path a package-relative path names under WorkFolder ("\" and "/" both
-// separate). Empty when the path would leave the working folder: ".." climbing out, an absolute
-// path, a drive letter, a UNC name, a NUL character, or an empty or relative WorkFolder.
-// A path ending in a separator gives a folder path ending in "/".
+// The file-system path a package-relative path names under WorkFolder, letter case matched to
+// what already exists there; empty when the path would leave the working folder. The rules are
+// PackagePathResolver's, which resolves many paths of one folder at less cost.
 QString ResolvePackagePath(const QString& WorkFolder, const QString& RelativePath);
 
 // The last component of a package-relative path: ".\Examples\Sub\e.c" gives "e.c".

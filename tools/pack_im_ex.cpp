@@ -10,7 +10,7 @@
 #include "model/PackageBackupFile.h"
 #include "model/PackageBackupFormat.h"
 #include "model/PackageFileFormat.h"
-#include "model/PackagePath.h"
+#include "model/PackagePathResolver.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -295,14 +295,17 @@ void Packer::copyPackageFiles(const TLibraryPackage& package, const QString& tar
         files.append(it.next().mid(work.size()));
     files.sort();
 
+    // One resolver for the whole copy: it reads each target folder once, not once a file.
+    PackagePathResolver paths(targetFolder);
     Progress progress(QStringLiteral("Copying files"), files.size());
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString& relative = files.at(i);
-        const QString to = ResolvePackagePath(targetFolder, relative);
+        const QString to = paths.resolve(relative);
         if (to.isEmpty())
             fail(QStringLiteral("The package file %1 would lie outside %2.").arg(relative, targetFolder));
-        const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
-        forceFolderInside(targetFolder, slash < 0 ? QString() : relative.left(slash));
+        // The folders as the path rule spells them, so that one already there in another letter
+        // case takes every file meant for it.
+        forceFolderInside(targetFolder, QFileInfo(to).path().mid(withSlash(targetFolder).size()));
         copyFileInto(work + relative, to);
         progress.step(i + 1);
     }

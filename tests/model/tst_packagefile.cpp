@@ -452,6 +452,54 @@ private slots:
         QCOMPARE(workFile(package, ".\\Help\\h.txt"), QByteArray("new"));
     }
 
+    // Windows ignores letter case in file names: each spelling of a path names one file, which
+    // keeps the spelling it was first stored under and holds what was stored last, and a save
+    // takes every entry's content from it.
+    void pathsInOtherLetterCaseNameOneFile()
+    {
+        QpkgContent c;
+        c.name = QStringLiteral("Cased");
+        c.libraries.append(
+            { "First", "first", {}, { { ".\\Uses\\common.h", "one" }, { ".\\Uses\\first.c", "f" } }, {} });
+        c.libraries.append({ "Second", "second", {},
+            { { ".\\USES\\COMMON.H", "two" }, { ".\\uses\\second.c", "s" }, { ".\\Uses\\First.C", "f2" } }, {} });
+        c.help.append(QpkgContent::File { ".\\Help\\h.pdf", "h" });
+        c.help.append(QpkgContent::File { ".\\help\\guide.txt", "g" });
+        c.help.append(QpkgContent::File { ".\\HELP\\H.PDF", "h2" });
+        c.examples.append(QpkgContent::File { ".\\Examples\\sub\\e.c", "e" });
+        c.examples.append(QpkgContent::File { ".\\EXAMPLES\\Sub\\f.c", "f" });
+        c.examples.append(QpkgContent::File { ".\\examples\\SUB\\Deep\\g.c", "g" });
+        TLibraryPackage* loaded = nullptr;
+        QCOMPARE(loadBytes(c.build(3), &loaded), 0);
+
+        const QStringList onDisk { "Examples/sub/Deep/g.c", "Examples/sub/e.c", "Examples/sub/f.c", "Help/guide.txt",
+            "Help/h.pdf", "Uses/common.h", "Uses/first.c", "Uses/second.c" };
+        QCOMPARE(filesBelow(loaded->WorkFolder), onDisk);
+        QCOMPARE(workFile(loaded, ".\\Uses\\common.h"), QByteArray("two"));
+        QCOMPARE(workFile(loaded, ".\\Uses\\first.c"), QByteArray("f2"));
+        QCOMPARE(workFile(loaded, ".\\Help\\h.pdf"), QByteArray("h2"));
+        // The lists keep each entry as it was listed, so the package file keeps its own text.
+        QCOMPARE(strings(loaded->Libraries.at(0)->Files), QStringList({ ".\\Uses\\common.h", ".\\Uses\\first.c" }));
+        QCOMPARE(strings(loaded->Libraries.at(1)->Files),
+            QStringList({ ".\\USES\\COMMON.H", ".\\uses\\second.c", ".\\Uses\\First.C" }));
+        QCOMPARE(strings(loaded->HelpFiles), QStringList({ ".\\Help\\h.pdf", ".\\help\\guide.txt" }));
+        QCOMPARE(strings(loaded->ExampleFiles),
+            QStringList({ ".\\Examples\\sub\\e.c", ".\\EXAMPLES\\Sub\\f.c", ".\\examples\\SUB\\Deep\\g.c" }));
+
+        // An edit reached through any spelling is what every entry saves.
+        QVERIFY(writeAll(loaded->FullPath(".\\USES\\Common.h"), "three"));
+        QCOMPARE(loaded->SaveToFile(packagePath("cased.qpkg")), 0);
+        TLibraryPackage* again = newPackage();
+        QCOMPARE(again->LoadFromFile(packagePath("cased.qpkg")), 0);
+        QCOMPARE(filesBelow(again->WorkFolder), onDisk);
+        QCOMPARE(workFile(again, ".\\Uses\\common.h"), QByteArray("three"));
+        QCOMPARE(strings(again->Libraries.at(1)->Files), strings(loaded->Libraries.at(1)->Files));
+        const QByteArray bytes = readAll(packagePath("cased.qpkg"));
+        QCOMPARE(bytes.count("three"), 2);
+        QVERIFY(!bytes.contains("one"));
+        QVERIFY(!bytes.contains("two"));
+    }
+
     void reportsMissingFilesAndWrongExtensions_data()
     {
         QTest::addColumn<QString>("name");
