@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/packer/PackerRun.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -7,7 +9,8 @@
 
 class QProcess;
 
-// One run of the compiler's command-line compiler, as a program and its argument list.
+// One run of the compiler's command-line compiler, as a program and its argument list, and the
+// device it compiles (for the log).
 struct CompilerInvocation
 {
     QString program;
@@ -17,8 +20,10 @@ struct CompilerInvocation
     bool operator==(const CompilerInvocation&) const = default;
 };
 
-// Runs the compilations of a rebuild one after another, detached from the window: the program
-// neither waits for them nor looks at their results. A new rebuild replaces the runs still waiting.
+// Runs the compilations of a rebuild one after another while the window stays usable. Each run's
+// output and exit status go to output(), a run whose compiler cannot be started gives one line
+// naming it and the next device still gets its run; finished() follows the last one. A new
+// rebuild replaces the runs still waiting.
 class RebuildRunner : public QObject
 {
     Q_OBJECT
@@ -31,12 +36,22 @@ public:
     bool isRunning() const;
 
 signals:
-    // Every run has ended or failed to start.
+    // A piece of the log: a new line, or the last line rewritten (a compiler's progress output).
+    void output(const QString& text, bool startsOnNewLine);
+    // Every run has ended or failed to start; the closing line is in the log already.
     void finished();
 
 private:
     void startNext();
+    void runEnded(QProcess* process);
+    void line(const QString& text);
 
     QList<CompilerInvocation> m_pending;
     QProcess* m_process = nullptr;
+    PackerOutputSplitter m_splitter;
+    QString m_device;
+    // The run under way belongs to the rebuild that is counted; a newer rebuild does not count it.
+    bool m_counted = false;
+    int m_total = 0;
+    int m_succeeded = 0;
 };
