@@ -2,6 +2,7 @@
 #include "app/MessageBox.h"
 #include "app/compiler/CompilerSelection.h"
 #include "app/devices/DevicesPage.h"
+#include "app/packer/PackerActions.h"
 #include "app/tree/PackageTree.h"
 #include "app/tree/PackageTreeModel.h"
 #include "app/wizard/PackageWizard.h"
@@ -22,6 +23,11 @@ const QString kBatchFileName = QStringLiteral("qclbuilder.bat");
 void MainWindow::createCompilerCommands()
 {
     m_rebuildRunner = new RebuildRunner(this);
+    connect(m_rebuildRunner, &RebuildRunner::output, this, [this](const QString& text, bool startsOnNewLine) {
+        PackerActions::JvCreateProcess1Read(resultsLog(), text, startsOnNewLine);
+    });
+    // Only a re-read of the Defs folder shows what the compilers have written.
+    connect(m_rebuildRunner, &RebuildRunner::finished, this, [this] { actRefreshMcuList(); });
     // Only the user's choice runs the handler; the program sets the box with its signals blocked.
     connect(m_compilerList, &QComboBox::activated, this, [this] { ApplyCompilerSelection(); });
     connect(action(ActionId::RebuildQcls), &QAction::triggered, this, [this] { actRebuildQclsExecute(); });
@@ -56,6 +62,11 @@ void MainWindow::rebuildDefinitions(bool MissingOnly)
         MessageBox::error(QStringLiteral("Cannot create file \"") + batch + QStringLiteral("\"."), this);
         return;
     }
+    // The log is the rebuild's only sign of life: it is shown even when the user had hidden it.
+    if (!viewLogChecked())
+        action(ActionId::ViewLog)->trigger();
+    ShowPage(pgLog);
+    clearLog();
     m_rebuildRunner->start(RebuildInvocations(compiler, devices, TempRootFolder));
 }
 

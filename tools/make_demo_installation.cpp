@@ -1,7 +1,12 @@
 // Writes a demo compiler installation and registers its compilers for this user, so the program can be
 // tried on a machine without compilers. An existing folder and existing registrations are left alone.
+// The stand-in compiler beside this tool is linked into each demo compiler folder, and the example
+// package is put on the program's recent-packages list while that list is empty, so the start page
+// offers a real package at once (the demo lies in a hidden folder that file dialogs do not show).
+#include "app/RecentPackageList.h"
 #include "fixtures/DemoInstallation.h"
 #include "platform/Registry.h"
+#include "platform/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,10 +24,50 @@ void print(FILE* stream, const QString& text)
 int usage()
 {
     print(stderr,
-        QStringLiteral("Usage: make_demo_installation [--no-register] [--registry FILE] FOLDER\n"
-                       "Writes the demo installation into FOLDER unless it exists, then registers its compilers\n"
-                       "in FILE (default: this user's registry.ini) for every product not registered yet."));
+        QStringLiteral("Usage: make_demo_installation [--no-register] [--registry FILE] [--settings FILE] FOLDER\n"
+                       "Writes the demo installation into FOLDER unless it exists, links the stand-in compiler into\n"
+                       "its compiler folders, then registers its compilers in the --registry file (default: this\n"
+                       "user's registry.ini) for every product not registered yet, and lists the example package\n"
+                       "in the program's recent packages (--settings, default: this user's settings.ini) while\n"
+                       "that list is empty."));
     return 2;
+}
+
+// Without the stand-in the demo still works, but Rebuild has no compiler to run.
+void linkCompilers(const QString& folder)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/demo_compiler");
+    if (!QFileInfo(program).isExecutable()) {
+        print(stderr, QStringLiteral("No stand-in compiler at %1: Rebuild will find no compiler to run.").arg(program));
+        return;
+    }
+    QStringList linked;
+    QString error;
+    const bool ok = fixtures::DemoInstallation::installCompilerPrograms(folder, program, linked, error);
+    for (const QString& path : linked)
+        print(stdout, QStringLiteral("Stand-in compiler linked: %1").arg(path));
+    if (!ok)
+        print(stderr, error);
+}
+
+void listExamplePackage(const QString& folder, const QString& settingsFile)
+{
+    const QString package = fixtures::DemoInstallation::examplePackage(folder);
+    if (settingsFile.isEmpty() || !QFileInfo(package).isFile())
+        return;
+    SettingsFile settings;
+    // A file that cannot be read is not replaced by one holding only the demo.
+    if (!settings.load(settingsFile) && QFileInfo::exists(settingsFile))
+        return;
+    RecentPackageList recent;
+    recent.load(settings);
+    if (recent.count() > 0 || !recent.add(package))
+        return;
+    recent.save(settings);
+    if (settings.save(settingsFile))
+        print(stdout, QStringLiteral("Example package listed among the recent packages in %1").arg(settingsFile));
+    else
+        print(stderr, QStringLiteral("Cannot write %1").arg(settingsFile));
 }
 
 } // namespace
@@ -33,6 +78,7 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     bool registerCompilers = true;
     QString registryFile = IniRegistry::defaultCurrentUserFile();
+    QString settingsFile = SettingsFile::defaultFileName();
     QString folder;
     while (!args.isEmpty()) {
         const QString arg = args.takeFirst();
@@ -40,6 +86,8 @@ int main(int argc, char** argv)
             registerCompilers = false;
         else if (arg == QLatin1String("--registry") && !args.isEmpty())
             registryFile = args.takeFirst();
+        else if (arg == QLatin1String("--settings") && !args.isEmpty())
+            settingsFile = args.takeFirst();
         else if (arg.startsWith(QLatin1Char('-')) || !folder.isEmpty())
             return usage();
         else
@@ -59,6 +107,8 @@ int main(int argc, char** argv)
         }
         print(stdout, QStringLiteral("Demo installation written: %1").arg(folder));
     }
+    linkCompilers(folder);
+    listExamplePackage(folder, settingsFile);
     if (!registerCompilers)
         return 0;
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/compiler/RebuildRunner.h"
+
 #include <QList>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
 class QComboBox;
-class QProcess;
 class QWidget;
 class TCompilerInfo;
 class TLibraryPackage;
@@ -40,15 +40,6 @@ QStringList RebuildDevices(TCompilerInfo& Compiler, bool MissingOnly);
 // One line of "qclbuilder.bat" per device.
 QStringList RebuildBatchLines(const TCompilerInfo& Compiler, const QStringList& Devices, const QString& TempRoot);
 
-// One run of the compiler's command-line compiler, as a program and its argument list.
-struct CompilerInvocation
-{
-    QString program;
-    QStringList arguments;
-
-    bool operator==(const CompilerInvocation&) const = default;
-};
-
 // The runs the batch lines stand for. Here the compilers are started without a command
 // interpreter, so no device name or path is ever parsed by a shell.
 QList<CompilerInvocation> RebuildInvocations(
@@ -61,27 +52,3 @@ void SelectCompilerItem(QComboBox* Box, const QString& Text);
 // has another compiler asks first; declining puts the box back on the package's compiler and
 // gives False. Otherwise the package takes the box's compiler and the result is True.
 bool TakeCompilerFromBox(QComboBox* Box, TLibraryPackage* Package, QWidget* Parent);
-
-// Runs the compilations of a rebuild one after another, detached from the window: the program
-// neither waits for them nor looks at their results. A new rebuild replaces the runs still waiting.
-class RebuildRunner : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit RebuildRunner(QObject* parent = nullptr);
-    ~RebuildRunner() override;
-
-    void start(const QList<CompilerInvocation>& Invocations);
-    bool isRunning() const;
-
-signals:
-    // Every run has ended or failed to start.
-    void finished();
-
-private:
-    void startNext();
-
-    QList<CompilerInvocation> m_pending;
-    QProcess* m_process = nullptr;
-};

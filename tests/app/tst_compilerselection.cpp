@@ -4,6 +4,7 @@
 #include "app/compiler/CompilerSelection.h"
 #include "app/devices/DevicesPage.h"
 #include "app/tree/PackageTree.h"
+#include "app/widgets/PageControl.h"
 #include "fixtures/FakeCompilerInstallation.h"
 #include "model/CompilerInfo.h"
 #include "model/LibraryPackage.h"
@@ -42,6 +43,27 @@ TCompilerInfo compilerOf(const QString& product, const QString& installFolder = 
     info.SetProductName(product);
     info.InstallFolder = installFolder;
     return info;
+}
+
+// Writes an executable shell script standing in for a compiler.
+bool writeScript(const QString& path, const QByteArray& body)
+{
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly) || script.write("#!/bin/sh\n" + body) < 0)
+        return false;
+    script.close();
+    return script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+}
+
+// Keeps the log as the window's log page shows it: a piece that does not start a line rewrites the last one.
+void collectLog(RebuildRunner& runner, QStringList& lines)
+{
+    QObject::connect(&runner, &RebuildRunner::output, &runner, [&lines](const QString& text, bool startsOnNewLine) {
+        if (startsOnNewLine || lines.isEmpty())
+            lines.append(text);
+        else
+            lines.last() = text;
+    });
 }
 
 // Chooses the item of Text in the box as a user does: the box moves, then its activation runs.
@@ -295,12 +317,20 @@ private slots:
             crlf(RebuildBatchLines(arm, { QStringLiteral("DEV2") }, root)));
         QTRY_VERIFY(!window.rebuildRunner()->isRunning());
         QCOMPARE(readAll(log), "-DBG|-MSF|-Y|-DL|-O11111114|-pDEV2|-pF" + project.toUtf8() + "|\n");
+        // The runs show in the log page.
+        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgLog));
+        QCOMPARE(window.logText(),
+            QStringLiteral("Rebuilding the compiled definitions of 1 device.\nCompiling DEV2 (1 of 1)\n"
+                           "DEV2: the compiler ended with exit code 0.\n"
+                           "Rebuild finished: 1 of 1 compiled without error."));
 
-        // The compiler has made the missing definition; only a re-read shows it.
+        // The compiler has made the missing definition: Rebuild missing keeps the marks until its
+        // runs have ended, then re-reads them.
         FakeCompilerInstallation(installFolder(kArmC)).addCompiledDefinition(QStringLiteral("DEV2"), ".eqcl");
         window.action(ActionId::RebuildMissingQCLs)->trigger();
         QCOMPARE(p->Compiler.Devices.object(1), 1);
         QTRY_VERIFY(!window.rebuildRunner()->isRunning());
+        QCOMPARE(p->Compiler.Devices.object(1), 0);
 
         QFile::remove(log);
         window.action(ActionId::RebuildQcls)->trigger();
@@ -320,6 +350,46 @@ private slots:
 
         dialogs.answerBox(MessageBox::Answer::No);
         QVERIFY(window.close());
+    }
+
+    // Every run shows its output and exit status; a compiler that cannot be started, or is not
+    // given with its full path, is one line and the next device still runs.
+    void runnerLogsEveryRun()
+    {
+        const QString failing = m_env.path(QStringLiteral("failing"));
+        const QString crashing = m_env.path(QStringLiteral("crashing"));
+        const QString fine = m_env.path(QStringLiteral("fine"));
+        QVERIFY(writeScript(failing, "echo \"reading $1\"\nprintf 'progress 10%%\\rprogress 20%%\\n'\nexit 3\n"));
+        QVERIFY(writeScript(crashing, "kill -KILL $$\n"));
+        QVERIFY(writeScript(fine, "echo done >&2\n"));
+        const QString missing = m_env.path(QStringLiteral("no-such-compiler"));
+
+        RebuildRunner runner;
+        QStringList log;
+        collectLog(runner, log);
+        QSignalSpy finished(&runner, &RebuildRunner::finished);
+        runner.start({ { failing, { QStringLiteral("-pA") }, QStringLiteral("A") },
+            { missing, {}, QStringLiteral("B") }, { QStringLiteral("vantoCARM"), {}, QStringLiteral("C") },
+            { crashing, {}, QStringLiteral("D") }, { fine, {}, QStringLiteral("E") } });
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!runner.isRunning());
+        QCOMPARE(log.size(), 13);
+        QCOMPARE(log.mid(0, 5),
+            (QStringList { "Rebuilding the compiled definitions of 5 devices.", "Compiling A (1 of 5)", "  reading -pA",
+                "  progress 20%", "A: the compiler ended with exit code 3." }));
+        QVERIFY2(
+            log.at(5).startsWith("B (2 of 5): cannot start the compiler \"" + missing + "\": "), qPrintable(log.at(5)));
+        QCOMPARE(log.mid(6),
+            (QStringList { "C (3 of 5): cannot start the compiler \"vantoCARM\": it is not given with its full path.",
+                "Compiling D (4 of 5)", "D: the compiler was stopped before it ended.", "Compiling E (5 of 5)",
+                "  done", "E: the compiler ended with exit code 0.",
+                "Rebuild finished: 1 of 5 compiled without error." }));
+
+        // Nothing to compile still ends with a line.
+        log.clear();
+        runner.start({});
+        QCOMPARE(finished.count(), 2);
+        QCOMPARE(log, QStringList { "Rebuild finished: there was no device to compile." });
     }
 
     void refreshRereadsTheDevices()

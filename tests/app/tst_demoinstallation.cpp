@@ -11,7 +11,9 @@
 #include "readers/libraries/QclReader.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -296,13 +298,140 @@ private slots:
         QVERIFY(QFile::exists(DemoInstallation::examplePackage(demo)));
         const QByteArray registry = readAll(registryFile);
         QVERIFY(registry.contains("[Software\\Tessmark\\vantoC ULTRA for PIC]"));
+        // The stand-in compiler under each compiler's program name, and the example package on the
+        // program's recent list.
+        const QString compilerTarget = QCoreApplication::applicationDirPath() + "/demo_compiler";
+        const QList<DemoInstallation::Compiler> compilers = DemoInstallation::compilersIn(demo);
+        const QString picProgram = compilers.at(0).installFolder + "vantoCPIC1618";
+        QCOMPARE(QFileInfo(picProgram).symLinkTarget(), compilerTarget);
+        QCOMPARE(QFileInfo(compilers.at(1).installFolder + "vantoCARM").symLinkTarget(), compilerTarget);
+        const QString settingsFile = dir.filePath("config/Tessmark/Package Manager/settings.ini");
+        const QByteArray settings = readAll(settingsFile);
+        QVERIFY2(settings.contains(DemoInstallation::examplePackage(demo).toUtf8()), settings.constData());
 
-        const QString marker = DemoInstallation::compilersIn(demo).at(0).installFolder + "Defs/mine.txt";
+        const QString marker = compilers.at(0).installFolder + "Defs/mine.txt";
         QVERIFY(QFile(marker).open(QIODevice::WriteOnly));
+        // A compiler of the user's own at the program's place stays.
+        QVERIFY(QFile::remove(picProgram));
+        QVERIFY(QFile(picProgram).open(QIODevice::WriteOnly));
         QCOMPARE(run(output), 0);
         QVERIFY2(output.contains("Demo installation kept"), output.constData());
         QVERIFY(QFile::exists(marker));
+        QVERIFY(!QFileInfo(picProgram).isSymLink());
         QCOMPARE(readAll(registryFile), registry);
+        QCOMPARE(readAll(settingsFile), settings);
+
+        // A recent list with entries of the user's own is left alone.
+        const QByteArray mine = "[Package Manager\\MRUProjects]\nCount=1\nItem0=/home/me/Mine.qpkg\n";
+        {
+            QFile file(settingsFile);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(mine);
+        }
+        QCOMPARE(run(output), 0);
+        QCOMPARE(readAll(settingsFile), mine);
+    }
+
+    // The stand-in compiler as the rebuild runs it from a compiler folder: it builds the definition
+    // of a device from the registers its device definition lists, and refuses what it cannot build.
+    void standInCompiler_data()
+    {
+        QTest::addColumn<QString>("device"); // empty: a demo device without compiled definition
+        QTest::addColumn<QByteArray>("definition"); // written as the device's .qlk when not empty
+        QTest::addColumn<QString>("program"); // the dummy program the project names
+        QTest::addColumn<bool>("writeProgram");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        const QByteArray none;
+        QTest::newRow("missing definition") << "" << none << "QclBuilder.c" << true << 0 << "registers";
+        QTest::newRow("program named in another letter case")
+            << "" << none << "QCLBUILDER.C" << true << 0 << "registers";
+        QTest::newRow("no register list")
+            << "PLAIN" << QByteArray("<DEVICE><ROM/></DEVICE>") << "QclBuilder.c" << true << 0 << "PLAIN: 0 registers";
+        // "-pFT900" names the device, not a project.
+        QTest::newRow("device name starting with F")
+            << "FT900" << QByteArray("<DEVICE/>") << "QclBuilder.c" << true << 0 << "FT900: 0 registers";
+        QTest::newRow("no dummy program") << "" << none << "QclBuilder.c" << false << 1 << "does not exist";
+        QTest::newRow("program of another language")
+            << "" << none << "QclBuilder.qpas" << true << 1 << "is not a .c file";
+        QTest::newRow("unknown device") << "P99X" << none << "QclBuilder.c" << true << 1 << "no device definition";
+        QTest::newRow("device name leaving Defs")
+            << "../../x" << none << "QclBuilder.c" << true << 1 << "not a device name";
+        QTest::newRow("definition not XML")
+            << "BROKEN" << QByteArray("<DEVICE><REGISTERS>") << "QclBuilder.c" << true << 1 << "cannot read";
+        QTest::newRow("register without a name") << "NONAME"
+                                                 << QByteArray("<DEVICE><REGISTERS><REG><BIT>B0</BIT></REG>"
+                                                               "</REGISTERS></DEVICE>")
+                                                 << "QclBuilder.c" << true << 1 << "a register without a name";
+        QTest::newRow("no project") << "-" << none << "" << false << 2 << "Usage";
+    }
+    void standInCompiler()
+    {
+        QFETCH(QString, device);
+        QFETCH(QByteArray, definition);
+        QFETCH(QString, program);
+        QFETCH(bool, writeProgram);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const QString standIn = QCoreApplication::applicationDirPath() + "/demo_compiler";
+        QVERIFY(QFile::exists(standIn));
+        QTemporaryDir dir;
+        const QString demo = dir.filePath("demo");
+        QString error;
+        QVERIFY2(DemoInstallation::write(demo, error), qPrintable(error));
+        QStringList linked;
+        QVERIFY2(DemoInstallation::installCompilerPrograms(demo, standIn, linked, error), qPrintable(error));
+        QCOMPARE(linked.size(), 2);
+        TCompilerInfo info;
+        info.SetProductName(m_compilers.at(0).productName);
+        info.InstallFolder = DemoInstallation::compilersIn(demo).at(0).installFolder;
+        QString missing;
+        for (const DeviceList::Entry& e : info.GetDevices().entries()) {
+            if (e.object == 1)
+                missing = e.string;
+        }
+        QVERIFY(!missing.isEmpty());
+        const bool demoDevice = device.isEmpty();
+        if (demoDevice)
+            device = missing;
+        if (!definition.isEmpty()) {
+            QFile file(info.InstallFolder + "Defs/" + device + ".qlk");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(definition);
+        }
+
+        const QString project = dir.filePath("root/qclBuilder.qcppi");
+        QVERIFY(QDir().mkpath(dir.filePath("root")));
+        {
+            QFile file(project);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[DEVICE]\r\nName=Unknown\r\n[FILES]\r\nCount=1\r\nFile0=" + program.toLatin1() + "\r\n");
+        }
+        if (writeProgram)
+            QVERIFY(QFile(dir.filePath("root/qclBuilder") + program.mid(program.lastIndexOf('.')))
+                        .open(QIODevice::WriteOnly));
+        QStringList arguments { "-DBG", "-MSF", "-Y", "-DL", "-O11111114" };
+        if (device != "-")
+            arguments << "-p" + device << "-pF" + project;
+        QProcess compiler;
+        compiler.setProcessChannelMode(QProcess::MergedChannels);
+        compiler.start(info.InstallFolder + DemoInstallation::compilerProgramName(info.GetProductName()), arguments);
+        QVERIFY(compiler.waitForFinished(60000));
+        const QByteArray output = compiler.readAll();
+        QCOMPARE(compiler.exitCode(), exitCode);
+        QVERIFY2(output.contains(message.toUtf8()), output.constData());
+
+        const QString target = info.InstallFolder + "Defs/" + device + ".qcl";
+        QCOMPARE(QFile::exists(target), exitCode == 0);
+        if (exitCode == 0) {
+            Symbols symbols;
+            QVERIFY(symbols.load(target));
+            QCOMPARE(symbols.variables.indexOf("PORTA") >= 0, demoDevice);
+            QCOMPARE(symbols.variables.indexOf("RA0") >= 0, demoDevice);
+            QCOMPARE(symbols.functionNames(), QStringList({ "Device_Init" }));
+        }
+        QVERIFY(!QFile::exists(info.InstallFolder + "Defs/" + missing + ".qcl") || exitCode == 0);
+        QVERIFY(!QFile::exists(dir.filePath("demo/x.qcl")));
     }
 };
 

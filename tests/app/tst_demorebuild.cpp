@@ -1,0 +1,156 @@
+#include "AppTestEnvironment.h"
+#include "ScriptedDialogs.h"
+#include "app/MainWindow.h"
+#include "app/compiler/RebuildRunner.h"
+#include "app/devices/DevicesPage.h"
+#include "app/pages/StartPage.h"
+#include "app/tree/PackageTreeView.h"
+#include "app/tree/TreeNode.h"
+#include "app/widgets/PageControl.h"
+#include "fixtures/CompiledDefinition.h"
+#include "fixtures/DemoInstallation.h"
+#include "model/CompilerInfo.h"
+#include "model/LibraryPackage.h"
+#include "platform/Registry.h"
+#include "readers/libraries/MyHashedStringList.h"
+#include "readers/libraries/QclReader.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QProcess>
+#include <QToolButton>
+#include <QtTest>
+
+using fixtures::CompiledDefinition;
+using fixtures::DemoInstallation;
+using fixtures::DeviceRegister;
+
+namespace {
+
+QStringList boldRows(const QListWidget* list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->font().bold())
+            rows.append(list->item(i)->text());
+    }
+    return rows;
+}
+
+// The public variables of a classic compiled definition, as the register search reads them.
+QStringList publicVariables(const QString& path)
+{
+    SymbolStore owner;
+    TMyHashedStringList variables;
+    SymbolStringList types;
+    SymbolStringList functions;
+    TQclReader reader(&owner);
+    reader.SetOutputLists(&variables, &types, &functions);
+    if (reader.LoadFromFile(path, false) != 0 || reader.ErrorCount != 0)
+        return {};
+    QStringList names;
+    for (int i = 0; i < variables.count(); ++i)
+        names.append(variables.string(i));
+    return names;
+}
+
+QStringList namesOf(const QList<DeviceRegister>& registers)
+{
+    QStringList names;
+    for (const DeviceRegister& r : registers) {
+        names.append(QString::fromLatin1(r.name));
+        for (const QByteArray& bit : r.bits)
+            names.append(QString::fromLatin1(bit));
+    }
+    return names;
+}
+
+} // namespace
+
+// The demo as a new user meets it: the demo tool sets it up as the first start does, the start page
+// offers the example package, and "Rebuild missing def files" runs the demo's compiler for every
+// device without a compiled definition, so none is missing afterwards.
+class TestDemoRebuild : public QObject
+{
+    Q_OBJECT
+
+    AppTestEnvironment m_env;
+
+private slots:
+    void rebuildMissingDefinitionsOfTheDemo()
+    {
+        const QString tool = QCoreApplication::applicationDirPath() + "/make_demo_installation";
+        QVERIFY2(QFile::exists(tool), "the demo tool is built with the tests");
+        const QString demo = m_env.path("data/Tessmark/demo");
+        const QString registryFile = m_env.path("config/Tessmark/registry.ini");
+        QProcess setup;
+        setup.start(tool, { "--registry", registryFile, "--settings", m_env.settingsFile(), demo });
+        QVERIFY(setup.waitForFinished(120000));
+        QVERIFY2(setup.exitCode() == 0, setup.readAllStandardError().constData());
+        Registry::setCurrent(std::make_shared<IniRegistry>(registryFile, m_env.path("machine-registry.ini")));
+
+        ScriptedDialogs dialogs;
+        MainWindow window;
+        window.show();
+        const QString example = DemoInstallation::examplePackage(demo);
+        QCOMPARE(window.recentPackages().items(), QStringList { example });
+        QVERIFY(window.startPage()->slot(0).name->text().contains("Demo_Sensors.qpkg"));
+        window.recentPackagesMenu()->actions().first()->trigger();
+        TLibraryPackage* package = window.currentPackage();
+        QVERIFY(package);
+        QCOMPARE(package->FileName, example);
+
+        const QString defs = package->Compiler.InstallFolder + "Defs/";
+        QStringList missing;
+        for (const DeviceList::Entry& e : package->Compiler.GetDevices().entries()) {
+            if (e.object == 1)
+                missing.append(e.string);
+        }
+        QVERIFY(missing.size() > 1);
+
+        window.packageTree()->selectOnly(static_cast<TreeNode*>(package->Libraries.front()->LibraryNode));
+        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgDevices));
+        QListWidget* list = window.devicesPage()->deviceList();
+        QCOMPARE(boldRows(list), missing);
+
+        QToolButton* rebuildMissing = nullptr;
+        for (QToolButton* button : window.devicesPage()->findChildren<QToolButton*>()) {
+            if (button->defaultAction() == window.action(ActionId::RebuildMissingQCLs))
+                rebuildMissing = button;
+        }
+        QVERIFY(rebuildMissing);
+        QTest::mouseClick(rebuildMissing, Qt::LeftButton);
+        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgLog));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.rebuildRunner()->isRunning(), 240000);
+
+        const QString log = window.logText();
+        QVERIFY2(log.contains(QStringLiteral("Rebuild finished: %1 of %1 compiled without error.").arg(missing.size())),
+            qPrintable(log));
+        QCOMPARE(log.count("the compiler ended with exit code 0."), missing.size());
+        QVERIFY(log.contains("Compiling " + missing.first() + " (1 of "));
+        QVERIFY(log.contains("  Written " + defs + missing.first() + ".qcl"));
+
+        // Every definition exists now, holding the registers its device definition lists, and the
+        // device list was read again: nothing is shown as missing.
+        for (const QString& device : missing) {
+            QList<DeviceRegister> registers;
+            QString error;
+            QVERIFY2(CompiledDefinition::readRegisterList(defs + device + ".qlk", registers, error), qPrintable(error));
+            QVERIFY(!registers.isEmpty());
+            const QStringList variables = publicVariables(defs + device + ".qcl");
+            for (const QString& name : namesOf(registers))
+                QVERIFY2(variables.contains(name), qPrintable(device + ": " + name));
+        }
+        for (const DeviceList::Entry& e : package->Compiler.GetDevices().entries())
+            QCOMPARE(e.object, 0);
+        QCOMPARE(boldRows(list), QStringList {});
+        QCOMPARE(list->count(), package->Compiler.GetDevices().count());
+
+        QVERIFY(dialogs.boxes().isEmpty());
+        QVERIFY(window.close());
+    }
+};
+
+QTEST_MAIN(TestDemoRebuild)
+#include "tst_demorebuild.moc"
