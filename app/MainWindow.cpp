@@ -3,6 +3,7 @@
 #include "Version.h"
 #include "app/MessageBox.h"
 #include "app/WorkingRootGuard.h"
+#include "app/help/HelpService.h"
 #include "app/devices/DevicesPage.h"
 #include "app/packer/PackerActions.h"
 #include "app/pages/GeneralInfoPage.h"
@@ -179,6 +180,7 @@ void MainWindow::FormCreate()
 
     for (int i = 0; i < pcVisibility->count(); ++i)
         pcVisibility->setTabVisible(i, false);
+    setupHelp();
 
     const QString examples = ApplicationFolder + QLatin1String("Examples/");
     OpenDialog1.setFileName(QString());
@@ -304,6 +306,7 @@ void MainWindow::FormClose()
 {
     SaveSettings();
     BusyScope busy(m_busy, bmClosingProgram);
+    closeHelp();
     while (!m_packages.empty()) {
         TLibraryPackage* package = CurrentPackage ? CurrentPackage : m_packages.front().get();
         ClosePackage(package, false, true);

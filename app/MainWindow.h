@@ -20,6 +20,8 @@ class SettingsFile;
 class StartPage;
 class TipOfDayDialog;
 class GeneralInfoPage;
+class HelpKeyFilter;
+class HelpService;
 class PackerActions;
 class RebuildRunner;
 class PackageWizard;
@@ -237,6 +239,10 @@ public:
     // A web address of the settings: "HomePage", "LibraryExchange", "ProductPage", "AboutWebAddress".
     QString webAddress(const QString& Key) const;
 
+    // Help (MainWindowHelp.cpp).
+    HelpService& helpService() const { return *m_help; }
+    void actHelpExecute();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -286,6 +292,8 @@ private:
     void RestoreSettings();
     void SaveSettings();
     void openWebPage(const QString& Key);
+    void setupHelp();
+    void closeHelp();
 
     // Components.
     std::array<QAction*, ActionCount> m_actions {};
@@ -355,6 +363,8 @@ private:
     TipOfDayDialog* JvTipOfDay1 = nullptr;
     std::unique_ptr<SettingsFile> m_settings;
     bool m_showTipsOnStartup = true;
+    std::unique_ptr<HelpService> m_help;
+    HelpKeyFilter* m_helpKeys = nullptr;
 };
 
 // The log procedure of every package: appends to the main window's log page.
