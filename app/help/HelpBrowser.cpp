@@ -10,6 +10,12 @@ namespace {
 constexpr int MaxStyleSheetsPerPage = 16;
 constexpr qint64 MaxBytesPerPage = 64 * 1024 * 1024;
 
+// Not a bare number: that would be read as an IPv4 address.
+QString hostName(int generation)
+{
+    return QStringLiteral("file%1").arg(generation);
+}
+
 } // namespace
 
 HelpBrowser::HelpBrowser(QWidget* parent)
@@ -36,7 +42,7 @@ QUrl HelpBrowser::urlForPath(const QString& path) const
     const qsizetype hash = path.indexOf(QLatin1Char('#'));
     QUrl url;
     url.setScheme(QLatin1String(Scheme));
-    url.setHost(QString::number(m_generation));
+    url.setHost(hostName(m_generation));
     url.setPath(HelpFile::normalizedPath(path.left(hash < 0 ? path.size() : hash)), QUrl::DecodedMode);
     if (hash >= 0)
         url.setFragment(path.mid(hash + 1), QUrl::DecodedMode);
@@ -46,7 +52,7 @@ QUrl HelpBrowser::urlForPath(const QString& path) const
 QString HelpBrowser::pathOf(const QUrl& url) const
 {
     if (url.scheme().compare(QLatin1String(Scheme), Qt::CaseInsensitive) != 0
-        || url.host() != QString::number(m_generation))
+        || url.host() != hostName(m_generation))
         return QString();
     return HelpFile::normalizedPath(url.path(QUrl::FullyDecoded));
 }

@@ -13,7 +13,7 @@ class HelpBrowser : public QTextBrowser
     Q_OBJECT
 
 public:
-    // The scheme of addresses inside the help file: "chm://2/html/page.htm#part", where the host
+    // The scheme of addresses inside the help file: "chm://file2/html/page.htm#part", where the host
     // counts the files shown, so that an address of an earlier file never names a page of this one.
     static constexpr char Scheme[] = "chm";
 

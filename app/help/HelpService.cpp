@@ -49,7 +49,7 @@ std::shared_ptr<HelpFile> HelpService::openFile(const QString& fileName)
     return file;
 }
 
-HelpView& HelpService::view()
+HelpView& HelpService::ensureView()
 {
     if (!m_view)
         m_view = m_createView();
@@ -61,7 +61,7 @@ void HelpService::ShowTableOfContents()
     const QString fileName = GetHelpFile(QString());
     if (fileName.isEmpty())
         return;
-    view().showContents(openFile(fileName));
+    ensureView().showContents(openFile(fileName));
 }
 
 void HelpService::ShowHelp(const QString& Keyword)
@@ -81,11 +81,11 @@ void HelpService::ShowHelp(const QString& Keyword)
         }
     }
     if (topics.size() == 1)
-        view().showTopic(file, topics.first().local);
+        ensureView().showTopic(file, topics.first().local);
     else if (topics.size() > 1)
-        view().showTopicChoice(file, Keyword.trimmed(), topics);
+        ensureView().showTopicChoice(file, Keyword.trimmed(), topics);
     else
-        view().showIndex(file, Keyword.trimmed());
+        ensureView().showIndex(file, Keyword.trimmed());
 }
 
 void HelpService::DisplayTopic(const QString& Topic)
@@ -94,7 +94,7 @@ void HelpService::DisplayTopic(const QString& Topic)
     if (fileName.isEmpty())
         return;
     const TopicName name = splitTopic(fileName + QLatin1String(" ::/") + Topic);
-    view().showTopic(openFile(name.file), name.path);
+    ensureView().showTopic(openFile(name.file), name.path);
 }
 
 void HelpService::DisplayHelpByContext(quint32 Context, const QString& FileName)
@@ -105,7 +105,7 @@ void HelpService::DisplayHelpByContext(quint32 Context, const QString& FileName)
     const std::shared_ptr<HelpFile> file = openFile(fileName);
     const QString topic = file->topicForContext(Context);
     if (!topic.isEmpty())
-        view().showTopic(file, topic);
+        ensureView().showTopic(file, topic);
 }
 
 void HelpService::CloseAll()

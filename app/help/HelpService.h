@@ -56,7 +56,7 @@ public:
 
 private:
     std::shared_ptr<HelpFile> openFile(const QString& fileName);
-    HelpView& view();
+    HelpView& ensureView();
 
     ViewFactory m_createView;
     QString m_applicationHelpFile;
