@@ -78,15 +78,14 @@ void HelpBrowser::followLink(const QUrl& url)
     // Local files, scripts and links of any other kind would reach outside the help file: nothing.
 }
 
-QByteArray HelpBrowser::readResource(const QString& path)
+std::optional<QByteArray> HelpBrowser::readResource(const QString& path)
 {
     if (m_bytesLeft <= 0)
-        return QByteArray();
-    const std::optional<QByteArray> bytes = m_file->readObject(path);
-    if (!bytes)
-        return QByteArray();
-    m_bytesLeft -= bytes->size();
-    return *bytes;
+        return std::nullopt;
+    std::optional<QByteArray> bytes = m_file->readObject(path);
+    if (bytes)
+        m_bytesLeft -= bytes->size();
+    return bytes;
 }
 
 QVariant HelpBrowser::loadResource(int type, const QUrl& name)
@@ -96,22 +95,21 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name)
     const QString path = pathOf(name.isRelative() ? base.resolved(name) : name);
     if (path.isEmpty() || !m_file || !m_file->isOpen())
         return QVariant();
-    switch (type) {
-    case QTextDocument::HtmlResource: {
+    if (type == QTextDocument::HtmlResource) {
         // A new page: its pictures and style sheets start a new allowance.
         m_styleSheets = 0;
         m_bytesLeft = MaxBytesPerPage;
         const std::optional<QByteArray> page = m_file->readObject(path);
-        if (!page) {
+        if (!page)
             return QStringLiteral("<html><body><p>%1</p></body></html>").arg(m_file->errorString().toHtmlEscaped());
-        }
         return HelpText::decodePage(*page, m_file->codePage());
     }
-    case QTextDocument::StyleSheetResource:
-        if (++m_styleSheets > MaxStyleSheetsPerPage)
-            return QVariant();
-        return HelpText::decodePage(readResource(path), m_file->codePage());
-    default:
-        return readResource(path);
-    }
+    if (type == QTextDocument::StyleSheetResource && ++m_styleSheets > MaxStyleSheetsPerPage)
+        return QVariant();
+    const std::optional<QByteArray> bytes = readResource(path);
+    if (!bytes)
+        return QVariant();
+    if (type == QTextDocument::StyleSheetResource)
+        return HelpText::decodePage(*bytes, m_file->codePage());
+    return *bytes;
 }

@@ -2,6 +2,7 @@
 
 #include <QTextBrowser>
 #include <memory>
+#include <optional>
 
 class HelpFile;
 
@@ -34,7 +35,7 @@ public:
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
-    QByteArray readResource(const QString& path);
+    std::optional<QByteArray> readResource(const QString& path);
 
     std::shared_ptr<HelpFile> m_file;
     int m_generation = 0;

@@ -2,7 +2,6 @@
 
 #include "app/help/HelpService.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -26,8 +25,7 @@ QString HelpKeyFilter::keywordFor(const QWidget* widget)
 
 QString HelpKeyFilter::focusKeyword() const
 {
-    const QWidget* focus = QApplication::focusWidget();
-    return focus && focus->window() == m_window ? keywordFor(focus) : QString();
+    return keywordFor(m_window->focusWidget());
 }
 
 bool HelpKeyFilter::eventFilter(QObject* watched, QEvent* event)
