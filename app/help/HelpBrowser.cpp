@@ -51,8 +51,7 @@ QUrl HelpBrowser::urlForPath(const QString& path) const
 
 QString HelpBrowser::pathOf(const QUrl& url) const
 {
-    if (url.scheme().compare(QLatin1String(Scheme), Qt::CaseInsensitive) != 0
-        || url.host() != hostName(m_generation))
+    if (url.scheme().compare(QLatin1String(Scheme), Qt::CaseInsensitive) != 0 || url.host() != hostName(m_generation))
         return QString();
     return HelpFile::normalizedPath(url.path(QUrl::FullyDecoded));
 }
