@@ -9,7 +9,8 @@
 
 // Everything of the help file that our own code reads from outside bytes: the header and directory
 // walk that guards chmlib, the compression tables, the system record with the file's language, the
-// context tables, the sitemaps, the character set a page declares and the paths its links name.
+// context tables, the sitemaps, and of a page its character set, how deeply its elements nest and
+// the paths its links name.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -23,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray charset = HelpText::declaredCharset(bytes);
     Q_UNUSED(charset);
     const QString page = HelpText::decodePage(bytes, codePage);
+    const HelpText::PageNesting nesting = HelpText::nestingOf(page);
+    Q_UNUSED(nesting);
     const QString topic = HelpFile::normalizedPath(page.left(1024));
     Q_UNUSED(topic);
     const qsizetype half = bytes.size() / 2;

@@ -1,5 +1,7 @@
 #include "platform/HelpText.h"
 
+#include <QHash>
+#include <QList>
 #include <QStringDecoder>
 
 namespace HelpText {
@@ -101,7 +103,116 @@ QByteArray charsetInTag(QByteArrayView tag)
     return {};
 }
 
+// Elements that never hold others, or that the next one of their kind closes.
+constexpr QLatin1StringView FlatElements[] = {
+    QLatin1StringView("area"),
+    QLatin1StringView("base"),
+    QLatin1StringView("br"),
+    QLatin1StringView("col"),
+    QLatin1StringView("dd"),
+    QLatin1StringView("dt"),
+    QLatin1StringView("hr"),
+    QLatin1StringView("img"),
+    QLatin1StringView("input"),
+    QLatin1StringView("li"),
+    QLatin1StringView("link"),
+    QLatin1StringView("meta"),
+    QLatin1StringView("option"),
+    QLatin1StringView("p"),
+    QLatin1StringView("param"),
+    QLatin1StringView("td"),
+    QLatin1StringView("th"),
+    QLatin1StringView("tr"),
+    QLatin1StringView("wbr"),
+};
+
+bool isFlat(QStringView name)
+{
+    for (QLatin1StringView flat : FlatElements) {
+        if (name.compare(flat, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool isNameChar(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
 } // namespace
+
+PageNesting nestingOf(QStringView page)
+{
+    // The open elements as the text layout's parser keeps them: a closing tag closes the nearest open
+    // element of its name and all opened after it, and is ignored when none is open. Names are kept
+    // as hashes; the scan stops as soon as a limit is passed, so the stack stays small.
+    struct Open
+    {
+        size_t name;
+        bool table;
+    };
+    QList<Open> open;
+    PageNesting deepest;
+    int tables = 0;
+    qsizetype nextClose = -2;
+    qsizetype at = 0;
+    const qsizetype n = page.size();
+    while (at < n && deepest.elements <= MaxElementNesting && deepest.tables <= MaxTableNesting) {
+        const qsizetype bracket = page.indexOf(u'<', at);
+        if (bracket < 0 || bracket + 1 >= n)
+            break;
+        at = bracket + 1;
+        if (page.sliced(at).startsWith(u"!--")) {
+            const qsizetype end = page.indexOf(u"-->", at + 3);
+            at = end < 0 ? n : end + 3;
+            continue;
+        }
+        const bool closing = page[at] == u'/';
+        if (closing)
+            ++at;
+        const qsizetype nameStart = at;
+        while (at < n && isNameChar(page[at]))
+            ++at;
+        const QStringView name = page.sliced(nameStart, at - nameStart);
+        if (name.isEmpty() || isFlat(name))
+            continue;
+        const size_t hash = qHash(name.toString().toLower());
+        const bool table = name.compare(QLatin1StringView("table"), Qt::CaseInsensitive) == 0;
+        if (closing) {
+            for (qsizetype i = open.size() - 1; i >= 0; --i) {
+                if (open[i].name != hash)
+                    continue;
+                while (open.size() > i)
+                    tables -= open.takeLast().table ? 1 : 0;
+                break;
+            }
+            continue;
+        }
+        if (nextClose != -1 && nextClose < at)
+            nextClose = page.indexOf(u'>', at);
+        if (nextClose > 0 && page[nextClose - 1] == u'/')
+            continue;
+        open.append({ hash, table });
+        tables += table ? 1 : 0;
+        deepest.elements = qMax(deepest.elements, int(open.size()));
+        deepest.tables = qMax(deepest.tables, tables);
+        // Scripts and style sheets hold text, not elements.
+        if (name.compare(QLatin1StringView("script"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1StringView("style"), Qt::CaseInsensitive) == 0) {
+            const qsizetype close
+                = page.indexOf(QString(QLatin1String("</") + name.toString()), at, Qt::CaseInsensitive);
+            at = close < 0 ? n : close;
+        }
+    }
+    return deepest;
+}
+
+bool nestsTooDeeply(QStringView page)
+{
+    const PageNesting nesting = nestingOf(page);
+    return nesting.elements > MaxElementNesting || nesting.tables > MaxTableNesting;
+}
 
 QByteArray codePageForLocale(quint32 locale)
 {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 // How the pages of a help file become text: a page names its own character set, and a page that
@@ -22,5 +23,21 @@ QString decodePage(QByteArrayView page, const QByteArray& fallback);
 
 // Bytes as text in the named codec, or in the Western code page when that codec is unknown here.
 QString decode(QByteArrayView bytes, const QByteArray& codec);
+
+// How deeply a page's elements nest: all elements that nest (not those that close themselves, such
+// as <br>, <img>, <p> and <li>), and tables within tables, whose layout takes time that doubles with
+// every level. Unclosed elements count as open, so the numbers are an upper bound.
+struct PageNesting
+{
+    int elements = 0;
+    int tables = 0;
+};
+PageNesting nestingOf(QStringView page);
+
+// Pages beyond these are not handed to the text layout: a few hundred bytes of nested tables would
+// keep it busy for hours. The program's own pages stay far below them.
+constexpr int MaxElementNesting = 500;
+constexpr int MaxTableNesting = 8;
+bool nestsTooDeeply(QStringView page);
 
 } // namespace HelpText

@@ -9,6 +9,13 @@ namespace {
 
 constexpr int MaxStyleSheetsPerPage = 16;
 constexpr qint64 MaxBytesPerPage = 64 * 1024 * 1024;
+// The text layout's time grows faster than the page; help pages are a small part of this.
+constexpr qsizetype MaxPageSize = 2 * 1024 * 1024;
+
+QString messagePage(const QString& text)
+{
+    return QStringLiteral("<html><body><p>%1</p></body></html>").arg(text.toHtmlEscaped());
+}
 
 // Not a bare number: that would be read as an IPv4 address.
 QString hostName(int generation)
@@ -100,8 +107,13 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name)
         m_bytesLeft = MaxBytesPerPage;
         const std::optional<QByteArray> page = m_file->readObject(path);
         if (!page)
-            return QStringLiteral("<html><body><p>%1</p></body></html>").arg(m_file->errorString().toHtmlEscaped());
-        return HelpText::decodePage(*page, m_file->codePage());
+            return messagePage(m_file->errorString());
+        if (page->size() > MaxPageSize)
+            return messagePage(tr("The topic %1 is too large to be shown.").arg(path));
+        const QString text = HelpText::decodePage(*page, m_file->codePage());
+        if (HelpText::nestsTooDeeply(text))
+            return messagePage(tr("The topic %1 is nested too deeply to be shown.").arg(path));
+        return text;
     }
     if (type == QTextDocument::StyleSheetResource && ++m_styleSheets > MaxStyleSheetsPerPage)
         return QVariant();

@@ -530,6 +530,8 @@ private slots:
                 .repeated(3000));
         hostile.addFile("/index.hhk", QByteArray("\xff\xfe\x00\x01\x02<UL", 8));
         hostile.addFile("/self.htm", "<html><body><img src=\"self.htm\"><a href=\"self.htm\">again</a></body></html>");
+        // A few hundred bytes of tables in tables would keep the text layout busy for hours.
+        hostile.addFile("/tables.htm", QByteArray("<table><tr><td>").repeated(40) + "deep");
         service.setApplicationHelpFile(writeFile("hostile.chm", hostile.build()));
         service.ShowTableOfContents();
         QCOMPARE(help->currentPath(), QStringLiteral("/gone.htm"));
@@ -541,6 +543,10 @@ private slots:
         clickEntry(help->contentsTree(), help->contentsTree()->topLevelItem(0));
         QCOMPARE(help->currentPath(), QStringLiteral("/self.htm"));
         QVERIFY(help->browser()->toPlainText().contains("again"));
+        service.DisplayTopic("tables.htm");
+        QCOMPARE(help->currentPath(), QStringLiteral("/tables.htm"));
+        QCOMPARE(
+            help->browser()->toPlainText(), QStringLiteral("The topic /tables.htm is nested too deeply to be shown."));
         QVERIFY(dialogs.boxes().isEmpty());
     }
 

@@ -100,6 +100,48 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(HelpText::decodePage(page, fallback), text);
     }
+
+    void nestingOfAPage_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("elements");
+        QTest::addColumn<int>("tables");
+        QTest::newRow("tables in tables")
+            << "<table><tr><td><TABLE><tr><td>x</td></tr></table></td></tr></table>" << 2 << 2;
+        QTest::newRow("tables side by side") << "<table></table><table></table>" << 1 << 1;
+        QTest::newRow("unclosed tables") << "<table><table><Table>" << 3 << 3;
+        QTest::newRow("closing tags of nothing open close nothing") << "<span></x><span></x><span>" << 3 << 0;
+        QTest::newRow("a closing tag closes what was opened after") << "<div><span><b></div><i>" << 3 << 0;
+        QTest::newRow("elements that do not nest") << "<p><p><li><li><br><img src=x><hr/><foo/><td><tr>" << 0 << 0;
+        QTest::newRow("comments") << "<!-- <table><table> --><div>" << 1 << 0;
+        QTest::newRow("unended comment") << "<div><!-- <div><div>" << 1 << 0;
+        QTest::newRow("script text") << "<script>if (a<b) { x = '<table><div>'; }</script><table>" << 1 << 1;
+        QTest::newRow("unended script") << "<SCRIPT>a<b<c<d" << 1 << 0;
+        QTest::newRow("tags without end") << "<a<b<c" << 3 << 0;
+        QTest::newRow("stray brackets") << "< <> </> <1> a<" << 1 << 0;
+        QTest::newRow("empty") << "" << 0 << 0;
+        QTest::newRow("the scan stops past the limit")
+            << QString("<div>").repeated(100000) << HelpText::MaxElementNesting + 1 << 0;
+    }
+    void nestingOfAPage()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, elements);
+        QFETCH(int, tables);
+        const HelpText::PageNesting nesting = HelpText::nestingOf(page);
+        QCOMPARE(nesting.elements, elements);
+        QCOMPARE(nesting.tables, tables);
+    }
+
+    void pagesTooDeepForTheLayout()
+    {
+        const auto tables = [](int depth) { return QString("<table><tr><td>").repeated(depth) + "x"; };
+        QVERIFY(!HelpText::nestsTooDeeply(tables(HelpText::MaxTableNesting)));
+        QVERIFY(HelpText::nestsTooDeeply(tables(HelpText::MaxTableNesting + 1)));
+        QVERIFY(!HelpText::nestsTooDeeply(QString("<ul><li>").repeated(HelpText::MaxElementNesting)));
+        QVERIFY(HelpText::nestsTooDeeply(QString("<ul><li>").repeated(HelpText::MaxElementNesting + 1)));
+        QVERIFY(!HelpText::nestsTooDeeply(QString("<p>text</p><ul><li>item</li></ul>").repeated(100000)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHelpText)
