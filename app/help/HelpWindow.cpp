@@ -227,7 +227,11 @@ void HelpWindow::showContents(const std::shared_ptr<HelpFile>& file)
 void HelpWindow::showTopic(const std::shared_ptr<HelpFile>& file, const QString& path)
 {
     setFile(file);
-    if (m_file && m_file->isOpen())
+    // A request that names no topic ("file.chm ::/") shows the first page.
+    const QString normalized = HelpFile::normalizedPath(path);
+    if (normalized.isEmpty() || normalized == QLatin1String("/"))
+        goHome();
+    else if (m_file && m_file->isOpen())
         m_browser->showPath(path);
     present();
 }

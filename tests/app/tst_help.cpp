@@ -543,6 +543,8 @@ private slots:
         clickEntry(help->contentsTree(), help->contentsTree()->topLevelItem(0));
         QCOMPARE(help->currentPath(), QStringLiteral("/self.htm"));
         QVERIFY(help->browser()->toPlainText().contains("again"));
+        service.DisplayTopic(QString());
+        QCOMPARE(help->currentPath(), QStringLiteral("/gone.htm"));
         service.DisplayTopic("tables.htm");
         QCOMPARE(help->currentPath(), QStringLiteral("/tables.htm"));
         QCOMPARE(
