@@ -5,6 +5,7 @@
 #include "app/WorkingRootGuard.h"
 #include "app/devices/DeviceSearches.h"
 #include "app/devices/DevicesPage.h"
+#include "app/help/HelpService.h"
 #include "app/packer/PackerActions.h"
 #include "app/pages/GeneralInfoPage.h"
 #include "app/pages/TabRules.h"
@@ -166,6 +167,7 @@ void MainWindow::FormCreate()
 
     for (int i = 0; i < m_pages->count(); ++i)
         m_pages->setTabVisible(i, false);
+    setupHelp();
 
     const QString examples = ApplicationFolder + QLatin1String("Examples/");
     m_openDialog.setFileName(QString());
@@ -291,6 +293,7 @@ void MainWindow::FormClose()
 {
     SaveSettings();
     BusyScope busy(m_busy, bmClosingProgram);
+    closeHelp();
     while (!m_packages.empty()) {
         TLibraryPackage* package = CurrentPackage ? CurrentPackage : m_packages.front().get();
         ClosePackage(package, false, true);

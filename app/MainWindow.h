@@ -22,6 +22,8 @@ class SettingsFile;
 class StartPage;
 class TipOfDayDialog;
 class GeneralInfoPage;
+class HelpKeyFilter;
+class HelpService;
 class PackerActions;
 class RebuildRunner;
 class PackageWizard;
@@ -156,6 +158,7 @@ public:
     GeneralInfoPage* generalInfoPage() const { return m_generalInfoPage; }
     DevicesPage* devicesPage() const { return m_devicesPage; }
     DeviceSearches* deviceSearches() const { return m_deviceSearches; }
+    HelpService& helpService() const { return *m_help; }
     QListWidget* examplesList() const { return m_examplesList; }
     QListWidget* libraryFilesList() const { return m_libraryFilesList; }
     QListWidget* helpFilesList() const { return m_helpFilesList; }
@@ -253,6 +256,9 @@ private:
     // The user's settings file.
     static QString settingsFileName();
 
+    // Help (MainWindowHelp.cpp).
+    void actHelpExecute();
+
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
@@ -295,6 +301,8 @@ private:
     void RestoreSettings();
     void SaveSettings();
     void openWebPage(const QString& Key);
+    void setupHelp();
+    void closeHelp();
 
     // Components.
     std::array<QAction*, ActionCount> m_actions {};
@@ -354,6 +362,8 @@ private:
     TipOfDayDialog* m_tipOfDay = nullptr;
     std::unique_ptr<SettingsFile> m_settings;
     bool m_showTipsOnStartup = true;
+    std::unique_ptr<HelpService> m_help;
+    HelpKeyFilter* m_helpKeys = nullptr;
 };
 
 // The log procedure of every package: appends to the main window's log page.

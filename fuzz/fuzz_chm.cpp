@@ -2,13 +2,15 @@
 #include "platform/ChmFormat.h"
 #include "platform/HelpFile.h"
 #include "platform/HelpSitemap.h"
+#include "platform/HelpText.h"
 
 #include <cstddef>
 #include <cstdint>
 
 // Everything of the help file that our own code reads from outside bytes: the header and directory
-// walk that guards chmlib, the compression tables, the system record, the context tables and the
-// sitemaps.
+// walk that guards chmlib, the compression tables, the system record with the file's language, the
+// context tables, the sitemaps, and of a page its character set, how deeply its elements nest and
+// the paths its links name.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -16,7 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QList<HelpSitemapEntry> tree = HelpSitemap::parse(HelpSitemap::decodeText(bytes));
     Q_UNUSED(tree);
     const HelpSystemInfo system = HelpFileParts::readSystem(bytes);
-    Q_UNUSED(system);
+    const QByteArray codePage = HelpText::codePageForLocale(system.locale);
+    const QList<HelpSitemapEntry> localTree = HelpSitemap::parse(HelpSitemap::decodeText(bytes, codePage));
+    Q_UNUSED(localTree);
+    const QByteArray charset = HelpText::declaredCharset(bytes);
+    Q_UNUSED(charset);
+    const QString page = HelpText::decodePage(bytes, codePage);
+    const HelpText::PageNesting nesting = HelpText::nestingOf(page);
+    Q_UNUSED(nesting);
+    const QString topic = HelpFile::normalizedPath(page.left(1024));
+    Q_UNUSED(topic);
     const qsizetype half = bytes.size() / 2;
     const QHash<quint32, QString> contexts = HelpFileParts::readContexts(bytes.first(half), bytes.sliced(half));
     Q_UNUSED(contexts);

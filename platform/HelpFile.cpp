@@ -1,6 +1,7 @@
 #include "platform/HelpFile.h"
 
 #include "platform/ChmFormat.h"
+#include "platform/HelpText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,10 +26,10 @@ QString withLeadingSlash(const QString& path)
     return QLatin1Char('/') + path;
 }
 
-QString textUpToNul(QByteArrayView bytes)
+QString textUpToNul(QByteArrayView bytes, const QByteArray& codePage = QByteArray())
 {
     const qsizetype nul = bytes.indexOf('\0');
-    return HelpSitemap::decodeText(nul < 0 ? bytes : bytes.first(nul));
+    return HelpSitemap::decodeText(nul < 0 ? bytes : bytes.first(nul), codePage);
 }
 
 void collectKeyword(const QList<HelpSitemapEntry>& entries, const QString& keyword, QList<HelpLink>& links)
@@ -47,6 +48,8 @@ namespace HelpFileParts {
 HelpSystemInfo readSystem(QByteArrayView bytes)
 {
     HelpSystemInfo info;
+    // The texts are in the code page of the file's language, whose record may come after them.
+    QByteArrayView contents, index, topic, title;
     qsizetype pos = 4; // the record's version
     while (pos + 4 <= bytes.size()) {
         const quint16 code = qFromLittleEndian<quint16>(bytes.data() + pos);
@@ -58,21 +61,30 @@ HelpSystemInfo readSystem(QByteArrayView bytes)
         pos += length;
         switch (code) {
         case SystemContentsFile:
-            info.contentsFile = withLeadingSlash(textUpToNul(data));
+            contents = data;
             break;
         case SystemIndexFile:
-            info.indexFile = withLeadingSlash(textUpToNul(data));
+            index = data;
             break;
         case SystemDefaultTopic:
-            info.defaultTopic = withLeadingSlash(textUpToNul(data));
+            topic = data;
             break;
         case SystemTitle:
-            info.title = textUpToNul(data);
+            title = data;
+            break;
+        case SystemLocale:
+            if (data.size() >= 4)
+                info.locale = qFromLittleEndian<quint32>(data.data());
             break;
         default:
             break;
         }
     }
+    const QByteArray codePage = HelpText::codePageForLocale(info.locale);
+    info.contentsFile = withLeadingSlash(textUpToNul(contents, codePage));
+    info.indexFile = withLeadingSlash(textUpToNul(index, codePage));
+    info.defaultTopic = withLeadingSlash(textUpToNul(topic, codePage));
+    info.title = textUpToNul(title, codePage);
     return info;
 }
 
@@ -183,6 +195,7 @@ void HelpFile::close()
     m_defaultTopic.clear();
     m_contentsFile.clear();
     m_indexFile.clear();
+    m_locale = 0;
     m_contents.clear();
     m_index.clear();
     m_contexts.clear();
@@ -286,6 +299,7 @@ void HelpFile::readSystem()
             info = HelpFileParts::readSystem(*bytes);
     }
     m_title = info.title;
+    m_locale = info.locale;
     m_defaultTopic = info.defaultTopic;
     m_contentsFile = info.contentsFile;
     m_indexFile = info.indexFile;
@@ -318,5 +332,10 @@ QList<HelpSitemapEntry> HelpFile::readSitemap(const QString& path)
     const auto bytes = read(*found);
     if (!bytes)
         return {};
-    return HelpSitemap::parse(HelpSitemap::decodeText(*bytes));
+    return HelpSitemap::parse(HelpSitemap::decodeText(*bytes, codePage()));
+}
+
+QByteArray HelpFile::codePage() const
+{
+    return HelpText::codePageForLocale(m_locale);
 }

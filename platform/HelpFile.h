@@ -32,6 +32,10 @@ public:
     QString defaultTopic() const { return m_defaultTopic; }
     QString contentsFile() const { return m_contentsFile; }
     QString indexFile() const { return m_indexFile; }
+    // The language of the file (a Windows locale identifier, 0 when the file names none) and its code
+    // page, in which the pages that declare no character set of their own are written.
+    quint32 locale() const { return m_locale; }
+    QByteArray codePage() const;
 
     const QList<HelpSitemapEntry>& contents() const { return m_contents; }
     const QList<HelpSitemapEntry>& keywordIndex() const { return m_index; }
@@ -65,6 +69,7 @@ private:
     QString m_defaultTopic;
     QString m_contentsFile;
     QString m_indexFile;
+    quint32 m_locale = 0;
     QList<HelpSitemapEntry> m_contents;
     QList<HelpSitemapEntry> m_index;
     QHash<quint32, QString> m_contexts;
@@ -77,6 +82,7 @@ struct HelpSystemInfo
     QString indexFile;
     QString defaultTopic;
     QString title;
+    quint32 locale = 0;
 };
 
 namespace HelpFileParts {

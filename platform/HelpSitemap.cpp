@@ -1,5 +1,7 @@
 #include "platform/HelpSitemap.h"
 
+#include "platform/HelpText.h"
+
 #include <QStringDecoder>
 
 namespace HelpSitemap {
@@ -239,7 +241,7 @@ QList<HelpSitemapEntry> parse(QStringView text)
     return builder.take();
 }
 
-QString decodeText(QByteArrayView bytes)
+QString decodeText(QByteArrayView bytes, const QByteArray& codePage)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
@@ -247,10 +249,7 @@ QString decodeText(QByteArrayView bytes)
     QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;
-    QStringDecoder western("windows-1252");
-    if (western.isValid())
-        return western(bytes);
-    return QString::fromLatin1(bytes);
+    return HelpText::decode(bytes, codePage);
 }
 
 } // namespace HelpSitemap

@@ -36,7 +36,8 @@ constexpr int MaxEntries = 100000;
 // bare values, character references in values.
 QList<HelpSitemapEntry> parse(QStringView text);
 
-// Sitemaps are UTF-8 when they decode as such, else in the Western Windows code page.
-QString decodeText(QByteArrayView bytes);
+// Sitemaps are UTF-8 when they decode as such, else in the code page of the file's language
+// (a codec name; the Western Windows code page when empty or unknown).
+QString decodeText(QByteArrayView bytes, const QByteArray& codePage = QByteArray());
 
 } // namespace HelpSitemap

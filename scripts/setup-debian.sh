@@ -7,6 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev lld
     qt6-base-dev libqt6test6 libgl-dev
     libpugixml-dev libsimpleini-dev libchm-dev libicu-dev
+    fp-utils-3.2.2
     libbenchmark-dev
     xvfb xauth
 )

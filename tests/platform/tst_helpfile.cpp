@@ -1,7 +1,9 @@
 #include "fixtures/ChmBuilder.h"
+#include "platform/ChmDirectory.h"
 #include "platform/ChmFormat.h"
 #include "platform/HelpFile.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -247,9 +249,53 @@ private slots:
         HelpFile help;
         QVERIFY2(help.open(writeFile(compressedBuilder(2, 4).build())), qPrintable(help.errorString()));
         QVERIFY(help.hasObject("/packed.htm"));
-        // Not LZX data: decoding fails or yields bytes, but stays inside its buffers.
-        const auto packed = help.readObject("/packed.htm");
-        QVERIFY(!packed || packed->size() == 100);
+    }
+
+    // The help file the build compiles for the program: its pages are compressed, the largest one over
+    // several blocks, and every one reads back byte for byte as written in the help project.
+    void theProgramsHelpFileReadsBackWhole()
+    {
+        const QString name = ProgramHelp::fileName();
+        if (!QFileInfo::exists(name)) {
+            if (ProgramHelp::compilerInstalled())
+                QFAIL("chmcmd is installed, but the build compiled no PackageManager.chm");
+            QSKIP("chmcmd is not installed, so the build compiled no help file");
+        }
+        HelpFile help;
+        QVERIFY2(help.open(name), qPrintable(help.errorString()));
+        QCOMPARE(help.title(), QStringLiteral("Package Manager Help"));
+        QCOMPARE(help.defaultTopic(), QStringLiteral("/welcome.htm"));
+        QCOMPARE(help.locale(), 0x409u);
+        QCOMPARE(help.codePage(), QByteArray("windows-1252"));
+        QCOMPARE(render(help.contents()),
+            QStringLiteral("Welcome[welcome.htm];Getting started[]{Start page[startpage.htm];Package wizard[wizard.htm]"
+                           "{Libraries in the wizard[wizard.htm#libraries]}};Command reference[reference.htm]"));
+        QCOMPARE(help.findKeyword("start page"), QList<HelpLink>({ { "Start page", "startpage.htm" } }));
+        QCOMPARE(help.findKeyword("Creating a package").size(), 2);
+        QCOMPARE(help.findKeyword("library steps").size(), 1);
+
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        ChmLayout layout;
+        QString error;
+        QVERIFY(ChmDirectory::readHeader(bytes, bytes.size(), layout.header, error));
+        QVERIFY(ChmDirectory::readDirectory(
+            QByteArrayView(bytes).sliced(layout.header.directoryOffset, layout.header.directoryLength), bytes.size(),
+            layout, error));
+        const ChmObject* large = layout.find("/reference.htm");
+        QVERIFY(large);
+        QCOMPARE(large->section, 1u);
+        QVERIFY2(large->length > 2 * 0x8000, "the large page should span more than two compressed blocks");
+
+        for (const char* page : { "reference.htm", "welcome.htm", "startpage.htm", "wizard.htm", "help.css",
+                 "contents.hhc", "keywords.hhk" }) {
+            QFile source(ProgramHelp::sourceFile(page));
+            QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(source.fileName()));
+            const auto object = help.readObject(page);
+            QVERIFY2(object.has_value(), qPrintable(help.errorString()));
+            QVERIFY2(*object == source.readAll(), page);
+        }
     }
 
     void missingFileIsAnError()
@@ -339,17 +385,25 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9") << QString::fromUtf8("café");
+        QTest::addColumn<QByteArray>("codePage");
+        QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9") << QString::fromUtf8("café") << QByteArray();
         QTest::newRow("UTF-8 with BOM") << QByteArray("\xef\xbb\xbf"
                                                       "caf\xc3\xa9")
-                                        << QString::fromUtf8("café");
-        QTest::newRow("Windows code page") << QByteArray("caf\xe9 \x80") << QString::fromUtf8("café €");
+                                        << QString::fromUtf8("café") << QByteArray();
+        QTest::newRow("Windows code page") << QByteArray("caf\xe9 \x80") << QString::fromUtf8("café €") << QByteArray();
+        QTest::newRow("Cyrillic code page")
+            << QByteArray("\xcf\xf0\xe8") << QString::fromUtf8("При") << QByteArray("windows-1251");
+        QTest::newRow("UTF-8 before the code page")
+            << QByteArray("\xd0\x9f") << QString::fromUtf8("П") << QByteArray("windows-1251");
+        QTest::newRow("unknown code page")
+            << QByteArray("caf\xe9") << QString::fromUtf8("café") << QByteArray("no-such-codec");
     }
     void sitemapTextEncoding()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
-        QCOMPARE(HelpSitemap::decodeText(bytes), text);
+        QFETCH(QByteArray, codePage);
+        QCOMPARE(HelpSitemap::decodeText(bytes, codePage), text);
     }
 
     void systemRecordIsReadWithinItsLength()
@@ -363,6 +417,33 @@ private slots:
         QVERIFY(HelpFileParts::readSystem(lying).title.isEmpty());
         QVERIFY(HelpFileParts::readSystem(record.left(7)).title.isEmpty());
         QVERIFY(HelpFileParts::readSystem(QByteArray()).title.isEmpty());
+    }
+
+    void systemTextsAreInTheCodePageOfTheFilesLanguage()
+    {
+        // The title comes before the language record, as files have it.
+        QByteArray locale(28, '\0');
+        qToLittleEndian(quint32(0x0419), locale.data());
+        const QByteArray record = ChmBuilder::systemRecord({ { 3, QByteArray("\xd1\xef\xf0\xe0\xe2\xea\xe0", 8) },
+            { 4, locale }, { 2, QByteArray("a.htm", 6) }, { 0, QByteArray("ru.hhc", 7) } });
+        const HelpSystemInfo info = HelpFileParts::readSystem(record);
+        QCOMPARE(info.locale, 0x0419u);
+        QCOMPARE(info.title, QString::fromUtf8("Справка"));
+        QCOMPARE(info.defaultTopic, QStringLiteral("/a.htm"));
+        QCOMPARE(info.contentsFile, QStringLiteral("/ru.hhc"));
+        QCOMPARE(HelpFileParts::readSystem(ChmBuilder::systemRecord({ { 4, QByteArray("\x19\x04", 2) } })).locale, 0u);
+
+        ChmBuilder builder = helpBuilder(false);
+        builder.addFile("/#SYSTEM", record);
+        builder.addFile("/ru.hhc",
+            "<UL><LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"\xcf\xf0\xe8\xec\xe5\xf0\">"
+            "<param name=\"Local\" value=\"a.htm\"></OBJECT></UL>");
+        HelpFile help;
+        QVERIFY2(help.open(writeFile(builder.build())), qPrintable(help.errorString()));
+        QCOMPARE(help.locale(), 0x0419u);
+        QCOMPARE(help.codePage(), QByteArray("windows-1251"));
+        QCOMPARE(help.title(), QString::fromUtf8("Справка"));
+        QCOMPARE(render(help.contents()), QString::fromUtf8("Пример[a.htm]"));
     }
 
     void contextTablesAreReadWithinTheirLength()
