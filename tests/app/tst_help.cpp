@@ -344,7 +344,7 @@ private slots:
 
         // The toolbar's button and the start page's link reach the same window.
         help->close();
-        auto* toolbar = window.findChild<QToolBar*>("ToolbarHelp");
+        auto* toolbar = window.findChild<QToolBar*>("toolBar");
         QVERIFY(toolbar);
         auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(window.action(ActionId::Help)));
         QVERIFY(button);
