@@ -24,11 +24,10 @@ void TMcuInfo8051::SelectSpace(int index)
     SelectedBitByteAddress = hasCursor ? &SpaceBitByteAddress[size_t(index)] : nullptr;
 }
 
-bool TMcuInfo8051::LoadFromFile(const QString& fileName)
+void TMcuInfo8051::PrepareLoad(const QString& fileName)
 {
     FileName = fileName;
     IsC8051 = UpperBaseName(fileName).startsWith(QLatin1String("C8051"));
-    return RunLoad(fileName);
 }
 
 void TMcuInfo8051::ReadSpaceElement(const XmlNode& node, int space)
@@ -59,12 +58,7 @@ void TMcuInfo8051::ParseDocument(const XmlNode& root)
         return;
     }
 
-    auto guarded = [](const std::function<void()>& step) {
-        try {
-            step();
-        } catch (const std::exception&) { }
-    };
-    guarded([&] {
+    Guarded([&] {
         if (XmlNode eeprom = root.childOptional("EEPROM"); !eeprom.isNull())
             ReadEeprom(eeprom, false);
     });
@@ -74,7 +68,7 @@ void TMcuInfo8051::ParseDocument(const XmlNode& root)
         int space;
     } tail[] = { { "IDATA", 4 }, { "EXDATA", 6 }, { "XDATA", 7 }, { "PDATA", 5 } };
     for (const auto& step : tail) {
-        guarded([&] {
+        Guarded([&] {
             if (XmlNode node = root.childOptional(step.name); !node.isNull())
                 ReadSpaceElement(node, step.space);
         });

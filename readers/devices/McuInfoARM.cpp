@@ -23,9 +23,7 @@ void TMcuInfoARM::MarkValidAddresses(int32_t start, int32_t end)
     const int64_t last = MapIndex(end);
     if (first < MinValidAddress)
         MinValidAddress = int32_t(first);
-    if (ValidMap.size() < last + 1)
-        ValidMap.grow(last + 1);
-    ValidMap.fill(first, last, 1);
+    ValidMap.markValid(first, last);
 }
 
 void TMcuInfoARM::ReadCore(const XmlNode& root, const QString& deviceName)

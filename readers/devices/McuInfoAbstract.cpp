@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 TMcuInfoAbstract::TMcuInfoAbstract() = default;
@@ -67,6 +68,12 @@ int32_t TMcuInfoAbstract::GetSpaceSize() const
             total += range.Length32();
     }
     return int32_t(total);
+}
+
+bool TMcuInfoAbstract::LoadFromFile(const QString& fileName)
+{
+    PrepareLoad(fileName);
+    return RunLoad(fileName);
 }
 
 bool TMcuInfoAbstract::RunLoad(const QString& fileName)
@@ -269,11 +276,23 @@ bool TMcuInfoAbstract::ReadIcdNumbers(const XmlNode& icd)
     return !breakpoints.isNull() && !start.isNull();
 }
 
-void TMcuInfoAbstract::ForEachInRun(const XmlNode& first, const std::function<void(const XmlNode&)>& visit)
+bool TMcuInfoAbstract::ReadIcdElement(const XmlNode& icd, std::vector<TRange>& reserved, bool wide)
 {
-    const QString runName = first.name();
-    for (XmlNode node = first; !node.isNull() && node.isElement() && node.name() == runName; node = node.nextSibling())
-        visit(node);
+    const bool present = ReadIcdNumbers(icd);
+    if (const XmlNode bad = icd.childOptional("BADRAM"); !bad.isNull()) {
+        ForEachInRun(bad, [&](const XmlNode& element) {
+            int64_t min = 0;
+            int64_t max = 0;
+            ReadRange(element, min, max, wide);
+            reserved.emplace_back(min, max);
+        });
+    }
+    return present;
+}
+
+bool TMcuInfoAbstract::IsElementNamed(const XmlNode& node, const char* name)
+{
+    return !node.isNull() && node.isElement() && std::strcmp(node.raw().name(), name) == 0;
 }
 
 bool TMcuInfoAbstract::IsExistingFile(const QString& fileName)

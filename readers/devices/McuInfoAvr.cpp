@@ -8,7 +8,7 @@ TMcuInfoAvr::TMcuInfoAvr()
         Spaces[i] = &m_spaces[i];
 }
 
-bool TMcuInfoAvr::LoadFromFile(const QString& fileName)
+void TMcuInfoAvr::PrepareLoad(const QString& /*fileName*/)
 {
     MinValidAddress = 2147483647;
     HasMultiplier = false;
@@ -20,14 +20,12 @@ bool TMcuInfoAvr::LoadFromFile(const QString& fileName)
     InstructionSet.reset();
     m_enabled.reset();
     VectorSpacing = 0;
-    return RunLoad(fileName);
 }
 
 void TMcuInfoAvr::ReserveAddress(int64_t addr)
 {
     TMcuInfoAbstract::ReserveAddress(addr);
-    if (addr >= 0 && addr < ValidMap.size())
-        ValidMap.fill(addr, addr, 0);
+    ValidMap.fill(addr, addr, 0);
 }
 
 void TMcuInfoAvr::SelectSpace(int index)
@@ -40,9 +38,7 @@ bool TMcuInfoAvr::MarkValidAddresses(int32_t start, int32_t end)
 {
     if (start < MinValidAddress)
         MinValidAddress = start;
-    if (end >= ValidMap.size())
-        ValidMap.grow(int64_t(end) + 1);
-    ValidMap.fill(start, end, 1);
+    ValidMap.markValid(start, end);
     return true;
 }
 
@@ -198,10 +194,10 @@ void TMcuInfoAvr::ParseDocument(const XmlNode& root)
         ReadWordRomRange(root.child("ROM"));
         ReadRamElement(root.child("RAM"), 3);
         ReadRamElement(root.child("IO"), 1);
-        try {
+        Guarded([&] {
             if (XmlNode eio = root.childOptional("EIO"); !eio.isNull())
                 ReadRamElement(eio, 2);
-        } catch (const std::exception&) { }
+        });
         ReadRamElement(root.child("RX"), 0);
         ReadInterrupts(root.child("IVT"), "ADDRESS", "DESC");
         VectorSpacing = CheckVectorSpacing();

@@ -13,7 +13,6 @@ class TMcuInfoAvr : public TMcuInfoAbstract
 public:
     TMcuInfoAvr();
 
-    bool LoadFromFile(const QString& fileName) override;
     void ReserveAddress(int64_t addr) override;
     void SelectSpace(int index);
     const QStringList& GetCoreGroups() const { return CoreGroups; }
@@ -41,6 +40,7 @@ public:
     bool IsSmallFlash = true;
 
 protected:
+    void PrepareLoad(const QString& fileName) override;
     void ParseDocument(const XmlNode& root) override;
 
 private:

@@ -27,7 +27,7 @@ TMcuInfoPIC::TMcuInfoPIC()
     Spaces[3] = &Space3Ranges;
 }
 
-bool TMcuInfoPIC::LoadFromFile(const QString& fileName)
+void TMcuInfoPIC::PrepareLoad(const QString& fileName)
 {
     IsPic18 = false;
     CoreKind = 0;
@@ -46,7 +46,6 @@ bool TMcuInfoPIC::LoadFromFile(const QString& fileName)
         IsPic18 = true;
         CoreKind = 2;
     }
-    return RunLoad(fileName);
 }
 
 void TMcuInfoPIC::ClearPic()
@@ -220,6 +219,23 @@ void TMcuInfoPIC::ReadPicEeprom(const XmlNode& node)
     Eeprom.SetRange(min, max);
 }
 
+void TMcuInfoPIC::ReadOptionalTail(const XmlNode& root, bool icdCountsMalformed, bool selectRamFirst)
+{
+    Guarded([&] { ReadIcd(root, icdCountsMalformed); });
+    Guarded([&] {
+        if (const XmlNode bad = root.childOptional("BADRAM"); !bad.isNull()) {
+            if (selectRamFirst)
+                SelectSpace(0);
+            ReadBadRam(bad);
+        }
+    });
+    Guarded([&] { ReadFamilyTail(root); });
+    Guarded([&] {
+        if (const XmlNode eeprom = root.childOptional("EEPROM"); !eeprom.isNull())
+            ReadPicEeprom(eeprom);
+    });
+}
+
 int32_t TMcuInfoPIC::AllocateRam(int32_t& addr, int32_t size, int32_t mode, int32_t& bitPos)
 {
     if (!CurrentSpace || CurrentSpace->empty())
@@ -227,24 +243,18 @@ int32_t TMcuInfoPIC::AllocateRam(int32_t& addr, int32_t size, int32_t mode, int3
     if (size == 0) {
         if (addr > 0)
             return 0;
-        int32_t result = 0;
-        if (BitIndex >= 8) {
-            BitIndex = 0;
+        const int64_t result = TakeBitByte(addr, [this](int32_t& byte) {
             int32_t unused = 0;
-            result = AllocateRam(addr, 1, 0, unused);
-            if (result != 0) {
-                // No byte for the bits: the next bit request must try again rather than hand out
-                // bits of an address that was never allocated.
-                BitIndex = 8;
-                return result;
-            }
-            ReserveAddress(addr);
-            BitByteAddress = addr;
-        }
+            const int32_t placed = AllocateRam(byte, 1, 0, unused);
+            if (placed == 0)
+                ReserveAddress(byte);
+            return placed;
+        });
+        if (result != 0)
+            return int32_t(result);
         addr = int32_t(BitByteAddress);
-        bitPos = BitIndex;
-        ++BitIndex;
-        return result;
+        bitPos = BitIndex++;
+        return 0;
     }
     const int64_t last = int64_t(addr) + size - 1;
     if (addr >= 0) {

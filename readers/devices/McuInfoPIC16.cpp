@@ -101,26 +101,13 @@ void TMcuInfoPIC16::ParseDocument(const XmlNode& root)
         IncErrorCount();
         return;
     }
+    ReadOptionalTail(root, true, false);
+}
 
-    // The tail of the file is optional: a fault in one of its elements costs only that element.
-    auto guarded = [](auto&& step) {
-        try {
-            step();
-        } catch (const std::exception&) { }
-    };
-    guarded([&] { ReadIcd(root, true); });
-    guarded([&] {
-        if (const XmlNode bad = root.childOptional("BADRAM"); !bad.isNull())
-            ReadBadRam(bad);
-    });
-    guarded([&] {
-        if (const XmlNode mapped = root.childOptional("MAPPEDMEMORY"); !mapped.isNull())
-            ReadMappedMemory(mapped);
-    });
-    guarded([&] {
-        if (const XmlNode eeprom = root.childOptional("EEPROM"); !eeprom.isNull())
-            ReadPicEeprom(eeprom);
-    });
+void TMcuInfoPIC16::ReadFamilyTail(const XmlNode& root)
+{
+    if (const XmlNode mapped = root.childOptional("MAPPEDMEMORY"); !mapped.isNull())
+        ReadMappedMemory(mapped);
 }
 
 void TMcuInfoPIC16::ReadRomPages(const XmlNode& node)

@@ -61,22 +61,7 @@ void TMcuInfoPIC18::ParseDocument(const XmlNode& root)
     }
 
     // The tail is read only from a file without faults, and nothing it finds makes the file wrong.
-    auto guarded = [](auto&& step) {
-        try {
-            step();
-        } catch (const std::exception&) { }
-    };
-    guarded([&] { ReadIcd(root, false); });
-    guarded([&] {
-        if (const XmlNode bad = root.childOptional("BADRAM"); !bad.isNull()) {
-            SelectSpace(0);
-            ReadBadRam(bad);
-        }
-    });
-    guarded([&] {
-        if (const XmlNode eeprom = root.childOptional("EEPROM"); !eeprom.isNull())
-            ReadPicEeprom(eeprom);
-    });
+    ReadOptionalTail(root, false, true);
     ErrorCount = 0;
 }
 

@@ -21,7 +21,7 @@ void TMcuInfodsPIC::Clear()
     IcdReserved.clear();
 }
 
-bool TMcuInfodsPIC::LoadFromFile(const QString& fileName)
+void TMcuInfodsPIC::PrepareLoad(const QString& fileName)
 {
     MinValidAddress = 2147483647;
     const QString name = UpperBaseName(fileName);
@@ -38,14 +38,12 @@ bool TMcuInfodsPIC::LoadFromFile(const QString& fileName)
     Fcy = 0;
     VectorSpacing = 0;
     HasPsvErrata = false;
-    return RunLoad(fileName);
 }
 
 void TMcuInfodsPIC::ReserveAddress(int64_t addr)
 {
     TMcuInfoAbstract::ReserveAddress(addr);
-    if (addr >= 0 && addr < ValidMap.size())
-        ValidMap.fill(addr, addr, 0);
+    ValidMap.fill(addr, addr, 0);
 }
 
 void TMcuInfodsPIC::SelectSpace(int index)
@@ -86,9 +84,7 @@ bool TMcuInfodsPIC::MarkValidAddresses(int32_t start, int32_t end)
 {
     if (start < MinValidAddress)
         MinValidAddress = start;
-    if (end >= ValidMap.size())
-        ValidMap.grow(int64_t(end) + 1);
-    ValidMap.fill(start, end, 1);
+    ValidMap.markValid(start, end);
     return true;
 }
 
@@ -129,42 +125,21 @@ void TMcuInfodsPIC::ReadBadRam(const XmlNode& first)
     });
 }
 
-void TMcuInfodsPIC::AddIcdBadRam(const XmlNode& node)
-{
-    int64_t min = 0;
-    int64_t max = 0;
-    ReadRange(node, min, max);
-    IcdReserved.emplace_back(min, max);
-}
-
-void TMcuInfodsPIC::ReadIcd(const XmlNode& icd)
-{
-    HasIcd = ReadIcdNumbers(icd);
-    if (XmlNode badRam = icd.childOptional("BADRAM"); !badRam.isNull())
-        ForEachInRun(badRam, [this](const XmlNode& node) { AddIcdBadRam(node); });
-}
-
 void TMcuInfodsPIC::ParseDocument(const XmlNode& root)
 {
-    auto guarded = [](const std::function<void()>& step) {
-        try {
-            step();
-        } catch (const std::exception&) { }
-    };
-
     try {
         if (XmlNode rom = root.childOptional("ROM"); !rom.isNull())
             ReadRomRange(rom);
         if (XmlNode xram = root.childOptional("XRAM"); !xram.isNull())
             ReadRamElement(xram, 3);
         if (Family == 1 || Family == 2) {
-            guarded([&] {
+            Guarded([&] {
                 if (XmlNode yram = root.childOptional("YRAM"); !yram.isNull())
                     ReadRamElement(yram, 4);
             });
         }
         if (Family == 0 || Family == 2) {
-            guarded([&] {
+            Guarded([&] {
                 if (XmlNode dma = root.childOptional("DMA"); !dma.isNull())
                     ReadRamElement(dma, 5);
             });
@@ -194,12 +169,12 @@ void TMcuInfodsPIC::ParseDocument(const XmlNode& root)
         return;
     }
 
-    guarded([&] {
+    Guarded([&] {
         if (XmlNode icd = root.childOptional("ICD"); !icd.isNull())
-            ReadIcd(icd);
+            HasIcd = ReadIcdElement(icd, IcdReserved);
     });
-    guarded([&] {
-        guarded([&] {
+    Guarded([&] {
+        Guarded([&] {
             if (XmlNode badRam = root.childOptional("BADRAM"); !badRam.isNull()) {
                 SelectSpace(2);
                 ReadBadRam(badRam);
