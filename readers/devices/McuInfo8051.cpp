@@ -27,7 +27,7 @@ void TMcuInfo8051::SelectSpace(int index)
 void TMcuInfo8051::PrepareLoad(const QString& fileName)
 {
     FileName = fileName;
-    IsC8051 = UpperBaseName(fileName).startsWith(QLatin1String("C8051"));
+    IsC8051 = !SizesOnly() && UpperBaseName(fileName).startsWith(QLatin1String("C8051"));
 }
 
 void TMcuInfo8051::ReadSpaceElement(const XmlNode& node, int space)
@@ -43,16 +43,20 @@ void TMcuInfo8051::ParseDocument(const XmlNode& root)
             ReadRomRange(rom);
         if (XmlNode data = root.childOptional("DATA"); !data.isNull())
             ForEachInRun(data, [this](const XmlNode& n) { ReadSpaceElement(n, 1); });
-        if (XmlNode sfr = root.childOptional("SFR"); !sfr.isNull())
-            ForEachInRun(sfr, [this](const XmlNode& n) { ReadSpaceElement(n, 3); });
-        if (XmlNode bdata = root.childOptional("BDATA"); !bdata.isNull())
-            ReadSpaceElement(bdata, 2);
-        if (XmlNode rx = root.childOptional("RX"); !rx.isNull())
-            ReadSpaceElement(rx, 0);
-        if (XmlNode ivt = root.childOptional("IVT"); !ivt.isNull())
-            ReadInterrupts(ivt, "ADDRESS", "DESC");
-        if (XmlNode libraries = root.childOptional("LIBRARIES"); !libraries.isNull())
-            ReadLibraries(libraries);
+        // The rest of the main group holds no size, and its reading routines keep their errors to
+        // themselves: it cannot keep the EEPROM from being read.
+        if (!SizesOnly()) {
+            if (XmlNode sfr = root.childOptional("SFR"); !sfr.isNull())
+                ForEachInRun(sfr, [this](const XmlNode& n) { ReadSpaceElement(n, 3); });
+            if (XmlNode bdata = root.childOptional("BDATA"); !bdata.isNull())
+                ReadSpaceElement(bdata, 2);
+            if (XmlNode rx = root.childOptional("RX"); !rx.isNull())
+                ReadSpaceElement(rx, 0);
+            if (XmlNode ivt = root.childOptional("IVT"); !ivt.isNull())
+                ReadInterrupts(ivt, "ADDRESS", "DESC");
+            if (XmlNode libraries = root.childOptional("LIBRARIES"); !libraries.isNull())
+                ReadLibraries(libraries);
+        }
     } catch (const std::exception&) {
         IncErrorCount();
         return;
@@ -62,6 +66,8 @@ void TMcuInfo8051::ParseDocument(const XmlNode& root)
         if (XmlNode eeprom = root.childOptional("EEPROM"); !eeprom.isNull())
             ReadEeprom(eeprom, false);
     });
+    if (SizesOnly())
+        return;
     static constexpr struct
     {
         const char* name;

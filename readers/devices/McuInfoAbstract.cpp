@@ -3,6 +3,7 @@
 #include "readers/devices/QlkNumber.h"
 
 #include <QFile>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -76,23 +77,34 @@ bool TMcuInfoAbstract::LoadFromFile(const QString& fileName)
     return RunLoad(fileName);
 }
 
+void TMcuInfoAbstract::LoadSizesFromData(const QString& fileName, const QByteArray& data, XmlDocument& document)
+{
+    const QScopedValueRollback<bool> sizesOnly(m_sizesOnly, true);
+    PrepareLoad(fileName);
+    Clear();
+    ParseLoaded(document, [&] { return document.loadData(data); });
+}
+
 bool TMcuInfoAbstract::RunLoad(const QString& fileName)
 {
     Clear();
     if (!IsExistingFile(fileName))
         return false;
-    bool result = false;
+    XmlDocument document;
+    return ParseLoaded(document, [&] { return document.loadFile(fileName); });
+}
+
+template <typename Load> bool TMcuInfoAbstract::ParseLoaded(XmlDocument& document, Load&& load)
+{
     try {
-        XmlDocument document;
-        if (!document.loadFile(fileName))
+        if (!load())
             throw QlkError(document.errorString().toStdString());
         ParseDocument(document.documentElement());
-        result = ErrorCount == 0;
+        return ErrorCount == 0;
     } catch (const std::exception&) {
         IncErrorCount();
-        result = false;
+        return false;
     }
-    return result;
 }
 
 void TMcuInfoAbstract::SetCurrentSpace(int index)
@@ -191,7 +203,8 @@ void TMcuInfoAbstract::ReadInterrupts(const XmlNode& node, const char* numberNam
             const std::optional<int32_t> number = parseQlkInt32(entry.child(numberName).textUtf8());
             if (!number)
                 return;
-            Interrupts.addObject(entry.child(nameName).text(), *number);
+            const XmlNode name = entry.child(nameName);
+            Interrupts.addObject(SizesOnly() ? QString() : name.text(), *number);
         });
     } catch (const std::exception&) {
         IncErrorCount();
@@ -242,12 +255,16 @@ void TMcuInfoAbstract::ReadLibraries(const XmlNode& node)
 {
     try {
         ForEachElement(node, [&](const XmlNode& entry) {
-            const QString type = entry.child("TYPE").text();
+            const XmlNode typeNode = entry.child("TYPE");
             const QString file = entry.child("FILE").text();
-            const QString alias = entry.child("ALIAS").text();
+            const XmlNode aliasNode = entry.child("ALIAS");
             // Blank after trimming: nothing but spaces and control characters.
             if (std::all_of(file.cbegin(), file.cend(), [](QChar c) { return c.unicode() <= u' '; }))
                 IncErrorCount();
+            if (SizesOnly())
+                return;
+            const QString type = typeNode.text();
+            const QString alias = aliasNode.text();
             if (type.compare(QLatin1String("SYSTEM"), Qt::CaseInsensitive) == 0) {
                 SystemLibraryAliases.append(alias);
                 SystemLibraryFiles.append(file);

@@ -35,6 +35,12 @@ public:
 
     // True when the file exists and was read without a counted error. Never throws.
     virtual bool LoadFromFile(const QString& fileName);
+    // A load of data, the bytes of the file fileName, parsed into document, that reads only what
+    // the program, data and EEPROM sizes depend on: Rom, the family's data space and what its data
+    // size subtracts, HasEeprom and Eeprom come out as a full load of the same file gives them, also
+    // where an error ends the load early; interrupts, libraries, debugger data, maps and
+    // instruction tables are left empty.
+    void LoadSizesFromData(const QString& fileName, const QByteArray& data, XmlDocument& document);
     // Forgets everything read.
     virtual void Clear();
     virtual void SetIcdMode(bool value) { IcdMode = value; }
@@ -83,6 +89,9 @@ protected:
     // ParseDocument. Every error that escapes the parse counts once.
     bool RunLoad(const QString& fileName);
     virtual void ParseDocument(const XmlNode& root) = 0;
+    // Within a load by LoadSizesFromData: a reader leaves out what the sizes never read, and keeps
+    // every step that decides how far the load gets.
+    bool SizesOnly() const { return m_sizesOnly; }
 
     // The space of that index (nullptr when the family has none) becomes the current space.
     void SetCurrentSpace(int index);
@@ -101,10 +110,12 @@ protected:
     void SplitRamRange(TArrRamRanges& space, int64_t min, int64_t max, bool split, bool wide = false);
     // HasEeprom and the bounds; with onlyOnSuccess both stay untouched when the range does not read.
     void ReadEeprom(const XmlNode& node, bool onlyOnSuccess);
-    // Adds the vectors of an IVT-like element to Interrupts and sorts them by number.
+    // Adds the vectors of an IVT-like element to Interrupts and sorts them by number. A size-only
+    // load, which reads them only for the errors they count, keeps the numbers without names.
     void ReadInterrupts(const XmlNode& node, const char* numberName, const char* nameName);
     // The difference of the first two vector numbers (0 with fewer than two); below 1 counts one error.
     int32_t CheckVectorSpacing();
+    // A size-only load counts the errors of the entries but keeps none.
     void ReadLibraries(const XmlNode& node);
     // HWBRKPNO and START_ADDR of an ICD element; an invalid number leaves its field unchanged.
     // True when both children exist.
@@ -165,5 +176,9 @@ protected:
     void SortInterrupts();
 
 private:
+    // Clear, the XML load by load and ParseDocument; every error that escapes them counts once.
+    template <typename Load> bool ParseLoaded(XmlDocument& document, Load&& load);
+
     int64_t m_piecesLeft = MaxPiecesPerLoad;
+    bool m_sizesOnly = false;
 };

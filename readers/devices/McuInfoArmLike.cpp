@@ -37,12 +37,14 @@ void McuInfoArmLike::ApplyIcdReservations()
 void McuInfoArmLike::ParseDocument(const XmlNode& root)
 {
     try {
-        const QString deviceName = root.child("DEVICE_NAME").text();
-        ReadCore(root, deviceName);
+        ReadCore(root, root.child("DEVICE_NAME"));
         ReadRomRange(root.child("ROM"), true);
         const XmlNode ram = root.child("RAM");
         SelectSpace(2);
         AddArmRamRange(ram);
+        // Nothing after RAM holds a size, and these devices have no EEPROM.
+        if (SizesOnly())
+            return;
         ReadAfterRam(root);
         const XmlNode sfr = root.child("SFR");
         SelectSpace(1);
@@ -68,7 +70,7 @@ void McuInfoArmLike::AddArmRamRange(const XmlNode& node)
 {
     int64_t min = 0;
     int64_t max = 0;
-    if (AddRamRange(node, true, &min, &max, true) && SelectedSpace == MapSpace())
+    if (AddRamRange(node, true, &min, &max, true) && SelectedSpace == MapSpace() && !SizesOnly())
         MarkValidAddresses(int32_t(uint32_t(min)), int32_t(uint32_t(max)));
 }
 

@@ -45,8 +45,8 @@ public:
 protected:
     void PrepareLoad(const QString& fileName) override;
     void ParseDocument(const XmlNode& root) override;
-    // DEVICE_NAME has been read; a family reads its core description here.
-    virtual void ReadCore(const XmlNode& root, const QString& deviceName) = 0;
+    // DEVICE_NAME has been found; a family reads its core description here.
+    virtual void ReadCore(const XmlNode& root, const XmlNode& deviceName) = 0;
     // RAM has been read; a family reads further data spaces here.
     virtual void ReadAfterRam(const XmlNode& /*root*/) { }
     // The space whose ranges make the map.

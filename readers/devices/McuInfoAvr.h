@@ -46,7 +46,8 @@ protected:
 private:
     void ReadWordRomRange(const XmlNode& node);
     void ReadRamElement(const XmlNode& node, int space);
-    void ReadCoreGroups(const XmlNode& internal);
+    // False when a group is missing (one error counted).
+    bool ReadCoreGroups(const XmlNode& internal);
     void BuildInstructionSet();
     void ApplyInstructionSet();
 

@@ -15,7 +15,7 @@ void TMcuInfoFT900::MarkValidAddresses(int32_t start, int32_t end)
     ValidMap.markValid(start, end);
 }
 
-void TMcuInfoFT900::ReadCore(const XmlNode& /*root*/, const QString& /*deviceName*/)
+void TMcuInfoFT900::ReadCore(const XmlNode& /*root*/, const XmlNode& /*deviceName*/)
 {
     IsStDevice = false;
 }

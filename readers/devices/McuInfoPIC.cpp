@@ -5,7 +5,7 @@
 
 namespace {
 
-std::optional<int64_t> parse32(const QString& text)
+std::optional<int64_t> parse32(const std::string& text)
 {
     const std::optional<int32_t> v = parseQlkInt32(text);
     return v ? std::optional<int64_t>(*v) : std::nullopt;
@@ -31,6 +31,8 @@ void TMcuInfoPIC::PrepareLoad(const QString& fileName)
 {
     IsPic18 = false;
     CoreKind = 0;
+    if (SizesOnly())
+        return;
     QString base
         = fileName.mid(std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\'))) + 1);
     const qsizetype dot = base.indexOf(QLatin1Char('.'));
@@ -107,13 +109,13 @@ bool TMcuInfoPIC::ReadPicRange(const XmlNode& node, int64_t& min, int64_t& max)
     try {
         const XmlNode lo = node.childOptional("MIN_ADDR");
         if (!lo.isNull()) {
-            if (const std::optional<int64_t> v = parse32(lo.text()))
+            if (const std::optional<int64_t> v = parse32(lo.textUtf8()))
                 min = *v;
         }
         const XmlNode hi = node.childOptional("MAX_ADDR");
         if (hi.isNull())
             return false;
-        const std::optional<int64_t> v = parse32(hi.text());
+        const std::optional<int64_t> v = parse32(hi.textUtf8());
         if (v)
             max = *v;
         return v.has_value();
@@ -135,7 +137,7 @@ void TMcuInfoPIC::ReadBanks(const XmlNode& first)
 {
     try {
         for (XmlNode node = first;;) {
-            const std::optional<int32_t> number = parseQlkInt32(node.child("NUMBER").text());
+            const std::optional<int32_t> number = parseQlkInt32(node.child("NUMBER").textUtf8());
             if (!number || *number < 0 || *number > MaxBankNumber) {
                 IncErrorCount();
                 break;
@@ -159,7 +161,7 @@ void TMcuInfoPIC::ReadBanks(const XmlNode& first)
                     Banks.emplace_back(piece);
             }
             node = node.nextSibling();
-            if (node.isNull() || !node.isElement() || node.name() != QLatin1String("BANK"))
+            if (!IsElementNamed(node, "BANK"))
                 break;
         }
     } catch (const std::exception&) {
@@ -173,7 +175,7 @@ void TMcuInfoPIC::ReadOptionalNumber(const XmlNode& parent, const char* name, in
     const XmlNode node = parent.childOptional(name);
     if (node.isNull())
         return;
-    if (const std::optional<int32_t> v = parseQlkInt32(node.text()))
+    if (const std::optional<int32_t> v = parseQlkInt32(node.textUtf8()))
         target = *v;
     else
         IncErrorCount();
@@ -221,7 +223,8 @@ void TMcuInfoPIC::ReadPicEeprom(const XmlNode& node)
 
 void TMcuInfoPIC::ReadOptionalTail(const XmlNode& root, bool icdCountsMalformed, bool selectRamFirst)
 {
-    Guarded([&] { ReadIcd(root, icdCountsMalformed); });
+    if (!SizesOnly())
+        Guarded([&] { ReadIcd(root, icdCountsMalformed); });
     Guarded([&] {
         if (const XmlNode bad = root.childOptional("BADRAM"); !bad.isNull()) {
             if (selectRamFirst)
@@ -229,7 +232,8 @@ void TMcuInfoPIC::ReadOptionalTail(const XmlNode& root, bool icdCountsMalformed,
             ReadBadRam(bad);
         }
     });
-    Guarded([&] { ReadFamilyTail(root); });
+    if (!SizesOnly())
+        Guarded([&] { ReadFamilyTail(root); });
     Guarded([&] {
         if (const XmlNode eeprom = root.childOptional("EEPROM"); !eeprom.isNull())
             ReadPicEeprom(eeprom);

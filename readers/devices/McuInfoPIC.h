@@ -74,7 +74,7 @@ protected:
     void ReadPicEeprom(const XmlNode& node);
     // The optional end of a file, each step on its own guard so that a fault costs only its element:
     // ICD (countMalformed as ReadIcd), the top-level BADRAM run (with space 0 selected first when
-    // selectRamFirst), the family's own steps and EEPROM.
+    // selectRamFirst), the family's own steps and EEPROM. A size-only load reads BADRAM and EEPROM.
     void ReadOptionalTail(const XmlNode& root, bool icdCountsMalformed, bool selectRamFirst);
     // A family's optional steps between BADRAM and EEPROM.
     virtual void ReadFamilyTail(const XmlNode& /*root*/) { }

@@ -66,15 +66,20 @@ void TMcuInfoPIC32::ParseDocument(const XmlNode& root)
 {
     try {
         root.child("DEVICE_NAME");
-        if (const XmlNode core = root.childOptional("CORE"); !core.isNull()) {
+        if (const XmlNode core = root.childOptional("CORE"); !core.isNull() && !SizesOnly()) {
             if (asciiUpper(core.text()).contains(QLatin1String("MICROAPTIV")))
                 IsMicroAptiv = true;
         }
         ReadRomRange(root.child("ROM"));
-        ReadBootRoms(root.child("BOOTROM"));
+        const XmlNode bootRom = root.child("BOOTROM");
+        if (!SizesOnly())
+            ReadBootRoms(bootRom);
         const XmlNode ram = root.child("RAM");
         SelectSpace(2);
         AddPic32RamRange(ram);
+        // Nothing after RAM holds a size, and PIC32 devices have no EEPROM.
+        if (SizesOnly())
+            return;
         const XmlNode sfr = root.child("SFR");
         SelectSpace(1);
         ReadSfr(sfr);
@@ -101,7 +106,7 @@ void TMcuInfoPIC32::AddPic32RamRange(const XmlNode& node)
 {
     int64_t min = 0;
     int64_t max = 0;
-    if (AddRamRange(node, true, &min, &max) && SelectedSpace == 2)
+    if (AddRamRange(node, true, &min, &max) && SelectedSpace == 2 && !SizesOnly())
         MarkValid(int32_t(min), int32_t(max));
 }
 
@@ -110,7 +115,7 @@ void TMcuInfoPIC32::ReadBootRoms(const XmlNode& first)
     for (XmlNode node = first; !node.isNull(); node = node.nextSibling()) {
         if (node.raw().type() == pugi::node_comment)
             continue;
-        if (!node.isElement() || node.name() != QLatin1String("BOOTROM"))
+        if (!IsElementNamed(node, "BOOTROM"))
             break;
         int64_t min = 0;
         int64_t max = 0;

@@ -31,7 +31,8 @@ void TMcuInfodsPIC::PrepareLoad(const QString& fileName)
         Family = 2;
     else
         Family = 1;
-    m_instructions = dspic::AdaptInstructionTable(Family, name);
+    if (!SizesOnly())
+        m_instructions = dspic::AdaptInstructionTable(Family, name);
     // Nothing of an earlier load may survive into this one.
     ValidMap.clear();
     HasIcd = false;
@@ -107,7 +108,7 @@ void TMcuInfodsPIC::ReadRamElement(const XmlNode& node, int space)
     SelectSpace(space);
     int64_t min = 0;
     int64_t max = 0;
-    if (!AddRamRange(node, true, &min, &max))
+    if (!AddRamRange(node, true, &min, &max) || SizesOnly())
         return;
     if (SelectedSpace == 0 || SelectedSpace == 3 || SelectedSpace == 4 || SelectedSpace == 5)
         MarkValidAddresses(int32_t(min), int32_t(max));
@@ -123,6 +124,14 @@ void TMcuInfodsPIC::ReadBadRam(const XmlNode& first)
         ReadRange(node, min, max);
         SplitRamRange(*CurrentSpace, min, max, true);
     });
+}
+
+void TMcuInfodsPIC::ReadFcy(const XmlNode& fcy)
+{
+    const std::optional<int32_t> value = parseQlkInt32(fcy.textUtf8());
+    if (!value)
+        throw QlkError("FCY is not a number");
+    SetFcy(*value);
 }
 
 void TMcuInfodsPIC::ParseDocument(const XmlNode& root)
@@ -144,44 +153,48 @@ void TMcuInfodsPIC::ParseDocument(const XmlNode& root)
                     ReadRamElement(dma, 5);
             });
         }
-        if (XmlNode rx = root.childOptional("RX"); !rx.isNull())
-            ReadRamElement(rx, 1);
-        if (XmlNode sfr = root.childOptional("SFR"); !sfr.isNull())
-            ReadRamElement(sfr, 2);
-        if (XmlNode ivt = root.childOptional("IVT"); !ivt.isNull()) {
-            ReadInterrupts(ivt, "ADDRESS", "NAME");
-            VectorSpacing = CheckVectorSpacing();
+        // Of the rest of the main group only FCY can end the load early: every other step keeps its
+        // errors to itself, and none holds a size.
+        if (!SizesOnly()) {
+            if (XmlNode rx = root.childOptional("RX"); !rx.isNull())
+                ReadRamElement(rx, 1);
+            if (XmlNode sfr = root.childOptional("SFR"); !sfr.isNull())
+                ReadRamElement(sfr, 2);
+            if (XmlNode ivt = root.childOptional("IVT"); !ivt.isNull()) {
+                ReadInterrupts(ivt, "ADDRESS", "NAME");
+                VectorSpacing = CheckVectorSpacing();
+            }
+            if (XmlNode aivt = root.childOptional("AIVT"); !aivt.isNull()) {
+                ReadInterrupts(aivt, "ADDRESS", "NAME");
+                VectorSpacing = CheckVectorSpacing();
+            }
         }
-        if (XmlNode aivt = root.childOptional("AIVT"); !aivt.isNull()) {
-            ReadInterrupts(aivt, "ADDRESS", "NAME");
-            VectorSpacing = CheckVectorSpacing();
-        }
-        if (XmlNode fcy = root.childOptional("FCY"); !fcy.isNull()) {
-            const std::optional<int32_t> value = parseQlkInt32(fcy.textUtf8());
-            if (!value)
-                throw QlkError("FCY is not a number");
-            SetFcy(*value);
-        }
-        if (XmlNode libraries = root.childOptional("LIBRARIES"); !libraries.isNull())
+        if (XmlNode fcy = root.childOptional("FCY"); !fcy.isNull())
+            ReadFcy(fcy);
+        if (XmlNode libraries = root.childOptional("LIBRARIES"); !libraries.isNull() && !SizesOnly())
             ReadLibraries(libraries);
     } catch (const std::exception&) {
         IncErrorCount();
         return;
     }
 
-    Guarded([&] {
-        if (XmlNode icd = root.childOptional("ICD"); !icd.isNull())
-            HasIcd = ReadIcdElement(icd, IcdReserved);
-    });
+    if (!SizesOnly()) {
+        Guarded([&] {
+            if (XmlNode icd = root.childOptional("ICD"); !icd.isNull())
+                HasIcd = ReadIcdElement(icd, IcdReserved);
+        });
+    }
     Guarded([&] {
         Guarded([&] {
-            if (XmlNode badRam = root.childOptional("BADRAM"); !badRam.isNull()) {
+            if (XmlNode badRam = root.childOptional("BADRAM"); !badRam.isNull() && !SizesOnly()) {
                 SelectSpace(2);
                 ReadBadRam(badRam);
             }
         });
         if (XmlNode eeprom = root.childOptional("EEPROM"); !eeprom.isNull())
             ReadEeprom(eeprom, true);
+        if (SizesOnly())
+            return;
         HasPsvErrata = false;
         if (XmlNode errata = root.childOptional("ERRATA"); !errata.isNull())
             HasPsvErrata = errata.text().compare(QLatin1String("PSV"), Qt::CaseInsensitive) == 0;

@@ -53,6 +53,8 @@ protected:
 private:
     void ReadRamElement(const XmlNode& node, int space);
     void ReadBadRam(const XmlNode& first);
+    // An FCY text that is not a number raises: it ends the main group.
+    void ReadFcy(const XmlNode& fcy);
 
     std::array<TArrRamRanges, OwnSpaces> m_spaces;
     std::array<TArrRamRanges, OwnSpaces> m_reserved;
