@@ -1,6 +1,10 @@
 // The search by memory reads one definition file per device. This measures 2,000 devices of the PIC,
 // PIC32, ARM and FT90x families (400 of each of five kinds) through the size function, against
-// only reading the same files' bytes.
+// only reading the same files' bytes; BM_SizesOverReadingBytes reports the ratio of the two (goal: at
+// most 2). Run with
+//   build-rel/bin/bench_device_sizes_pic_arm --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// on an optimised build (-DCMAKE_BUILD_TYPE=Release -DPM_BUILD_BENCH=ON).
+#include "RatioToFloor.h"
 #include "fixtures/QlkWriter.h"
 #include "readers/devices/DeviceSizes.h"
 
@@ -103,18 +107,34 @@ const Devices& devices()
     return d;
 }
 
+int64_t readBytes(const std::vector<Device>& list)
+{
+    int64_t total = 0;
+    for (const Device& d : list) {
+        QFile file(d.path);
+        if (file.open(QIODevice::ReadOnly))
+            total += file.readAll().size();
+    }
+    benchmark::DoNotOptimize(total);
+    return total;
+}
+
+// One reader for all the files, as one search uses.
+int64_t readSizes(const std::vector<Device>& list)
+{
+    DeviceSizeReader reader;
+    int64_t total = 0;
+    for (const Device& d : list)
+        total += reader.Read(d.architecture, d.name, d.path)->data;
+    benchmark::DoNotOptimize(total);
+    return total;
+}
+
 void BM_ReadBytes(benchmark::State& state)
 {
     const auto& list = devices().list();
-    for (auto _ : state) {
-        qint64 total = 0;
-        for (const Device& d : list) {
-            QFile file(d.path);
-            if (file.open(QIODevice::ReadOnly))
-                total += file.readAll().size();
-        }
-        benchmark::DoNotOptimize(total);
-    }
+    for (auto _ : state)
+        readBytes(list);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(list.size()));
 }
 BENCHMARK(BM_ReadBytes)->Unit(benchmark::kMillisecond);
@@ -122,14 +142,33 @@ BENCHMARK(BM_ReadBytes)->Unit(benchmark::kMillisecond);
 void BM_ReadDeviceSizes(benchmark::State& state)
 {
     const auto& list = devices().list();
+    for (auto _ : state)
+        readSizes(list);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(list.size()));
+}
+BENCHMARK(BM_ReadDeviceSizes)->Unit(benchmark::kMillisecond);
+
+void BM_SizesOverReadingBytes(benchmark::State& state)
+{
+    const auto& list = devices().list();
+    RunRatioToFloor(
+        state, [&] { readSizes(list); }, [&] { readBytes(list); });
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(list.size()));
+}
+BENCHMARK(BM_SizesOverReadingBytes)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The full load of every description, which the sizes must equal.
+void BM_ReadDeviceSizesFullLoad(benchmark::State& state)
+{
+    const auto& list = devices().list();
     for (auto _ : state) {
         int64_t total = 0;
         for (const Device& d : list)
-            total += ReadDeviceSizes(d.architecture, d.name, d.path)->data;
+            total += ReadDeviceSizesFullLoad(d.architecture, d.name, d.path)->data;
         benchmark::DoNotOptimize(total);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(list.size()));
 }
-BENCHMARK(BM_ReadDeviceSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDeviceSizesFullLoad)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,4 +1,9 @@
-// The sizes of 2,000 generated device definition files against the floor of reading their bytes.
+// The sizes of 2,000 generated device definition files of the 8051, AVR and dsPIC families, as the
+// search by memory reads them, against the floor of reading their bytes; BM_SizesOverReadingBytes
+// reports the ratio of the two (goal: at most 2.5). Run with
+//   build-rel/bin/bench_qlk_sizes --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// on an optimised build (-DCMAKE_BUILD_TYPE=Release -DPM_BUILD_BENCH=ON).
+#include "RatioToFloor.h"
 #include "fixtures/QlkWriter.h"
 #include "model/XmlDocument.h"
 #include "readers/devices/DeviceSizes.h"
@@ -93,19 +98,35 @@ const std::vector<DeviceFile>& deviceFiles()
     return files;
 }
 
+qint64 readBytes(const std::vector<DeviceFile>& files)
+{
+    qint64 bytes = 0;
+    for (const DeviceFile& f : files) {
+        QFile file(f.path);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray data = file.readAll();
+        bytes += data.size();
+        benchmark::DoNotOptimize(data.constData());
+    }
+    return bytes;
+}
+
+// One reader for all the files, as one search uses.
+void readSizes(const std::vector<DeviceFile>& files)
+{
+    DeviceSizeReader reader;
+    for (const DeviceFile& f : files) {
+        const std::optional<DeviceSizes> sizes = reader.Read(f.architecture, f.name, f.path);
+        benchmark::DoNotOptimize(sizes);
+    }
+}
+
 void BM_ReadDeviceFileBytes(benchmark::State& state)
 {
     const std::vector<DeviceFile>& files = deviceFiles();
     qint64 bytes = 0;
-    for (auto _ : state) {
-        for (const DeviceFile& f : files) {
-            QFile file(f.path);
-            file.open(QIODevice::ReadOnly);
-            const QByteArray data = file.readAll();
-            bytes += data.size();
-            benchmark::DoNotOptimize(data.constData());
-        }
-    }
+    for (auto _ : state)
+        bytes += readBytes(files);
     state.SetItemsProcessed(state.iterations() * qint64(files.size()));
     state.SetBytesProcessed(bytes);
 }
@@ -114,15 +135,34 @@ BENCHMARK(BM_ReadDeviceFileBytes)->Unit(benchmark::kMillisecond);
 void BM_ReadDeviceSizes(benchmark::State& state)
 {
     const std::vector<DeviceFile>& files = deviceFiles();
+    for (auto _ : state)
+        readSizes(files);
+    state.SetItemsProcessed(state.iterations() * qint64(files.size()));
+}
+BENCHMARK(BM_ReadDeviceSizes)->Unit(benchmark::kMillisecond);
+
+void BM_SizesOverReadingBytes(benchmark::State& state)
+{
+    const std::vector<DeviceFile>& files = deviceFiles();
+    RunRatioToFloor(
+        state, [&] { readSizes(files); }, [&] { readBytes(files); });
+    state.SetItemsProcessed(state.iterations() * qint64(files.size()));
+}
+BENCHMARK(BM_SizesOverReadingBytes)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The full load of every description, which the sizes must equal.
+void BM_ReadDeviceSizesFullLoad(benchmark::State& state)
+{
+    const std::vector<DeviceFile>& files = deviceFiles();
     for (auto _ : state) {
         for (const DeviceFile& f : files) {
-            const std::optional<DeviceSizes> sizes = ReadDeviceSizes(f.architecture, f.name, f.path);
+            const std::optional<DeviceSizes> sizes = ReadDeviceSizesFullLoad(f.architecture, f.name, f.path);
             benchmark::DoNotOptimize(sizes);
         }
     }
     state.SetItemsProcessed(state.iterations() * qint64(files.size()));
 }
-BENCHMARK(BM_ReadDeviceSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDeviceSizesFullLoad)->Unit(benchmark::kMillisecond);
 
 // The XML load alone, to tell the parser's share from the readers'.
 void BM_LoadDeviceXml(benchmark::State& state)

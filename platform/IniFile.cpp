@@ -1,6 +1,9 @@
 #include "platform/IniFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <string>
 
 // Debian's SimpleIni keeps its member definitions behind this switch; this is the one source
 // of the program that compiles them.
@@ -21,14 +24,39 @@ IniFile::IniFile()
 
 IniFile::~IniFile() = default;
 
+QString IniFile::userConfigFile(const QString& relativePath)
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!QDir::isAbsolutePath(base)) {
+        const QString home = qEnvironmentVariable("HOME");
+        if (!QDir::isAbsolutePath(home))
+            return QString();
+        base = home + QStringLiteral("/.config");
+    }
+    return QDir::cleanPath(base + QLatin1Char('/') + relativePath);
+}
+
 bool IniFile::load(const QString& fileName)
 {
     d->ini.Reset();
     QFile file(fileName);
     if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
         return false;
+    // Read no more than one byte past the bound, whatever size the file claims.
     const QByteArray data = file.read(kMaxFileSize + 1);
+    return loadData(data);
+}
+
+bool IniFile::loadData(const QByteArray& data)
+{
+    d->ini.Reset();
     if (data.size() > kMaxFileSize)
+        return false;
+    // The parser makes a map entry per section and key: many short lines cost far more than their
+    // bytes. A CR LF pair counts twice, which only makes the bound stricter.
+    const qint64 lineBreaks
+        = std::count(data.cbegin(), data.cend(), '\n') + std::count(data.cbegin(), data.cend(), '\r');
+    if (lineBreaks > kMaxLines)
         return false;
     if (d->ini.LoadData(data.constData(), size_t(data.size())) < 0) {
         d->ini.Reset();
@@ -40,6 +68,11 @@ bool IniFile::load(const QString& fileName)
 bool IniFile::hasSection(const QString& section) const
 {
     return d->ini.GetSection(section.toUtf8().constData()) != nullptr;
+}
+
+bool IniFile::hasKey(const QString& section, const QString& key) const
+{
+    return d->ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr) != nullptr;
 }
 
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
@@ -54,4 +87,26 @@ int IniFile::ReadInteger(const QString& section, const QString& key, int default
     bool ok = false;
     const int value = text.toInt(&ok);
     return ok ? value : defaultValue;
+}
+
+bool IniFile::WriteString(const QString& section, const QString& key, const QString& value)
+{
+    // A line break would end the value and start a key of the text that follows it.
+    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) || value.contains(QChar(0)))
+        return false;
+    return d->ini.SetValue(section.toUtf8().constData(), key.toUtf8().constData(), value.toUtf8().constData()) >= 0;
+}
+
+void IniFile::EraseSection(const QString& section)
+{
+    d->ini.Delete(section.toUtf8().constData(), nullptr);
+}
+
+bool IniFile::toText(QByteArray& text) const
+{
+    std::string saved;
+    if (d->ini.Save(saved) < 0)
+        return false;
+    text = QByteArray(saved.data(), qsizetype(saved.size()));
+    return true;
 }

@@ -2,8 +2,6 @@
 
 #include "platform/IniFile.h"
 
-#include <QDir>
-
 namespace {
 
 std::shared_ptr<const Registry>& currentRegistry()
@@ -36,14 +34,7 @@ IniRegistry::IniRegistry(const QString& currentUserFile, const QString& localMac
 
 QString IniRegistry::defaultCurrentUserFile()
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!QDir::isAbsolutePath(base)) {
-        const QString home = qEnvironmentVariable("HOME");
-        if (!QDir::isAbsolutePath(home))
-            return QString();
-        base = home + QStringLiteral("/.config");
-    }
-    return QDir::cleanPath(base + QStringLiteral("/Tessmark/registry.ini"));
+    return IniFile::userConfigFile(QStringLiteral("Tessmark/registry.ini"));
 }
 
 QString IniRegistry::defaultLocalMachineFile()

@@ -4,7 +4,6 @@
 #include "model/FileHelpers.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 DefsFolderIndex::DefsFolderIndex(const TCompilerInfo& Compiler)
 {
@@ -16,6 +15,7 @@ DefsFolderIndex::DefsFolderIndex(const TCompilerInfo& Compiler)
         installFolder += QLatin1Char('/');
     m_folder = ResolvePathIgnoringCase(installFolder + QStringLiteral("Defs")) + QLatin1Char('/');
     const QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    m_names = QSet<QString>(names.cbegin(), names.cend());
     for (const QString& name : names) {
         const QString folded = name.toCaseFolded();
         if (!m_byFoldedName.contains(folded))
@@ -31,7 +31,9 @@ QString DefsFolderIndex::FilePath(const QString& FileName) const
     const auto it = m_byFoldedName.constFind(FileName.toCaseFolded());
     if (it == m_byFoldedName.cend())
         return QString();
-    if (*it == FileName || QFileInfo(exact).isFile())
+    // The listing says whether the exact spelling is there too; asking the file system again would
+    // cost a lookup per device.
+    if (*it == FileName || m_names.contains(FileName))
         return exact;
     return m_folder + *it;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 class TCompilerInfo;
@@ -21,4 +22,5 @@ public:
 private:
     QString m_folder;
     QHash<QString, QString> m_byFoldedName;
+    QSet<QString> m_names;
 };

@@ -76,11 +76,14 @@ int ApplyMemoryFilter(TLibraryPackage* Package, bool SelectMode, ISearchProgress
     setup.Rounding = BarRounding::Truncate;
     const DefsFolderIndex defs(Package->Compiler);
     const int architecture = int(Package->Compiler.Architecture);
+    // One reader, and with it one buffer, for every file of the search.
+    DeviceSizeReader reader;
     return RunDeviceWalk(Package, SelectMode, Progress, setup, [&](const QString& Device, int& K) {
         const QString file = defs.FilePath(Device + QStringLiteral(".qlk"));
         if (file.isEmpty())
             return false;
-        const std::optional<DeviceSizes> sizes = ReadDeviceSizes(architecture, Device, file);
+        // The reader finds out whether the file is there as it opens it: no test of the path first.
+        const std::optional<DeviceSizes> sizes = reader.Read(architecture, Device, file);
         if (!sizes)
             return false;
         K = CountMemoryCriteria(*sizes, Filter);

@@ -24,11 +24,10 @@ void TMcuInfo8051::SelectSpace(int index)
     SelectedBitByteAddress = hasCursor ? &SpaceBitByteAddress[size_t(index)] : nullptr;
 }
 
-bool TMcuInfo8051::LoadFromFile(const QString& fileName)
+void TMcuInfo8051::PrepareLoad(const QString& fileName)
 {
     FileName = fileName;
-    IsC8051 = UpperBaseName(fileName).startsWith(QLatin1String("C8051"));
-    return RunLoad(fileName);
+    IsC8051 = !SizesOnly() && UpperBaseName(fileName).startsWith(QLatin1String("C8051"));
 }
 
 void TMcuInfo8051::ReadSpaceElement(const XmlNode& node, int space)
@@ -44,37 +43,38 @@ void TMcuInfo8051::ParseDocument(const XmlNode& root)
             ReadRomRange(rom);
         if (XmlNode data = root.childOptional("DATA"); !data.isNull())
             ForEachInRun(data, [this](const XmlNode& n) { ReadSpaceElement(n, 1); });
-        if (XmlNode sfr = root.childOptional("SFR"); !sfr.isNull())
-            ForEachInRun(sfr, [this](const XmlNode& n) { ReadSpaceElement(n, 3); });
-        if (XmlNode bdata = root.childOptional("BDATA"); !bdata.isNull())
-            ReadSpaceElement(bdata, 2);
-        if (XmlNode rx = root.childOptional("RX"); !rx.isNull())
-            ReadSpaceElement(rx, 0);
-        if (XmlNode ivt = root.childOptional("IVT"); !ivt.isNull())
-            ReadInterrupts(ivt, "ADDRESS", "DESC");
-        if (XmlNode libraries = root.childOptional("LIBRARIES"); !libraries.isNull())
-            ReadLibraries(libraries);
+        // The rest of the main group holds no size, and its reading routines keep their errors to
+        // themselves: it cannot keep the EEPROM from being read.
+        if (!SizesOnly()) {
+            if (XmlNode sfr = root.childOptional("SFR"); !sfr.isNull())
+                ForEachInRun(sfr, [this](const XmlNode& n) { ReadSpaceElement(n, 3); });
+            if (XmlNode bdata = root.childOptional("BDATA"); !bdata.isNull())
+                ReadSpaceElement(bdata, 2);
+            if (XmlNode rx = root.childOptional("RX"); !rx.isNull())
+                ReadSpaceElement(rx, 0);
+            if (XmlNode ivt = root.childOptional("IVT"); !ivt.isNull())
+                ReadInterrupts(ivt, "ADDRESS", "DESC");
+            if (XmlNode libraries = root.childOptional("LIBRARIES"); !libraries.isNull())
+                ReadLibraries(libraries);
+        }
     } catch (const std::exception&) {
         IncErrorCount();
         return;
     }
 
-    auto guarded = [](const std::function<void()>& step) {
-        try {
-            step();
-        } catch (const std::exception&) { }
-    };
-    guarded([&] {
+    Guarded([&] {
         if (XmlNode eeprom = root.childOptional("EEPROM"); !eeprom.isNull())
             ReadEeprom(eeprom, false);
     });
+    if (SizesOnly())
+        return;
     static constexpr struct
     {
         const char* name;
         int space;
     } tail[] = { { "IDATA", 4 }, { "EXDATA", 6 }, { "XDATA", 7 }, { "PDATA", 5 } };
     for (const auto& step : tail) {
-        guarded([&] {
+        Guarded([&] {
             if (XmlNode node = root.childOptional(step.name); !node.isNull())
                 ReadSpaceElement(node, step.space);
         });

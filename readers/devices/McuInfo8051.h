@@ -11,7 +11,6 @@ class TMcuInfo8051 : public TMcuInfoAbstract
 public:
     TMcuInfo8051();
 
-    bool LoadFromFile(const QString& fileName) override;
     void Clear() override;
     void SelectSpace(int index);
 
@@ -24,6 +23,7 @@ public:
     QString FileName;
 
 protected:
+    void PrepareLoad(const QString& fileName) override;
     void ParseDocument(const XmlNode& root) override;
 
 private:

@@ -23,14 +23,17 @@ void TMcuInfoARM::MarkValidAddresses(int32_t start, int32_t end)
     const int64_t last = MapIndex(end);
     if (first < MinValidAddress)
         MinValidAddress = int32_t(first);
-    if (ValidMap.size() < last + 1)
-        ValidMap.grow(last + 1);
-    ValidMap.fill(first, last, 1);
+    ValidMap.markValid(first, last);
 }
 
-void TMcuInfoARM::ReadCore(const XmlNode& root, const QString& deviceName)
+void TMcuInfoARM::ReadCore(const XmlNode& root, const XmlNode& deviceName)
 {
-    IsStDevice = deviceName.startsWith(QLatin1String("ST"));
+    // The core decides only the instruction flags and the map, which a size-only load leaves out.
+    if (SizesOnly()) {
+        root.child("CORE");
+        return;
+    }
+    IsStDevice = deviceName.text().startsWith(QLatin1String("ST"));
     const QString core = asciiUpper(root.child("CORE").text());
     if (core.contains(QLatin1String("4EF"))) {
         CoreKind = 2;

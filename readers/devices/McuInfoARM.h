@@ -22,7 +22,7 @@ public:
     ArmInstructionFlags InstructionFlags;
 
 protected:
-    void ReadCore(const XmlNode& root, const QString& deviceName) override;
+    void ReadCore(const XmlNode& root, const XmlNode& deviceName) override;
     void ReadAfterRam(const XmlNode& root) override;
     uint8_t MapSpace() const override { return UseCcm ? 3 : 2; }
 

@@ -3,7 +3,9 @@
 #include "readers/devices/QlkNumber.h"
 
 #include <QFile>
+#include <QScopedValueRollback>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 TMcuInfoAbstract::TMcuInfoAbstract() = default;
@@ -69,23 +71,40 @@ int32_t TMcuInfoAbstract::GetSpaceSize() const
     return int32_t(total);
 }
 
+bool TMcuInfoAbstract::LoadFromFile(const QString& fileName)
+{
+    PrepareLoad(fileName);
+    return RunLoad(fileName);
+}
+
+void TMcuInfoAbstract::LoadSizesFromData(const QString& fileName, const QByteArray& data, XmlDocument& document)
+{
+    const QScopedValueRollback<bool> sizesOnly(m_sizesOnly, true);
+    PrepareLoad(fileName);
+    Clear();
+    ParseLoaded(document, [&] { return document.loadData(data); });
+}
+
 bool TMcuInfoAbstract::RunLoad(const QString& fileName)
 {
     Clear();
     if (!IsExistingFile(fileName))
         return false;
-    bool result = false;
+    XmlDocument document;
+    return ParseLoaded(document, [&] { return document.loadFile(fileName); });
+}
+
+template <typename Load> bool TMcuInfoAbstract::ParseLoaded(XmlDocument& document, Load&& load)
+{
     try {
-        XmlDocument document;
-        if (!document.loadFile(fileName))
+        if (!load())
             throw QlkError(document.errorString().toStdString());
         ParseDocument(document.documentElement());
-        result = ErrorCount == 0;
+        return ErrorCount == 0;
     } catch (const std::exception&) {
         IncErrorCount();
-        result = false;
+        return false;
     }
-    return result;
 }
 
 void TMcuInfoAbstract::SetCurrentSpace(int index)
@@ -184,7 +203,8 @@ void TMcuInfoAbstract::ReadInterrupts(const XmlNode& node, const char* numberNam
             const std::optional<int32_t> number = parseQlkInt32(entry.child(numberName).textUtf8());
             if (!number)
                 return;
-            Interrupts.addObject(entry.child(nameName).text(), *number);
+            const XmlNode name = entry.child(nameName);
+            Interrupts.addObject(SizesOnly() ? QString() : name.text(), *number);
         });
     } catch (const std::exception&) {
         IncErrorCount();
@@ -235,12 +255,16 @@ void TMcuInfoAbstract::ReadLibraries(const XmlNode& node)
 {
     try {
         ForEachElement(node, [&](const XmlNode& entry) {
-            const QString type = entry.child("TYPE").text();
+            const XmlNode typeNode = entry.child("TYPE");
             const QString file = entry.child("FILE").text();
-            const QString alias = entry.child("ALIAS").text();
+            const XmlNode aliasNode = entry.child("ALIAS");
             // Blank after trimming: nothing but spaces and control characters.
             if (std::all_of(file.cbegin(), file.cend(), [](QChar c) { return c.unicode() <= u' '; }))
                 IncErrorCount();
+            if (SizesOnly())
+                return;
+            const QString type = typeNode.text();
+            const QString alias = aliasNode.text();
             if (type.compare(QLatin1String("SYSTEM"), Qt::CaseInsensitive) == 0) {
                 SystemLibraryAliases.append(alias);
                 SystemLibraryFiles.append(file);
@@ -269,11 +293,23 @@ bool TMcuInfoAbstract::ReadIcdNumbers(const XmlNode& icd)
     return !breakpoints.isNull() && !start.isNull();
 }
 
-void TMcuInfoAbstract::ForEachInRun(const XmlNode& first, const std::function<void(const XmlNode&)>& visit)
+bool TMcuInfoAbstract::ReadIcdElement(const XmlNode& icd, std::vector<TRange>& reserved, bool wide)
 {
-    const QString runName = first.name();
-    for (XmlNode node = first; !node.isNull() && node.isElement() && node.name() == runName; node = node.nextSibling())
-        visit(node);
+    const bool present = ReadIcdNumbers(icd);
+    if (const XmlNode bad = icd.childOptional("BADRAM"); !bad.isNull()) {
+        ForEachInRun(bad, [&](const XmlNode& element) {
+            int64_t min = 0;
+            int64_t max = 0;
+            ReadRange(element, min, max, wide);
+            reserved.emplace_back(min, max);
+        });
+    }
+    return present;
+}
+
+bool TMcuInfoAbstract::IsElementNamed(const XmlNode& node, const char* name)
+{
+    return !node.isNull() && node.isElement() && std::strcmp(node.raw().name(), name) == 0;
 }
 
 bool TMcuInfoAbstract::IsExistingFile(const QString& fileName)

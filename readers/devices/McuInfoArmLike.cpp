@@ -6,12 +6,11 @@ McuInfoArmLike::McuInfoArmLike()
         Spaces[i] = &SpaceRanges[i];
 }
 
-bool McuInfoArmLike::LoadFromFile(const QString& fileName)
+void McuInfoArmLike::PrepareLoad(const QString& /*fileName*/)
 {
     MinValidAddress = 0x7FFFFFFF;
     // Each load describes one file, the map included.
     ValidMap.clear();
-    return RunLoad(fileName);
 }
 
 void McuInfoArmLike::Clear()
@@ -38,19 +37,22 @@ void McuInfoArmLike::ApplyIcdReservations()
 void McuInfoArmLike::ParseDocument(const XmlNode& root)
 {
     try {
-        const QString deviceName = root.child("DEVICE_NAME").text();
-        ReadCore(root, deviceName);
+        ReadCore(root, root.child("DEVICE_NAME"));
         ReadRomRange(root.child("ROM"), true);
         const XmlNode ram = root.child("RAM");
         SelectSpace(2);
         AddArmRamRange(ram);
+        // Nothing after RAM holds a size, and these devices have no EEPROM.
+        if (SizesOnly())
+            return;
         ReadAfterRam(root);
         const XmlNode sfr = root.child("SFR");
         SelectSpace(1);
         ReadSfr(sfr);
-        try {
-            ReadIcd(root);
-        } catch (const std::exception&) { }
+        Guarded([&] {
+            if (const XmlNode icd = root.childOptional("ICD"); !icd.isNull())
+                HasIcd = ReadIcdElement(icd, IcdReserved, true);
+        });
         const XmlNode rx = root.child("RX");
         SelectSpace(0);
         AddArmRamRange(rx);
@@ -68,7 +70,7 @@ void McuInfoArmLike::AddArmRamRange(const XmlNode& node)
 {
     int64_t min = 0;
     int64_t max = 0;
-    if (AddRamRange(node, true, &min, &max, true) && SelectedSpace == MapSpace())
+    if (AddRamRange(node, true, &min, &max, true) && SelectedSpace == MapSpace() && !SizesOnly())
         MarkValidAddresses(int32_t(uint32_t(min)), int32_t(uint32_t(max)));
 }
 
@@ -79,21 +81,4 @@ void McuInfoArmLike::ReadSfr(const XmlNode& node)
     } catch (const std::exception&) {
         IncErrorCount();
     }
-}
-
-void McuInfoArmLike::ReadIcd(const XmlNode& root)
-{
-    const XmlNode icd = root.childOptional("ICD");
-    if (icd.isNull())
-        return;
-    const bool present = ReadIcdNumbers(icd);
-    if (const XmlNode bad = icd.childOptional("BADRAM"); !bad.isNull()) {
-        ForEachInRun(bad, [this](const XmlNode& element) {
-            int64_t min = 0;
-            int64_t max = 0;
-            ReadRange(element, min, max, true);
-            IcdReserved.emplace_back(min, max);
-        });
-    }
-    HasIcd = present;
 }

@@ -24,7 +24,6 @@ class McuInfoArmLike : public TMcuInfoAbstract
 public:
     McuInfoArmLike();
 
-    bool LoadFromFile(const QString& fileName) override;
     void Clear() override;
     void SelectSpace(uint8_t index);
 
@@ -44,9 +43,10 @@ public:
     bool IsStDevice = false;
 
 protected:
+    void PrepareLoad(const QString& fileName) override;
     void ParseDocument(const XmlNode& root) override;
-    // DEVICE_NAME has been read; a family reads its core description here.
-    virtual void ReadCore(const XmlNode& root, const QString& deviceName) = 0;
+    // DEVICE_NAME has been found; a family reads its core description here.
+    virtual void ReadCore(const XmlNode& root, const XmlNode& deviceName) = 0;
     // RAM has been read; a family reads further data spaces here.
     virtual void ReadAfterRam(const XmlNode& /*root*/) { }
     // The space whose ranges make the map.
@@ -56,5 +56,4 @@ protected:
 
 private:
     void ReadSfr(const XmlNode& node);
-    void ReadIcd(const XmlNode& root);
 };

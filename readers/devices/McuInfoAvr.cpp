@@ -8,7 +8,7 @@ TMcuInfoAvr::TMcuInfoAvr()
         Spaces[i] = &m_spaces[i];
 }
 
-bool TMcuInfoAvr::LoadFromFile(const QString& fileName)
+void TMcuInfoAvr::PrepareLoad(const QString& /*fileName*/)
 {
     MinValidAddress = 2147483647;
     HasMultiplier = false;
@@ -20,14 +20,12 @@ bool TMcuInfoAvr::LoadFromFile(const QString& fileName)
     InstructionSet.reset();
     m_enabled.reset();
     VectorSpacing = 0;
-    return RunLoad(fileName);
 }
 
 void TMcuInfoAvr::ReserveAddress(int64_t addr)
 {
     TMcuInfoAbstract::ReserveAddress(addr);
-    if (addr >= 0 && addr < ValidMap.size())
-        ValidMap.fill(addr, addr, 0);
+    ValidMap.fill(addr, addr, 0);
 }
 
 void TMcuInfoAvr::SelectSpace(int index)
@@ -40,9 +38,7 @@ bool TMcuInfoAvr::MarkValidAddresses(int32_t start, int32_t end)
 {
     if (start < MinValidAddress)
         MinValidAddress = start;
-    if (end >= ValidMap.size())
-        ValidMap.grow(int64_t(end) + 1);
-    ValidMap.fill(start, end, 1);
+    ValidMap.markValid(start, end);
     return true;
 }
 
@@ -76,6 +72,8 @@ void TMcuInfoAvr::ReadWordRomRange(const XmlNode& node)
     ReadRange(node, min, max);
     // Word addresses to bytes, on 32 bits as the stored ranges always were.
     Rom.emplace_back(int32_t(uint32_t(min) * 2u), int32_t(uint32_t(max) * 2u + 1u));
+    if (SizesOnly())
+        return;
     const int64_t length = GetLastRomAddress() + 1;
     if (length / 2 > 65536)
         IsSmallFlash = false;
@@ -86,19 +84,24 @@ void TMcuInfoAvr::ReadRamElement(const XmlNode& node, int space)
     SelectSpace(space);
     int64_t min = 0;
     int64_t max = 0;
-    if (AddRamRange(node, true, &min, &max) && SelectedSpace == 3)
+    if (AddRamRange(node, true, &min, &max) && SelectedSpace == 3 && !SizesOnly())
         MarkValidAddresses(int32_t(min), int32_t(max));
 }
 
-void TMcuInfoAvr::ReadCoreGroups(const XmlNode& internal)
+bool TMcuInfoAvr::ReadCoreGroups(const XmlNode& internal)
 {
     CoreGroups.clear();
     try {
-        for (const char* letter : { "A", "B", "C", "D", "E" })
-            CoreGroups.append(QLatin1String(letter) + internal.child(letter).text());
+        for (const char* letter : { "A", "B", "C", "D", "E" }) {
+            const XmlNode group = internal.child(letter);
+            if (!SizesOnly())
+                CoreGroups.append(QLatin1String(letter) + group.text());
+        }
     } catch (const std::exception&) {
         IncErrorCount();
+        return false;
     }
+    return true;
 }
 
 void TMcuInfoAvr::BuildInstructionSet()
@@ -193,21 +196,32 @@ void TMcuInfoAvr::ApplyInstructionSet()
 void TMcuInfoAvr::ParseDocument(const XmlNode& root)
 {
     try {
-        IsXmega = false;
-        IsXmega = root.child("DEVICE_NAME").text().toUpper().contains(QLatin1String("XMEGA"));
+        const XmlNode name = root.child("DEVICE_NAME");
+        IsXmega = !SizesOnly() && name.text().toUpper().contains(QLatin1String("XMEGA"));
         ReadWordRomRange(root.child("ROM"));
         ReadRamElement(root.child("RAM"), 3);
-        ReadRamElement(root.child("IO"), 1);
-        try {
-            if (XmlNode eio = root.childOptional("EIO"); !eio.isNull())
-                ReadRamElement(eio, 2);
-        } catch (const std::exception&) { }
-        ReadRamElement(root.child("RX"), 0);
-        ReadInterrupts(root.child("IVT"), "ADDRESS", "DESC");
-        VectorSpacing = CheckVectorSpacing();
-        ReadCoreGroups(root.child("INTERNAL"));
-        ReadLibraries(root.child("LIBRARIES"));
-        ApplyInstructionSet();
+        if (SizesOnly()) {
+            // What a full load reads from here on decides only whether the EEPROM is read: the
+            // required elements must be there, and the core description whole.
+            for (const char* required : { "IO", "RX", "IVT" })
+                root.child(required);
+            const bool wholeCore = ReadCoreGroups(root.child("INTERNAL"));
+            root.child("LIBRARIES");
+            if (!wholeCore)
+                throw QlkError("The core description lacks a group");
+        } else {
+            ReadRamElement(root.child("IO"), 1);
+            try {
+                if (XmlNode eio = root.childOptional("EIO"); !eio.isNull())
+                    ReadRamElement(eio, 2);
+            } catch (const std::exception&) { }
+            ReadRamElement(root.child("RX"), 0);
+            ReadInterrupts(root.child("IVT"), "ADDRESS", "DESC");
+            VectorSpacing = CheckVectorSpacing();
+            ReadCoreGroups(root.child("INTERNAL"));
+            ReadLibraries(root.child("LIBRARIES"));
+            ApplyInstructionSet();
+        }
     } catch (const std::exception&) {
         IncErrorCount();
         return;

@@ -13,7 +13,6 @@ class TMcuInfoAvr : public TMcuInfoAbstract
 public:
     TMcuInfoAvr();
 
-    bool LoadFromFile(const QString& fileName) override;
     void ReserveAddress(int64_t addr) override;
     void SelectSpace(int index);
     const QStringList& GetCoreGroups() const { return CoreGroups; }
@@ -41,12 +40,14 @@ public:
     bool IsSmallFlash = true;
 
 protected:
+    void PrepareLoad(const QString& fileName) override;
     void ParseDocument(const XmlNode& root) override;
 
 private:
     void ReadWordRomRange(const XmlNode& node);
     void ReadRamElement(const XmlNode& node, int space);
-    void ReadCoreGroups(const XmlNode& internal);
+    // False when a group is missing (one error counted).
+    bool ReadCoreGroups(const XmlNode& internal);
     void BuildInstructionSet();
     void ApplyInstructionSet();
 

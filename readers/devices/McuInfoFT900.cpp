@@ -4,7 +4,7 @@ void TMcuInfoFT900::ReserveAddress(int64_t addr)
 {
     TMcuInfoAbstract::ReserveAddress(addr);
     // A negative address has no entry: the map starts at 0.
-    if (SelectedSpace == 2 && addr >= 0 && addr < ValidMap.size())
+    if (SelectedSpace == 2)
         ValidMap.fill(addr, addr, 0);
 }
 
@@ -12,12 +12,10 @@ void TMcuInfoFT900::MarkValidAddresses(int32_t start, int32_t end)
 {
     if (start < MinValidAddress)
         MinValidAddress = start;
-    if (ValidMap.size() < int64_t(end) + 1)
-        ValidMap.grow(int64_t(end) + 1);
-    ValidMap.fill(start, end, 1);
+    ValidMap.markValid(start, end);
 }
 
-void TMcuInfoFT900::ReadCore(const XmlNode& /*root*/, const QString& /*deviceName*/)
+void TMcuInfoFT900::ReadCore(const XmlNode& /*root*/, const XmlNode& /*deviceName*/)
 {
     IsStDevice = false;
 }

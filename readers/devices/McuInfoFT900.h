@@ -15,5 +15,5 @@ public:
     void MarkValidAddresses(int32_t start, int32_t end) override;
 
 protected:
-    void ReadCore(const XmlNode& root, const QString& deviceName) override;
+    void ReadCore(const XmlNode& root, const XmlNode& deviceName) override;
 };

@@ -5,7 +5,7 @@
 
 namespace {
 
-std::optional<int64_t> parse32(const QString& text)
+std::optional<int64_t> parse32(const std::string& text)
 {
     const std::optional<int32_t> v = parseQlkInt32(text);
     return v ? std::optional<int64_t>(*v) : std::nullopt;
@@ -27,10 +27,12 @@ TMcuInfoPIC::TMcuInfoPIC()
     Spaces[3] = &Space3Ranges;
 }
 
-bool TMcuInfoPIC::LoadFromFile(const QString& fileName)
+void TMcuInfoPIC::PrepareLoad(const QString& fileName)
 {
     IsPic18 = false;
     CoreKind = 0;
+    if (SizesOnly())
+        return;
     QString base
         = fileName.mid(std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\'))) + 1);
     const qsizetype dot = base.indexOf(QLatin1Char('.'));
@@ -46,7 +48,6 @@ bool TMcuInfoPIC::LoadFromFile(const QString& fileName)
         IsPic18 = true;
         CoreKind = 2;
     }
-    return RunLoad(fileName);
 }
 
 void TMcuInfoPIC::ClearPic()
@@ -108,13 +109,13 @@ bool TMcuInfoPIC::ReadPicRange(const XmlNode& node, int64_t& min, int64_t& max)
     try {
         const XmlNode lo = node.childOptional("MIN_ADDR");
         if (!lo.isNull()) {
-            if (const std::optional<int64_t> v = parse32(lo.text()))
+            if (const std::optional<int64_t> v = parse32(lo.textUtf8()))
                 min = *v;
         }
         const XmlNode hi = node.childOptional("MAX_ADDR");
         if (hi.isNull())
             return false;
-        const std::optional<int64_t> v = parse32(hi.text());
+        const std::optional<int64_t> v = parse32(hi.textUtf8());
         if (v)
             max = *v;
         return v.has_value();
@@ -136,7 +137,7 @@ void TMcuInfoPIC::ReadBanks(const XmlNode& first)
 {
     try {
         for (XmlNode node = first;;) {
-            const std::optional<int32_t> number = parseQlkInt32(node.child("NUMBER").text());
+            const std::optional<int32_t> number = parseQlkInt32(node.child("NUMBER").textUtf8());
             if (!number || *number < 0 || *number > MaxBankNumber) {
                 IncErrorCount();
                 break;
@@ -160,7 +161,7 @@ void TMcuInfoPIC::ReadBanks(const XmlNode& first)
                     Banks.emplace_back(piece);
             }
             node = node.nextSibling();
-            if (node.isNull() || !node.isElement() || node.name() != QLatin1String("BANK"))
+            if (!IsElementNamed(node, "BANK"))
                 break;
         }
     } catch (const std::exception&) {
@@ -174,7 +175,7 @@ void TMcuInfoPIC::ReadOptionalNumber(const XmlNode& parent, const char* name, in
     const XmlNode node = parent.childOptional(name);
     if (node.isNull())
         return;
-    if (const std::optional<int32_t> v = parseQlkInt32(node.text()))
+    if (const std::optional<int32_t> v = parseQlkInt32(node.textUtf8()))
         target = *v;
     else
         IncErrorCount();
@@ -220,6 +221,25 @@ void TMcuInfoPIC::ReadPicEeprom(const XmlNode& node)
     Eeprom.SetRange(min, max);
 }
 
+void TMcuInfoPIC::ReadOptionalTail(const XmlNode& root, bool icdCountsMalformed, bool selectRamFirst)
+{
+    if (!SizesOnly())
+        Guarded([&] { ReadIcd(root, icdCountsMalformed); });
+    Guarded([&] {
+        if (const XmlNode bad = root.childOptional("BADRAM"); !bad.isNull()) {
+            if (selectRamFirst)
+                SelectSpace(0);
+            ReadBadRam(bad);
+        }
+    });
+    if (!SizesOnly())
+        Guarded([&] { ReadFamilyTail(root); });
+    Guarded([&] {
+        if (const XmlNode eeprom = root.childOptional("EEPROM"); !eeprom.isNull())
+            ReadPicEeprom(eeprom);
+    });
+}
+
 int32_t TMcuInfoPIC::AllocateRam(int32_t& addr, int32_t size, int32_t mode, int32_t& bitPos)
 {
     if (!CurrentSpace || CurrentSpace->empty())
@@ -227,24 +247,18 @@ int32_t TMcuInfoPIC::AllocateRam(int32_t& addr, int32_t size, int32_t mode, int3
     if (size == 0) {
         if (addr > 0)
             return 0;
-        int32_t result = 0;
-        if (BitIndex >= 8) {
-            BitIndex = 0;
+        const int64_t result = TakeBitByte(addr, [this](int32_t& byte) {
             int32_t unused = 0;
-            result = AllocateRam(addr, 1, 0, unused);
-            if (result != 0) {
-                // No byte for the bits: the next bit request must try again rather than hand out
-                // bits of an address that was never allocated.
-                BitIndex = 8;
-                return result;
-            }
-            ReserveAddress(addr);
-            BitByteAddress = addr;
-        }
+            const int32_t placed = AllocateRam(byte, 1, 0, unused);
+            if (placed == 0)
+                ReserveAddress(byte);
+            return placed;
+        });
+        if (result != 0)
+            return int32_t(result);
         addr = int32_t(BitByteAddress);
-        bitPos = BitIndex;
-        ++BitIndex;
-        return result;
+        bitPos = BitIndex++;
+        return 0;
     }
     const int64_t last = int64_t(addr) + size - 1;
     if (addr >= 0) {

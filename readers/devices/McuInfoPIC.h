@@ -19,7 +19,6 @@ public:
 
     TMcuInfoPIC();
 
-    bool LoadFromFile(const QString& fileName) override;
     void Clear() final { ClearPic(); }
     // Families extend it with their own lists, then call this one.
     virtual void ClearPic();
@@ -60,6 +59,7 @@ public:
     uint8_t CoreKind = 0;
 
 protected:
+    void PrepareLoad(const QString& fileName) override;
     // The PIC range reader: MIN_ADDR and MAX_ADDR are both optional; a missing or malformed bound
     // keeps what the caller preset. True when MAX_ADDR is there and valid.
     bool ReadPicRange(const XmlNode& node, int64_t& min, int64_t& max);
@@ -72,6 +72,12 @@ protected:
     // The run of top-level BADRAM elements that starts at first, into reserved list 0.
     void ReadBadRam(const XmlNode& first);
     void ReadPicEeprom(const XmlNode& node);
+    // The optional end of a file, each step on its own guard so that a fault costs only its element:
+    // ICD (countMalformed as ReadIcd), the top-level BADRAM run (with space 0 selected first when
+    // selectRamFirst), the family's own steps and EEPROM. A size-only load reads BADRAM and EEPROM.
+    void ReadOptionalTail(const XmlNode& root, bool icdCountsMalformed, bool selectRamFirst);
+    // A family's optional steps between BADRAM and EEPROM.
+    virtual void ReadFamilyTail(const XmlNode& /*root*/) { }
     // Reads a number child, optional: a malformed number counts an error and leaves target.
     void ReadOptionalNumber(const XmlNode& parent, const char* name, int32_t& target);
 

@@ -79,48 +79,40 @@ int32_t TMcuInfoPIC16::GetDataMemorySize() const
 void TMcuInfoPIC16::ParseDocument(const XmlNode& root)
 {
     HasIcd = false;
+    // A size-only load keeps every step that cuts data memory into pieces (banks and RX too): the
+    // pieces decide which BADRAM ranges the data size subtracts.
     try {
         ReadRomPages(root.child("ROM"));
         const XmlNode ram = root.child("RAM");
         SelectSpace(0);
         ReadRamList(ram);
-        SfrRanges.emplace_back(0, 511);
+        if (!SizesOnly())
+            SfrRanges.emplace_back(0, 511);
         if (const XmlNode bank = root.childOptional("BANK"); !bank.isNull())
             ReadBanks(bank);
-        if (const XmlNode ivt = root.childOptional("IVT"); !ivt.isNull())
-            ReadPic16Interrupts(ivt);
-        if (const XmlNode stack = root.childOptional("CALLSTACK"); !stack.isNull())
-            ReadOptionalNumber(stack, "max", CallStackMax);
+        if (!SizesOnly()) {
+            if (const XmlNode ivt = root.childOptional("IVT"); !ivt.isNull())
+                ReadPic16Interrupts(ivt);
+            if (const XmlNode stack = root.childOptional("CALLSTACK"); !stack.isNull())
+                ReadOptionalNumber(stack, "max", CallStackMax);
+        }
         if (const XmlNode rx = root.childOptional("RX"); !rx.isNull()) {
             CurrentSpace = &RxRanges;
             AddPicRange(RxRanges, rx, true);
         }
-        if (const XmlNode libraries = root.childOptional("LIBRARIES"); !libraries.isNull())
+        if (const XmlNode libraries = root.childOptional("LIBRARIES"); !libraries.isNull() && !SizesOnly())
             ReadLibraries(libraries);
     } catch (const std::exception&) {
         IncErrorCount();
         return;
     }
+    ReadOptionalTail(root, true, false);
+}
 
-    // The tail of the file is optional: a fault in one of its elements costs only that element.
-    auto guarded = [](auto&& step) {
-        try {
-            step();
-        } catch (const std::exception&) { }
-    };
-    guarded([&] { ReadIcd(root, true); });
-    guarded([&] {
-        if (const XmlNode bad = root.childOptional("BADRAM"); !bad.isNull())
-            ReadBadRam(bad);
-    });
-    guarded([&] {
-        if (const XmlNode mapped = root.childOptional("MAPPEDMEMORY"); !mapped.isNull())
-            ReadMappedMemory(mapped);
-    });
-    guarded([&] {
-        if (const XmlNode eeprom = root.childOptional("EEPROM"); !eeprom.isNull())
-            ReadPicEeprom(eeprom);
-    });
+void TMcuInfoPIC16::ReadFamilyTail(const XmlNode& root)
+{
+    if (const XmlNode mapped = root.childOptional("MAPPEDMEMORY"); !mapped.isNull())
+        ReadMappedMemory(mapped);
 }
 
 void TMcuInfoPIC16::ReadRomPages(const XmlNode& node)
@@ -152,7 +144,7 @@ void TMcuInfoPIC16::ReadPic16Interrupts(const XmlNode& node)
             const XmlNode address = entry.childOptional("ADDRESS");
             if (address.isNull())
                 return;
-            const std::optional<int32_t> number = parseQlkInt32(address.text());
+            const std::optional<int32_t> number = parseQlkInt32(address.textUtf8());
             if (!number)
                 return;
             Interrupts.addObject(entry.child("NAME").text(), *number);
@@ -179,14 +171,13 @@ void TMcuInfoPIC16::ReadMappedMemory(const XmlNode& first)
         for (XmlNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
             if (!child.isElement())
                 continue;
-            const QString name = child.name();
-            if (name == QLatin1String("MIN_ADDR")) {
-                if (const std::optional<int32_t> v = parseQlkInt32(child.text()))
+            if (IsElementNamed(child, "MIN_ADDR")) {
+                if (const std::optional<int32_t> v = parseQlkInt32(child.textUtf8()))
                     lo = *v;
                 else
                     IncErrorCount();
-            } else if (name == QLatin1String("MAX_ADDR")) {
-                const std::optional<int32_t> v = parseQlkInt32(child.text());
+            } else if (IsElementNamed(child, "MAX_ADDR")) {
+                const std::optional<int32_t> v = parseQlkInt32(child.textUtf8());
                 if (!v)
                     IncErrorCount();
                 memories.Items.emplace_back();

@@ -24,6 +24,7 @@ public:
 
 protected:
     void ParseDocument(const XmlNode& root) override;
+    void ReadFamilyTail(const XmlNode& root) override;
 
 private:
     void ReadRomPages(const XmlNode& node);

@@ -24,6 +24,8 @@ int32_t TMcuInfoPIC18::GetDataMemorySize() const
 void TMcuInfoPIC18::ParseDocument(const XmlNode& root)
 {
     HasIcd = false;
+    // Any error the first section counts keeps the tail, and with it BADRAM and EEPROM, from being
+    // read: a size-only load keeps every step that counts one, and leaves out only what they store.
     try {
         if (const XmlNode rom = root.childOptional("ROM"); !rom.isNull()) {
             ReadPic18RomRange(rom);
@@ -61,22 +63,7 @@ void TMcuInfoPIC18::ParseDocument(const XmlNode& root)
     }
 
     // The tail is read only from a file without faults, and nothing it finds makes the file wrong.
-    auto guarded = [](auto&& step) {
-        try {
-            step();
-        } catch (const std::exception&) { }
-    };
-    guarded([&] { ReadIcd(root, false); });
-    guarded([&] {
-        if (const XmlNode bad = root.childOptional("BADRAM"); !bad.isNull()) {
-            SelectSpace(0);
-            ReadBadRam(bad);
-        }
-    });
-    guarded([&] {
-        if (const XmlNode eeprom = root.childOptional("EEPROM"); !eeprom.isNull())
-            ReadPicEeprom(eeprom);
-    });
+    ReadOptionalTail(root, false, true);
     ErrorCount = 0;
 }
 
@@ -90,7 +77,7 @@ void TMcuInfoPIC18::ReadPic18RomRange(const XmlNode& node)
 
 void TMcuInfoPIC18::ReadGprEnd(const XmlNode& node)
 {
-    if (const std::optional<int32_t> v = parseQlkInt32(node.text())) {
+    if (const std::optional<int32_t> v = parseQlkInt32(node.textUtf8())) {
         GprEnd = *v;
     } else {
         IncErrorCount();
@@ -101,7 +88,7 @@ void TMcuInfoPIC18::ReadGprEnd(const XmlNode& node)
 
 void TMcuInfoPIC18::ReadAccessBank(const XmlNode& node)
 {
-    const std::optional<int32_t> n = parseQlkInt32(node.text());
+    const std::optional<int32_t> n = parseQlkInt32(node.textUtf8());
     if (!n) {
         IncErrorCount();
         return;

@@ -12,10 +12,14 @@ TMcuInfoPIC32::TMcuInfoPIC32()
     Spaces[3] = &Space3Ranges;
 }
 
-bool TMcuInfoPIC32::LoadFromFile(const QString& fileName)
+void TMcuInfoPIC32::PrepareLoad(const QString& /*fileName*/)
 {
     MinValidAddress = 0x7FFFFFFF;
-    const bool result = RunLoad(fileName);
+}
+
+bool TMcuInfoPIC32::LoadFromFile(const QString& fileName)
+{
+    const bool result = TMcuInfoAbstract::LoadFromFile(fileName);
     if (IcdMode) {
         // The debugger's RAM is taken from the data memory before anything else is placed there.
         SelectSpace(2);
@@ -48,7 +52,7 @@ void TMcuInfoPIC32::Clear()
 void TMcuInfoPIC32::ReserveAddress(int64_t addr)
 {
     TMcuInfoAbstract::ReserveAddress(addr);
-    if (SelectedSpace != 0 && addr >= 0 && addr < ValidMap.size())
+    if (SelectedSpace != 0)
         ValidMap.fill(addr, addr, 0);
 }
 
@@ -62,21 +66,27 @@ void TMcuInfoPIC32::ParseDocument(const XmlNode& root)
 {
     try {
         root.child("DEVICE_NAME");
-        if (const XmlNode core = root.childOptional("CORE"); !core.isNull()) {
+        if (const XmlNode core = root.childOptional("CORE"); !core.isNull() && !SizesOnly()) {
             if (asciiUpper(core.text()).contains(QLatin1String("MICROAPTIV")))
                 IsMicroAptiv = true;
         }
         ReadRomRange(root.child("ROM"));
-        ReadBootRoms(root.child("BOOTROM"));
+        const XmlNode bootRom = root.child("BOOTROM");
+        if (!SizesOnly())
+            ReadBootRoms(bootRom);
         const XmlNode ram = root.child("RAM");
         SelectSpace(2);
         AddPic32RamRange(ram);
+        // Nothing after RAM holds a size, and PIC32 devices have no EEPROM.
+        if (SizesOnly())
+            return;
         const XmlNode sfr = root.child("SFR");
         SelectSpace(1);
         ReadSfr(sfr);
-        try {
-            ReadIcd(root);
-        } catch (const std::exception&) { }
+        Guarded([&] {
+            if (const XmlNode icd = root.childOptional("ICD"); !icd.isNull())
+                HasIcd = ReadIcdElement(icd, IcdReserved);
+        });
         const XmlNode rx = root.child("RX");
         SelectSpace(0);
         AddPic32RamRange(rx);
@@ -96,7 +106,7 @@ void TMcuInfoPIC32::AddPic32RamRange(const XmlNode& node)
 {
     int64_t min = 0;
     int64_t max = 0;
-    if (AddRamRange(node, true, &min, &max) && SelectedSpace == 2)
+    if (AddRamRange(node, true, &min, &max) && SelectedSpace == 2 && !SizesOnly())
         MarkValid(int32_t(min), int32_t(max));
 }
 
@@ -105,7 +115,7 @@ void TMcuInfoPIC32::ReadBootRoms(const XmlNode& first)
     for (XmlNode node = first; !node.isNull(); node = node.nextSibling()) {
         if (node.raw().type() == pugi::node_comment)
             continue;
-        if (!node.isElement() || node.name() != QLatin1String("BOOTROM"))
+        if (!IsElementNamed(node, "BOOTROM"))
             break;
         int64_t min = 0;
         int64_t max = 0;
@@ -125,23 +135,6 @@ void TMcuInfoPIC32::ReadSfr(const XmlNode& node)
     }
 }
 
-void TMcuInfoPIC32::ReadIcd(const XmlNode& root)
-{
-    const XmlNode icd = root.childOptional("ICD");
-    if (icd.isNull())
-        return;
-    const bool present = ReadIcdNumbers(icd);
-    if (const XmlNode bad = icd.childOptional("BADRAM"); !bad.isNull()) {
-        ForEachInRun(bad, [this](const XmlNode& element) {
-            int64_t min = 0;
-            int64_t max = 0;
-            ReadRange(element, min, max);
-            IcdReserved.emplace_back(min, max);
-        });
-    }
-    HasIcd = present;
-}
-
 void TMcuInfoPIC32::ReadPic32Interrupts(const XmlNode& node)
 {
     ReadInterrupts(node, "VECTOR", "NAME");
@@ -153,9 +146,7 @@ void TMcuInfoPIC32::ReadPic32Interrupts(const XmlNode& node)
 int32_t TMcuInfoPIC32::MarkValid(int32_t lo, int32_t hi)
 {
     MinValidAddress = std::min(MinValidAddress, lo);
-    if (ValidMap.size() <= int64_t(hi))
-        ValidMap.grow(int64_t(hi) + 1);
-    ValidMap.fill(lo, hi, 1);
+    ValidMap.markValid(lo, hi);
     return 1;
 }
 
@@ -166,20 +157,15 @@ int64_t TMcuInfoPIC32::AllocateRam(int64_t& addr, int32_t size, int32_t align, i
     if (size == 0) {
         if (addr > 0)
             return 0;
-        int64_t result = 0;
-        if (BitIndex >= 8) {
-            BitIndex = 0;
+        const int64_t result = TakeBitByte(addr, [this](int64_t& byte) {
             int32_t unused = 0;
-            result = AllocateRam(addr, 1, 0, unused);
-            if (result != 0) {
-                // No byte for the bits: the next bit request must try again rather than hand out
-                // bits of an address that was never allocated.
-                BitIndex = 8;
-                return result;
-            }
-            ReserveAddress(PhysicalAddress(addr));
-            BitByteAddress = addr;
-        }
+            const int64_t placed = AllocateRam(byte, 1, 0, unused);
+            if (placed == 0)
+                ReserveAddress(PhysicalAddress(byte));
+            return placed;
+        });
+        if (result != 0)
+            return result;
         if (SelectedSpace == 0) {
             // Bits of the RX space are counted within 32-bit words.
             addr = (BitByteAddress / 4) * 4;
@@ -189,7 +175,7 @@ int64_t TMcuInfoPIC32::AllocateRam(int64_t& addr, int32_t size, int32_t align, i
             bitPos = BitIndex;
         }
         ++BitIndex;
-        return result;
+        return 0;
     }
     if (addr >= 0) {
         if (PhysicalAddress(addr + size - 1) > CurrentSpace->back().GetMax())

@@ -55,12 +55,12 @@ public:
     bool IsMicroAptiv = false;
 
 protected:
+    void PrepareLoad(const QString& fileName) override;
     void ParseDocument(const XmlNode& root) override;
 
 private:
     void AddPic32RamRange(const XmlNode& node);
     void ReadBootRoms(const XmlNode& first);
     void ReadSfr(const XmlNode& node);
-    void ReadIcd(const XmlNode& root);
     void ReadPic32Interrupts(const XmlNode& node);
 };

@@ -21,7 +21,7 @@ void TMcuInfodsPIC::Clear()
     IcdReserved.clear();
 }
 
-bool TMcuInfodsPIC::LoadFromFile(const QString& fileName)
+void TMcuInfodsPIC::PrepareLoad(const QString& fileName)
 {
     MinValidAddress = 2147483647;
     const QString name = UpperBaseName(fileName);
@@ -31,21 +31,20 @@ bool TMcuInfodsPIC::LoadFromFile(const QString& fileName)
         Family = 2;
     else
         Family = 1;
-    m_instructions = dspic::AdaptInstructionTable(Family, name);
+    if (!SizesOnly())
+        m_instructions = dspic::AdaptInstructionTable(Family, name);
     // Nothing of an earlier load may survive into this one.
     ValidMap.clear();
     HasIcd = false;
     Fcy = 0;
     VectorSpacing = 0;
     HasPsvErrata = false;
-    return RunLoad(fileName);
 }
 
 void TMcuInfodsPIC::ReserveAddress(int64_t addr)
 {
     TMcuInfoAbstract::ReserveAddress(addr);
-    if (addr >= 0 && addr < ValidMap.size())
-        ValidMap.fill(addr, addr, 0);
+    ValidMap.fill(addr, addr, 0);
 }
 
 void TMcuInfodsPIC::SelectSpace(int index)
@@ -86,9 +85,7 @@ bool TMcuInfodsPIC::MarkValidAddresses(int32_t start, int32_t end)
 {
     if (start < MinValidAddress)
         MinValidAddress = start;
-    if (end >= ValidMap.size())
-        ValidMap.grow(int64_t(end) + 1);
-    ValidMap.fill(start, end, 1);
+    ValidMap.markValid(start, end);
     return true;
 }
 
@@ -111,7 +108,7 @@ void TMcuInfodsPIC::ReadRamElement(const XmlNode& node, int space)
     SelectSpace(space);
     int64_t min = 0;
     int64_t max = 0;
-    if (!AddRamRange(node, true, &min, &max))
+    if (!AddRamRange(node, true, &min, &max) || SizesOnly())
         return;
     if (SelectedSpace == 0 || SelectedSpace == 3 || SelectedSpace == 4 || SelectedSpace == 5)
         MarkValidAddresses(int32_t(min), int32_t(max));
@@ -129,84 +126,75 @@ void TMcuInfodsPIC::ReadBadRam(const XmlNode& first)
     });
 }
 
-void TMcuInfodsPIC::AddIcdBadRam(const XmlNode& node)
+void TMcuInfodsPIC::ReadFcy(const XmlNode& fcy)
 {
-    int64_t min = 0;
-    int64_t max = 0;
-    ReadRange(node, min, max);
-    IcdReserved.emplace_back(min, max);
-}
-
-void TMcuInfodsPIC::ReadIcd(const XmlNode& icd)
-{
-    HasIcd = ReadIcdNumbers(icd);
-    if (XmlNode badRam = icd.childOptional("BADRAM"); !badRam.isNull())
-        ForEachInRun(badRam, [this](const XmlNode& node) { AddIcdBadRam(node); });
+    const std::optional<int32_t> value = parseQlkInt32(fcy.textUtf8());
+    if (!value)
+        throw QlkError("FCY is not a number");
+    SetFcy(*value);
 }
 
 void TMcuInfodsPIC::ParseDocument(const XmlNode& root)
 {
-    auto guarded = [](const std::function<void()>& step) {
-        try {
-            step();
-        } catch (const std::exception&) { }
-    };
-
     try {
         if (XmlNode rom = root.childOptional("ROM"); !rom.isNull())
             ReadRomRange(rom);
         if (XmlNode xram = root.childOptional("XRAM"); !xram.isNull())
             ReadRamElement(xram, 3);
         if (Family == 1 || Family == 2) {
-            guarded([&] {
+            Guarded([&] {
                 if (XmlNode yram = root.childOptional("YRAM"); !yram.isNull())
                     ReadRamElement(yram, 4);
             });
         }
         if (Family == 0 || Family == 2) {
-            guarded([&] {
+            Guarded([&] {
                 if (XmlNode dma = root.childOptional("DMA"); !dma.isNull())
                     ReadRamElement(dma, 5);
             });
         }
-        if (XmlNode rx = root.childOptional("RX"); !rx.isNull())
-            ReadRamElement(rx, 1);
-        if (XmlNode sfr = root.childOptional("SFR"); !sfr.isNull())
-            ReadRamElement(sfr, 2);
-        if (XmlNode ivt = root.childOptional("IVT"); !ivt.isNull()) {
-            ReadInterrupts(ivt, "ADDRESS", "NAME");
-            VectorSpacing = CheckVectorSpacing();
+        // Of the rest of the main group only FCY can end the load early: every other step keeps its
+        // errors to itself, and none holds a size.
+        if (!SizesOnly()) {
+            if (XmlNode rx = root.childOptional("RX"); !rx.isNull())
+                ReadRamElement(rx, 1);
+            if (XmlNode sfr = root.childOptional("SFR"); !sfr.isNull())
+                ReadRamElement(sfr, 2);
+            if (XmlNode ivt = root.childOptional("IVT"); !ivt.isNull()) {
+                ReadInterrupts(ivt, "ADDRESS", "NAME");
+                VectorSpacing = CheckVectorSpacing();
+            }
+            if (XmlNode aivt = root.childOptional("AIVT"); !aivt.isNull()) {
+                ReadInterrupts(aivt, "ADDRESS", "NAME");
+                VectorSpacing = CheckVectorSpacing();
+            }
         }
-        if (XmlNode aivt = root.childOptional("AIVT"); !aivt.isNull()) {
-            ReadInterrupts(aivt, "ADDRESS", "NAME");
-            VectorSpacing = CheckVectorSpacing();
-        }
-        if (XmlNode fcy = root.childOptional("FCY"); !fcy.isNull()) {
-            const std::optional<int32_t> value = parseQlkInt32(fcy.textUtf8());
-            if (!value)
-                throw QlkError("FCY is not a number");
-            SetFcy(*value);
-        }
-        if (XmlNode libraries = root.childOptional("LIBRARIES"); !libraries.isNull())
+        if (XmlNode fcy = root.childOptional("FCY"); !fcy.isNull())
+            ReadFcy(fcy);
+        if (XmlNode libraries = root.childOptional("LIBRARIES"); !libraries.isNull() && !SizesOnly())
             ReadLibraries(libraries);
     } catch (const std::exception&) {
         IncErrorCount();
         return;
     }
 
-    guarded([&] {
-        if (XmlNode icd = root.childOptional("ICD"); !icd.isNull())
-            ReadIcd(icd);
-    });
-    guarded([&] {
-        guarded([&] {
-            if (XmlNode badRam = root.childOptional("BADRAM"); !badRam.isNull()) {
+    if (!SizesOnly()) {
+        Guarded([&] {
+            if (XmlNode icd = root.childOptional("ICD"); !icd.isNull())
+                HasIcd = ReadIcdElement(icd, IcdReserved);
+        });
+    }
+    Guarded([&] {
+        Guarded([&] {
+            if (XmlNode badRam = root.childOptional("BADRAM"); !badRam.isNull() && !SizesOnly()) {
                 SelectSpace(2);
                 ReadBadRam(badRam);
             }
         });
         if (XmlNode eeprom = root.childOptional("EEPROM"); !eeprom.isNull())
             ReadEeprom(eeprom, true);
+        if (SizesOnly())
+            return;
         HasPsvErrata = false;
         if (XmlNode errata = root.childOptional("ERRATA"); !errata.isNull())
             HasPsvErrata = errata.text().compare(QLatin1String("PSV"), Qt::CaseInsensitive) == 0;

@@ -15,7 +15,6 @@ public:
 
     TMcuInfodsPIC();
 
-    bool LoadFromFile(const QString& fileName) override;
     void Clear() override;
     void ReserveAddress(int64_t addr) override;
     void SelectSpace(int index);
@@ -48,13 +47,14 @@ public:
     int Family = 1;
 
 protected:
+    void PrepareLoad(const QString& fileName) override;
     void ParseDocument(const XmlNode& root) override;
 
 private:
     void ReadRamElement(const XmlNode& node, int space);
     void ReadBadRam(const XmlNode& first);
-    void ReadIcd(const XmlNode& icd);
-    void AddIcdBadRam(const XmlNode& node);
+    // An FCY text that is not a number raises: it ends the main group.
+    void ReadFcy(const XmlNode& fcy);
 
     std::array<TArrRamRanges, OwnSpaces> m_spaces;
     std::array<TArrRamRanges, OwnSpaces> m_reserved;

@@ -17,6 +17,12 @@ public:
     void grow(int64_t newSize);
     // Sets the entries from first to last that lie inside the map.
     void fill(int64_t first, int64_t last, uint8_t value);
+    // Marks first to last valid, growing the map to last + 1 entries when it is shorter.
+    void markValid(int64_t first, int64_t last)
+    {
+        grow(last + 1);
+        fill(first, last, 1);
+    }
     void clear();
     // How many entries hold value; for tests and checks.
     int64_t count(uint8_t value) const;

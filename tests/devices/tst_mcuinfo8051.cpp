@@ -1,5 +1,5 @@
+#include "DeviceSizesCheck.h"
 #include "fixtures/QlkWriter.h"
-#include "readers/devices/DeviceSizes.h"
 #include "readers/devices/McuInfo8051.h"
 
 #include <QtTest>
@@ -53,7 +53,7 @@ private slots:
             QCOMPARE(piece.FreeMap().count(), size_t(256));
         QCOMPARE(*info.SelectedBitIndex, uint16_t(8));
 
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::I8051, "AT89S8253", path), (DeviceSizes { 8192, 256, 1024 }));
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::I8051, "AT89S8253", path), (DeviceSizes { 8192, 256, 1024 }));
     }
 
     void sizes_data()
@@ -96,7 +96,7 @@ private slots:
         TMcuInfo8051 info;
         QCOMPARE(info.LoadFromFile(path), errors == 0);
         QCOMPARE(info.ErrorCount, errors);
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::I8051, "dev", path), (DeviceSizes { program, data, eeprom }));
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::I8051, "dev", path), (DeviceSizes { program, data, eeprom }));
     }
 
     void readsOnlyTheFirstOfSingleElements()
@@ -232,16 +232,16 @@ private slots:
         TMcuInfo8051 info;
         QVERIFY(info.LoadFromFile(path));
         QCOMPARE(info.Interrupts.count(), 1);
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::I8051, "pretty", path), (DeviceSizes { 8192, 256, 1024 }));
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::I8051, "pretty", path), (DeviceSizes { 8192, 256, 1024 }));
     }
 
     void otherArchitecturesWithoutAClassGiveZeros()
     {
         const QString path = W::write(m_dir.path(), "dev.qlk", fullBody());
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::Orbit, "dev", path), DeviceSizes {});
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::None, "dev", path), DeviceSizes {});
-        QVERIFY(!ReadDeviceSizes(DeviceArchitecture::I8051, "dev", m_dir.filePath("none.qlk")).has_value());
-        QVERIFY(!ReadDeviceSizes(DeviceArchitecture::Orbit, "dev", m_dir.filePath("none.qlk")).has_value());
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::Orbit, "dev", path), DeviceSizes {});
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::None, "dev", path), DeviceSizes {});
+        QVERIFY(!CheckedDeviceSizes(DeviceArchitecture::I8051, "dev", m_dir.filePath("none.qlk")).has_value());
+        QVERIFY(!CheckedDeviceSizes(DeviceArchitecture::Orbit, "dev", m_dir.filePath("none.qlk")).has_value());
     }
 
 private:

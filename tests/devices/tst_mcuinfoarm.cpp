@@ -1,6 +1,6 @@
+#include "DeviceSizesCheck.h"
 #include "fixtures/QlkWriter.h"
 #include "readers/devices/ArmConstants.h"
-#include "readers/devices/DeviceSizes.h"
 #include "readers/devices/Ft900Constants.h"
 #include "readers/devices/McuInfoARM.h"
 #include "readers/devices/McuInfoFT900.h"
@@ -43,8 +43,6 @@ int row(const char* mnemonic)
 
 } // namespace
 
-Q_DECLARE_METATYPE(DeviceSizes)
-
 class TestMcuInfoARM : public QObject
 {
     Q_OBJECT
@@ -66,7 +64,8 @@ private slots:
         QCOMPARE(info.ValidMap.count(1), 0x20000);
         QCOMPARE(info.MinValidAddress, 0);
         // CCM is not data memory for the search.
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::Arm, "STM32F407VG", path), (DeviceSizes { 0x100000, 0x20000, 0 }));
+        QCOMPARE(
+            CheckedDeviceSizes(DeviceArchitecture::Arm, "STM32F407VG", path), (DeviceSizes { 0x100000, 0x20000, 0 }));
     }
 
     void coreKind_data()
@@ -154,7 +153,7 @@ private slots:
         QVERIFY(info.LoadFromFile(path));
         QCOMPARE(int(info.SpaceRanges[2].size()), pieces);
         QCOMPARE(info.ValidMap.size(), mapSize);
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::Arm, "a", path)->data, data);
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::Arm, "a", path)->data, data);
     }
 
     void aliasesShareAMapEntry()
@@ -202,7 +201,7 @@ private slots:
         QCOMPARE(info.LoadFromFile(path), errors == 0);
         QCOMPARE(info.ErrorCount, errors);
         QCOMPARE(info.Interrupts.count(), interrupts);
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::Arm, "a", path), sizes);
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::Arm, "a", path), sizes);
     }
 
     void sfrChildrenAndRomFaults()
@@ -263,7 +262,7 @@ private slots:
         QCOMPARE(info.ValidMap.count(1), 0x10000);
         QCOMPARE(info.ValidMap.at(0x800000), uint8_t(1));
         QCOMPARE(info.MinValidAddress, 0x800000);
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::Ft90x, "FT900", path), (DeviceSizes { 0x40000, 0x10000, 0 }));
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::Ft90x, "FT900", path), (DeviceSizes { 0x40000, 0x10000, 0 }));
 
         // CORE and CCM are not FT90x elements.
         const QString withArmParts
@@ -284,7 +283,7 @@ private slots:
         QCOMPARE(info.ErrorCount, 1);
         QVERIFY(info.Interrupts.isEmpty());
         QVERIFY(info.SystemLibraryFiles.isEmpty());
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::Ft90x, "FT900", path), (DeviceSizes { 0x40000, 0x10000, 0 }));
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::Ft90x, "FT900", path), (DeviceSizes { 0x40000, 0x10000, 0 }));
     }
 
     void ft900SecondLoadKeepsNothing()

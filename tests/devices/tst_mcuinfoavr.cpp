@@ -1,5 +1,5 @@
+#include "DeviceSizesCheck.h"
 #include "fixtures/QlkWriter.h"
-#include "readers/devices/DeviceSizes.h"
 #include "readers/devices/McuInfoAvr.h"
 
 #include <QtTest>
@@ -66,7 +66,7 @@ private slots:
         QCOMPARE(info.CurrentSpace->size(), size_t(4));
         info.SelectSpace(2);
         QCOMPARE(info.GetSpaceSize(), 0xA0);
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::Avr, "dev", path), (DeviceSizes { 16384, 1024, 512 }));
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::Avr, "dev", path), (DeviceSizes { 16384, 1024, 512 }));
 
         info.SelectSpace(3);
         info.ReserveAddress(0x100);
@@ -135,7 +135,7 @@ private slots:
         TMcuInfoAvr info;
         QCOMPARE(info.LoadFromFile(path), errors == 0);
         QCOMPARE(info.ErrorCount, errors);
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::Avr, "dev", path), sizes);
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::Avr, "dev", path), sizes);
     }
 
     void withoutIvtNothingLaterIsRead()

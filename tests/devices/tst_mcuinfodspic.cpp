@@ -1,5 +1,5 @@
+#include "DeviceSizesCheck.h"
 #include "fixtures/QlkWriter.h"
-#include "readers/devices/DeviceSizes.h"
 #include "readers/devices/McuInfodsPIC.h"
 
 #include <QtTest>
@@ -52,7 +52,7 @@ private slots:
         QCOMPARE(info.VectorSpacing, 2);
         QCOMPARE(info.SystemLibraryAliases, QStringList { "System" });
         QCOMPARE(
-            ReadDeviceSizes(DeviceArchitecture::DsPic, "P33FJ64GP706", path), (DeviceSizes { 32768, 10240, 1024 }));
+            CheckedDeviceSizes(DeviceArchitecture::DsPic, "P33FJ64GP706", path), (DeviceSizes { 32768, 10240, 1024 }));
 
         // BADRAM: two 300-byte ranges in four pieces, zeroed in the map; the ICD range only in ICD mode.
         info.SelectReservedList(2);
@@ -90,7 +90,7 @@ private slots:
         TMcuInfodsPIC info;
         QVERIFY(info.LoadFromFile(path));
         QCOMPARE(info.Family, family);
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::DsPic, fileName, path)->data, data);
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::DsPic, fileName, path)->data, data);
     }
 
     void adaptsTheInstructionTable_data()
@@ -204,7 +204,7 @@ private slots:
         TMcuInfodsPIC info;
         QCOMPARE(info.LoadFromFile(path), errors == 0);
         QCOMPARE(info.ErrorCount, errors);
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::DsPic, "P33FJ128GP706", path), sizes);
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::DsPic, "P33FJ128GP706", path), sizes);
     }
 
     void fcyErrorEndsTheParse()
@@ -288,13 +288,13 @@ private slots:
         TMcuInfodsPIC info;
         info.LoadFromFile(a);
         const QStringList first = snapshot(info);
-        const std::optional<DeviceSizes> sizes = ReadDeviceSizes(DeviceArchitecture::DsPic, "A", a);
+        const std::optional<DeviceSizes> sizes = CheckedDeviceSizes(DeviceArchitecture::DsPic, "A", a);
         info.LoadFromFile(b);
         QVERIFY(snapshot(info) != first);
-        ReadDeviceSizes(DeviceArchitecture::DsPic, "B", b);
+        CheckedDeviceSizes(DeviceArchitecture::DsPic, "B", b);
         info.LoadFromFile(a);
         QCOMPARE(snapshot(info), first);
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::DsPic, "A", a), sizes);
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::DsPic, "A", a), sizes);
     }
 
     void hostileRangesStayBounded()

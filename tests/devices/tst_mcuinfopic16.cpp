@@ -1,5 +1,5 @@
+#include "DeviceSizesCheck.h"
 #include "fixtures/QlkWriter.h"
-#include "readers/devices/DeviceSizes.h"
 #include "readers/devices/McuInfoPIC16.h"
 #include "readers/devices/McuInfoPIC18.h"
 
@@ -41,8 +41,6 @@ QList<QPair<qint64, qint64>> bounds(const std::vector<TRange>& ranges)
 using Bounds = QList<QPair<qint64, qint64>>;
 
 } // namespace
-
-Q_DECLARE_METATYPE(DeviceSizes)
 
 class TestMcuInfoPIC16 : public QObject
 {
@@ -106,7 +104,7 @@ private slots:
         TMcuInfoPIC16 info;
         QVERIFY(info.LoadFromFile(path));
         QCOMPARE(bounds(info.Rom), pages);
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::Pic, "P16F877A", path)->program, program);
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::Pic, "P16F877A", path)->program, program);
     }
 
     void dataSize_data()
@@ -131,7 +129,7 @@ private slots:
         QFETCH(QString, body);
         QFETCH(int, data);
         const QString path = W::write(m_dir.path(), "P16F877A.qlk", W::range("ROM", 0, 0x1FFF) + body);
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::Pic, "P16F877A", path), (DeviceSizes { 8192, data, 0 }));
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::Pic, "P16F877A", path), (DeviceSizes { 8192, data, 0 }));
     }
 
     void commentsAndIndentation()
@@ -146,7 +144,7 @@ private slots:
         TMcuInfoPIC16 info;
         QVERIFY(info.LoadFromFile(path));
         QCOMPARE(bounds(info.RamRanges), (Bounds { { 0x20, 0x7F }, { 0, 0 }, { 0xA0, 0xEF } }));
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::Pic, "P16F628", path), (DeviceSizes { 2048, 177, 0 }));
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::Pic, "P16F628", path), (DeviceSizes { 2048, 177, 0 }));
     }
 
     void splitter_data()
@@ -248,7 +246,7 @@ private slots:
         QCOMPARE(info.ErrorCount, 1);
         QCOMPARE(int(info.Rom.size()), romRanges);
         QVERIFY(!info.HasEeprom);
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::Pic, "P16F877A", path), sizes);
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::Pic, "P16F877A", path), sizes);
     }
 
     void interrupts_data()
@@ -321,9 +319,9 @@ private slots:
         QVERIFY(!info.HasIcd);
         QCOMPARE(bounds(info.SfrRanges), (Bounds { { 0, 511 } }));
         const QString path = W::write(m_dir.path(), "b.qlk", minimal() + W::range("EEPROM", 0, 255));
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::Pic, "b", path), (DeviceSizes { 8192, 96, 256 }));
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::Pic, "b", path), (DeviceSizes { 8192, 96, 256 }));
         const QString bare = W::write(m_dir.path(), "c.qlk", minimal() + "<EEPROM/>");
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::Pic, "c", bare), (DeviceSizes { 8192, 96, 1 }));
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::Pic, "c", bare), (DeviceSizes { 8192, 96, 1 }));
     }
 
     // The two 8-bit families differ on purpose in how they take a malformed debugger number.
@@ -436,7 +434,7 @@ private slots:
         for (int i = 0; i < 4000; ++i)
             body += W::range("BADRAM", i * 256, i * 256 + 15);
         const QString path = W::write(m_dir.path(), "big.qlk", body);
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::Pic, "big", path)->data, 0x400000 - 4000 * 16);
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::Pic, "big", path)->data, 0x400000 - 4000 * 16);
     }
 
 private:

@@ -1,5 +1,5 @@
+#include "DeviceSizesCheck.h"
 #include "fixtures/QlkWriter.h"
-#include "readers/devices/DeviceSizes.h"
 #include "readers/devices/McuInfoPIC18.h"
 
 #include <QtTest>
@@ -20,8 +20,6 @@ const QString kRam = W::range("RAM", 0, 4095);
 const QString kCallStack = "<CALLSTACK><MAX>31</MAX></CALLSTACK>";
 
 } // namespace
-
-Q_DECLARE_METATYPE(DeviceSizes)
 
 class TestMcuInfoPIC18 : public QObject
 {
@@ -73,7 +71,7 @@ private slots:
         TMcuInfoPIC18 info;
         QCOMPARE(info.LoadFromFile(path), loaded);
         // The search picks the family by the device name, whatever its letter case.
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::Pic, "p18f4550", path), sizes);
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::Pic, "p18f4550", path), sizes);
     }
 
     void gprEndNotANumber()

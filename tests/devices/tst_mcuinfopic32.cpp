@@ -1,5 +1,5 @@
+#include "DeviceSizesCheck.h"
 #include "fixtures/QlkWriter.h"
-#include "readers/devices/DeviceSizes.h"
 #include "readers/devices/McuInfoPIC32.h"
 #include "readers/devices/Pic32Instructions.h"
 
@@ -27,8 +27,6 @@ struct Parts
 
 } // namespace
 
-Q_DECLARE_METATYPE(DeviceSizes)
-
 class TestMcuInfoPIC32 : public QObject
 {
     Q_OBJECT
@@ -53,7 +51,7 @@ private slots:
         QCOMPARE(info.SfrRanges.size(), size_t(1));
         QVERIFY(!info.HasEeprom);
         QCOMPARE(
-            ReadDeviceSizes(DeviceArchitecture::Pic32, "P32MX795F512L", path), (DeviceSizes { 0x80000, 32768, 0 }));
+            CheckedDeviceSizes(DeviceArchitecture::Pic32, "P32MX795F512L", path), (DeviceSizes { 0x80000, 32768, 0 }));
     }
 
     void missingElements_data()
@@ -86,7 +84,7 @@ private slots:
         TMcuInfoPIC32 info;
         QVERIFY(!info.LoadFromFile(path));
         QCOMPARE(info.ErrorCount, 1);
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::Pic32, "P32", path), sizes);
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::Pic32, "P32", path), sizes);
     }
 
     void rangeFaults_data()
@@ -118,7 +116,7 @@ private slots:
         TMcuInfoPIC32 info;
         QCOMPARE(info.LoadFromFile(path), errors == 0);
         QCOMPARE(info.ErrorCount, errors);
-        QCOMPARE(ReadDeviceSizes(DeviceArchitecture::Pic32, "P32", path), sizes);
+        QCOMPARE(CheckedDeviceSizes(DeviceArchitecture::Pic32, "P32", path), sizes);
     }
 
     void ksegAddressesAreNegativeAndNotMapped()

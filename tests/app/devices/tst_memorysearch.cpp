@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <array>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(MemoryFilter)
 Q_DECLARE_METATYPE(DeviceSizes)
@@ -75,6 +77,7 @@ private slots:
     void memoryFilter();
     void deselectRemovesMatches();
     void badValueStopsBeforeAnything();
+    void definitionsByTheirExactSpelling();
     void cancelRestoresAndArchitectureWithoutClass();
     void dialogFromDevicesPageKeepsChoices();
     void dialogReportsBadValue();
@@ -281,6 +284,26 @@ void TestMemorySearch::badValueStopsBeforeAnything()
     filter.Eeprom.Ticked = false;
     QCOMPARE(ApplyMemoryFilter(&f.package, true, progress, filter), 0);
     QVERIFY(!progress.started);
+}
+
+// A folder copied together from Windows and Linux may hold one name in two spellings: each device
+// reads the file of its own spelling, the other one only where its own is missing. Anything in the
+// folder that is not a file (a pipe here) is no definition and does not hold the search up.
+void TestMemorySearch::definitionsByTheirExactSpelling()
+{
+    SearchPackageFixture f(Architecture8051, { "F", "f", "g", "PIPE" });
+    f.install.addDefinition("F", Definition8051(8192, 128, 0));
+    f.install.addDefinition("f", Definition8051(32768, 128, 0));
+    f.install.addDefinition("G", Definition8051(32768, 128, 0));
+    const QString pipe = f.install.defsFolder() + "PIPE.qlk";
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    MemoryFilter filter;
+    filter.Program = Ticked(SizeOperator::Equal, "32768");
+    filter.Choice = SearchChoice { false, true };
+    FakeSearchProgress progress;
+    QCOMPARE(ApplyMemoryFilter(&f.package, true, progress, filter), 0);
+    // Without memory: F (8192) only; f and g meet the criterion, PIPE has no definition.
+    QCOMPARE(f.libraryDevices(), QStringList({ "F" }));
 }
 
 void TestMemorySearch::cancelRestoresAndArchitectureWithoutClass()
