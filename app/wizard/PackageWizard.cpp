@@ -189,6 +189,11 @@ PackageWizard::PackageWizard(DeviceSearches* Searches, QWidget* parent)
     connect(m_cancelButton, &QPushButton::clicked, this, &PackageWizard::reject);
 
     m_openDialog.setFilter(QString());
+    // Enter always means Next: a page button clicked before does not take the default.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button != m_backButton && button != m_nextButton && button != m_cancelButton)
+            button->setAutoDefault(false);
+    }
 
     // The wizard's package logs nothing and tells nobody of compiler changes.
     Package = std::make_unique<TLibraryPackage>();

@@ -580,6 +580,9 @@ private slots:
         PackageWizard& again = showWizard();
         QVERIFY(!QFileInfo(folder).exists());
         QCOMPARE(again.step(), int(wsWelcome));
+        QVERIFY(again.nextButton()->isDefault());
+        for (QPushButton* pageButton : { again.addButton(), again.removeButton(), again.viewButton() })
+            QVERIFY(!pageButton->autoDefault());
         again.clickNext();
         QVERIFY(again.fields()->packageNameEdit()->text().isEmpty());
         QCOMPARE(again.fields()->compilerList()->currentIndex(), -1);
@@ -600,6 +603,9 @@ private slots:
         again.fields()->packageNameEdit()->setText(QStringLiteral("Typed"));
         again.clickBack();
         QCOMPARE(again.step(), int(wsWelcome));
+        QVERIFY(again.nextButton()->isDefault());
+        for (QPushButton* pageButton : { again.addButton(), again.removeButton(), again.viewButton() })
+            QVERIFY(!pageButton->autoDefault());
         QCOMPARE(again.cancelButton()->text(), QStringLiteral("&Cancel"));
         dialogs.answerBox(MessageBox::Answer::No);
         again.cancelButton()->click();
