@@ -2,16 +2,16 @@
 
 #include "app/widgets/AppIcons.h"
 
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
+#include <QLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
-    , m_text(new QPlainTextEdit(this))
+    , m_text(new QLabel(this))
 {
     setObjectName(QStringLiteral("aboutBox"));
     setWindowTitle(QStringLiteral("About Package Manager"));
@@ -24,16 +24,23 @@ AboutBox::AboutBox(QWidget* parent)
     image->setPixmap(AppIcons::programIcon().pixmap(33, 33));
     layout->addWidget(image, 0, Qt::AlignHCenter);
     m_text->setObjectName(QStringLiteral("aboutText"));
-    m_text->setReadOnly(true);
-    m_text->setFrameShape(QFrame::NoFrame);
-    m_text->setFocusPolicy(Qt::NoFocus);
-    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_text->viewport()->setAutoFillBackground(false);
-    m_text->setFixedSize(320, m_text->fontMetrics().lineSpacing() * (LineCount + 1));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_text->setWordWrap(true);
+    // Read-only, but the address and the version can be copied.
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_text->setFixedWidth(320);
     layout->addWidget(m_text);
+    auto* buttons = new QDialogButtonBox(this);
+    m_okButton = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    m_okButton->setObjectName(QStringLiteral("okButton"));
+    m_okButton->setDefault(true);
+    buttons->setCenterButtons(true);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    // The box takes the size its text needs, whatever the lines hold.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     setLine(0, QString());
-    setFixedSize(sizeHint());
 }
 
 void AboutBox::setLine(int Index, const QString& Text)
@@ -41,12 +48,7 @@ void AboutBox::setLine(int Index, const QString& Text)
     if (Index < 0 || Index >= LineCount)
         return;
     m_lines[Index] = Text;
-    m_text->setPlainText(m_lines.join(QLatin1Char('\n')));
-    QTextCursor cursor(m_text->document());
-    cursor.select(QTextCursor::Document);
-    QTextBlockFormat centred;
-    centred.setAlignment(Qt::AlignHCenter);
-    cursor.mergeBlockFormat(centred);
+    m_text->setText(m_lines.join(QLatin1Char('\n')));
 }
 
 void AboutBox::keyPressEvent(QKeyEvent* event)

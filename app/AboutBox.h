@@ -3,10 +3,11 @@
 #include <QDialog>
 #include <QStringList>
 
-class QPlainTextEdit;
+class QLabel;
+class QPushButton;
 
-// "About Package Manager": the program's picture above eight centred lines of text. Any key
-// closes it.
+// "About Package Manager": the program's picture above eight centred lines of text and an OK
+// button. Any key closes it.
 class AboutBox : public QDialog
 {
 public:
@@ -20,10 +21,14 @@ public:
     QStringList lines() const { return m_lines; }
     void setLine(int Index, const QString& Text);
 
+    QLabel* textLabel() const { return m_text; }
+    QPushButton* okButton() const { return m_okButton; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QStringList m_lines;
-    QPlainTextEdit* m_text;
+    QLabel* m_text;
+    QPushButton* m_okButton;
 };

@@ -1,9 +1,13 @@
 #include "app/FileDialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
+#include <memory>
 
 namespace {
 
@@ -17,6 +21,41 @@ QString startPath(const FileDialogs::Request& request)
         return request.fileName;
     return QDir(request.initialDir).filePath(request.fileName);
 }
+
+// A folder browser that lists files too and accepts a file as well as a folder. Qt's folder mode
+// offers files only to look at, so a chosen file is taken here before Qt would refuse it.
+class FileOrFolderDialog : public QFileDialog
+{
+public:
+    explicit FileOrFolderDialog(QWidget* parent)
+        : QFileDialog(parent)
+    {
+        // The desktop's own folder pickers show no files.
+        setOption(QFileDialog::DontUseNativeDialog);
+        setFileMode(QFileDialog::Directory);
+        connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) {
+            if (!QFileInfo(path).isFile())
+                return;
+            // After Qt's own update, which greys the button for anything but a folder.
+            QTimer::singleShot(0, this, [this] {
+                if (auto* box = findChild<QDialogButtonBox*>()) {
+                    if (QPushButton* open = box->button(QDialogButtonBox::Open))
+                        open->setEnabled(true);
+                }
+            });
+        });
+    }
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (chosen.size() == 1 && QFileInfo(chosen.first()).isFile()) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
 
 } // namespace
 
@@ -66,7 +105,10 @@ std::optional<QStringList> FileDialogs::run(const Request& request, QWidget* par
 
     if (!parent)
         parent = QApplication::activeWindow();
-    QFileDialog dialog(parent);
+    std::unique_ptr<QFileDialog> owned = request.mode == Mode::FileOrFolder
+        ? std::make_unique<FileOrFolderDialog>(parent)
+        : std::make_unique<QFileDialog>(parent);
+    QFileDialog& dialog = *owned;
     dialog.setDirectory(request.initialDir);
     switch (request.mode) {
     case Mode::OpenFiles:
@@ -82,13 +124,15 @@ std::optional<QStringList> FileDialogs::run(const Request& request, QWidget* par
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         break;
+    case Mode::FileOrFolder:
+        break;
     }
-    if (request.mode != Mode::Folder && !request.filter.isEmpty())
+    if (request.mode != Mode::Folder && request.mode != Mode::FileOrFolder && !request.filter.isEmpty())
         dialog.setNameFilters(toQtFilter(request.filter).split(QLatin1String(";;")));
     if (!request.defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(request.defaultSuffix);
     const QString start = startPath(request);
-    if (!request.fileName.isEmpty() && request.mode != Mode::Folder)
+    if (!request.fileName.isEmpty() && request.mode != Mode::Folder && request.mode != Mode::FileOrFolder)
         dialog.selectFile(start);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

@@ -12,7 +12,8 @@ class QWidget;
 class FileDialogs
 {
 public:
-    enum class Mode { OpenFiles, SaveFile, Folder };
+    // FileOrFolder: one existing file or a folder, as the user likes.
+    enum class Mode { OpenFiles, SaveFile, Folder, FileOrFolder };
 
     struct Request
     {

@@ -231,13 +231,20 @@ void MainWindow::vt2NewText(TreeNode* Node, const QString& NewText)
         MessageBox::error(QStringLiteral("Invalid file name '") + NewText + QStringLiteral("'"), this);
         return;
     }
-    auto move = [this](const QString& from, const QString& to) {
+    auto move = [this, &NewText](const QString& from, const QString& to) {
         const QString a = PackageFilePath(CurrentPackage, from);
-        const QString b = PackageFilePath(CurrentPackage, to);
+        QString b = PackageFilePath(CurrentPackage, to);
         if (a.isEmpty() || b.isEmpty() || !QFileInfo::exists(a))
             return false;
         if (QFileInfo::exists(b) && !IsSamePath(a, b))
             return false;
+        // Package paths ignore letter case, so a new name that differs only in case resolves to the
+        // file itself: it is renamed to the new spelling in the same folder.
+        if (IsSamePath(a, b)) {
+            b = QFileInfo(a).absolutePath() + QLatin1Char('/') + NewText;
+            if (b == a)
+                return true;
+        }
         return QDir().rename(a, b);
     };
     switch (d->Kind) {

@@ -1,6 +1,7 @@
 #include "app/TipOfDayDialog.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -10,8 +11,9 @@ TipOfDayDialog::TipOfDayDialog(QWidget* parent)
     : QDialog(parent)
     , m_tip(new QLabel(this))
     , m_showOnStartup(new QCheckBox(QStringLiteral("&Show Tips on Startup"), this))
-    , m_next(new QPushButton(QStringLiteral("&Next Tip"), this))
-    , m_close(new QPushButton(QStringLiteral("&Close"), this))
+    , m_buttons(new QDialogButtonBox(this))
+    , m_next(m_buttons->addButton(QStringLiteral("&Next Tip"), QDialogButtonBox::ActionRole))
+    , m_close(m_buttons->addButton(QStringLiteral("&Close"), QDialogButtonBox::AcceptRole))
 {
     setObjectName(QStringLiteral("tipOfDay"));
     setWindowTitle(QStringLiteral("Tips and Tricks"));
@@ -31,14 +33,14 @@ TipOfDayDialog::TipOfDayDialog(QWidget* parent)
     layout->addWidget(m_tip, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_showOnStartup);
-    buttons->addStretch();
-    buttons->addWidget(m_next);
-    buttons->addWidget(m_close);
+    buttons->addWidget(m_buttons, 1);
     layout->addLayout(buttons);
 
     m_close->setDefault(true);
+    // Next Tip stays in the dialog; only Close ends it.
+    m_next->setAutoDefault(false);
     connect(m_next, &QPushButton::clicked, this, [this] { nextTip(); });
-    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     m_tip->setText(currentTipText());
 }
 

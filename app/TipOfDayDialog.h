@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QCheckBox;
+class QDialogButtonBox;
 class QLabel;
 class QPushButton;
 
@@ -31,6 +32,7 @@ private:
     int m_current = 0;
     QLabel* m_tip;
     QCheckBox* m_showOnStartup;
+    QDialogButtonBox* m_buttons;
     QPushButton* m_next;
     QPushButton* m_close;
 };

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -45,11 +46,12 @@ DependencyDialog::DependencyDialog(QWidget* parent)
     , m_dependencyGroup(new QGroupBox(QStringLiteral("Dependency List "), this))
     , m_dependencyList(new QListWidget(m_dependencyGroup))
     , m_filterGroup(new QButtonGroup(this))
-    , m_checkAllButton(new QPushButton(QStringLiteral("Check All"), this))
-    , m_uncheckAllButton(new QPushButton(QStringLiteral("Clear All"), this))
-    , m_refreshButton(new QPushButton(QStringLiteral("Refresh Library List"), this))
-    , m_okButton(new QPushButton(QStringLiteral("Ok"), this))
-    , m_cancelButton(new QPushButton(QStringLiteral("Cancel"), this))
+    , m_checkAllButton(new QPushButton(QStringLiteral("Check &All"), this))
+    , m_uncheckAllButton(new QPushButton(QStringLiteral("C&lear All"), this))
+    , m_refreshButton(new QPushButton(QStringLiteral("&Refresh Library List"), this))
+    , m_buttons(new QDialogButtonBox(this))
+    , m_okButton(m_buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole))
+    , m_cancelButton(m_buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole))
 {
     setObjectName(QStringLiteral("DependencyDialog"));
     setWindowTitle(QStringLiteral("Library dependency"));
@@ -78,32 +80,31 @@ DependencyDialog::DependencyDialog(QWidget* parent)
     m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
     m_okButton->setObjectName(QStringLiteral("okButton"));
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    // Enter confirms the dialog: the list buttons never take the default, even while focused.
+    for (QPushButton* button : { m_checkAllButton, m_uncheckAllButton, m_refreshButton })
+        button->setAutoDefault(false);
+    m_okButton->setDefault(true);
 
     auto* checks = new QHBoxLayout;
     checks->addWidget(m_checkAllButton);
     checks->addWidget(m_uncheckAllButton);
     checks->addStretch();
     checks->addWidget(m_refreshButton);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_okButton);
-    buttons->addWidget(m_cancelButton);
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_dependencyGroup, 1);
     layout->addWidget(filterBox);
     layout->addLayout(checks);
-    layout->addLayout(buttons);
+    layout->addWidget(m_buttons);
 
     connect(m_filterGroup, &QButtonGroup::idClicked, this, [this] { RefreshLibraryList(); });
     connect(m_refreshButton, &QPushButton::clicked, this, [this] { RefreshLibraryList(); });
     connect(m_checkAllButton, &QPushButton::clicked, this, [this] { CheckAllBtnClick(); });
     connect(m_uncheckAllButton, &QPushButton::clicked, this, [this] { UncheckAllBtnClick(); });
-    connect(m_okButton, &QPushButton::clicked, this, [this] {
+    connect(m_buttons, &QDialogButtonBox::accepted, this, [this] {
         AdvGlowButton1Click();
         accept();
     });
-    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_dependencyList, &QListWidget::itemChanged, this, &DependencyDialog::itemChanged);
 }
 
@@ -178,7 +179,7 @@ void DependencyDialog::fill(const QList<DependencyEntry>& Entries, bool Clear)
 void DependencyDialog::updateHint(QListWidgetItem* Item)
 {
     if (isFollowing(Item))
-        Item->setToolTip(QStringLiteral("Only preceeding libraries can be added to dependency list"));
+        Item->setToolTip(QStringLiteral("Only preceding libraries can be added to dependency list"));
     else if (Item->checkState() == Qt::Checked)
         Item->setToolTip(QStringLiteral("Uncheck to exclude this library from dependency list"));
     else
@@ -193,7 +194,7 @@ void DependencyDialog::itemChanged(QListWidgetItem* Item)
             Item->setCheckState(Qt::Unchecked);
         }
         MessageBox::information(
-            QStringLiteral("Only preceeding libraries from current package can be added to dependency list."), this);
+            QStringLiteral("Only preceding libraries from current package can be added to dependency list."), this);
     }
     const QSignalBlocker blocker(m_dependencyList);
     updateHint(Item);

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QButtonGroup;
+class QDialogButtonBox;
 class QGroupBox;
 class QListWidget;
 class QListWidgetItem;
@@ -67,6 +68,7 @@ private:
     QPushButton* m_checkAllButton;
     QPushButton* m_uncheckAllButton;
     QPushButton* m_refreshButton;
+    QDialogButtonBox* m_buttons;
     QPushButton* m_okButton;
     QPushButton* m_cancelButton;
 };

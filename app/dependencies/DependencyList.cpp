@@ -1,5 +1,6 @@
 #include "app/dependencies/DependencyList.h"
 
+#include "app/devices/DefsFolderIndex.h"
 #include "model/DeviceLibraries.h"
 #include "model/LibraryPackage.h"
 
@@ -18,11 +19,13 @@ QStringList CommonDeviceLibraries(const TLibraryPackage* Package)
     QStringList common;
     if (!library)
         return common;
-    const QString defs = Package->Compiler.InstallFolder + QStringLiteral("Defs/");
+    // Found as the device searches find them: never in the current folder when no compiler is installed.
+    const DefsFolderIndex defs(Package->Compiler);
     for (int i = 0; i < library->Devices.count(); ++i) {
         QStringList names;
-        LoadDeviceLibraries(defs + library->Devices.string(i) + QStringLiteral(".qlk"), names,
-            DeviceLibraryRegular | DeviceLibraryUser);
+        const QString file = defs.FilePath(library->Devices.string(i) + QStringLiteral(".qlk"));
+        if (!file.isEmpty())
+            LoadDeviceLibraries(file, names, DeviceLibraryRegular | DeviceLibraryUser);
         if (i == 0) {
             common = names;
         } else {

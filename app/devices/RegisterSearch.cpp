@@ -76,7 +76,7 @@ int CountRegisters(const TMyHashedStringList& Variables, const QStringList& Name
 
 QString SkippedDevicesWarning()
 {
-    return QStringLiteral("Definition files with register info are are not compiled for some devices. \r\n"
+    return QStringLiteral("Definition files with register info are not compiled for some devices. \r\n"
                           "Search will skip these devices (see the log page for details).\r\n\r\n"
                           "Hit the 'Rebuild missing defs' button to compile definitions files and then repeat the "
                           "search.");

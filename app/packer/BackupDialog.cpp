@@ -35,7 +35,7 @@ BackupDialog::BackupDialog(QWidget* parent)
     grid->addWidget(browseFolderButton(), 2, 2);
     setContents(QStringLiteral(
                     "'Backup' process will find and save all user package info and data for each device available in "
-                    "selected compiler to specified backup file. This option is usefull when you need to reinstall "
+                    "selected compiler to specified backup file. This option is useful when you need to reinstall "
                     "the compiler, you will not need to reinstall every single package manually as well. Just "
                     "backup the packages and use 'Restore' process later to put packages back to the compiler."),
         grid);
@@ -59,7 +59,7 @@ QString BackupDialog::validationMessage(const QString& fileName, const QString& 
         return QStringLiteral(
             "Package backup name can not be left blank. Please enter valid Package backup name to continue.");
     if (!IsValidFileName(fileName))
-        return invalidCharactersMessage(QStringLiteral("File name can not contain elegal characters such as "));
+        return invalidCharactersMessage(QStringLiteral("File name can not contain illegal characters such as "));
     return folderMessage(folder, kFolderMessages);
 }
 

@@ -25,7 +25,8 @@ ExtractDialog::ExtractDialog(QWidget* parent)
     setObjectName(QStringLiteral("ExtractDialog"));
     setWindowTitle(QStringLiteral("Extract Package"));
     auto* grid = new QGridLayout;
-    auto* browseFile = new QPushButton(QStringLiteral("Browse"), this);
+    auto* browseFile = new QPushButton(QStringLiteral("B&rowse"), this);
+    browseFile->setAutoDefault(false);
     grid->addWidget(new QLabel(QStringLiteral("Package file name"), this), 0, 0);
     grid->addWidget(fileNameEdit(), 0, 1);
     grid->addWidget(browseFile, 0, 2);
@@ -59,7 +60,8 @@ QString ExtractDialog::validationMessage(const QString& packageFile, const QStri
     if (!IsValidPath(filePath))
         return QStringLiteral("Invalid package file path.");
     if (!IsValidFileName(fileName))
-        return invalidCharactersMessage(QStringLiteral("Package file name can not contain elegal characters such as "));
+        return invalidCharactersMessage(
+            QStringLiteral("Package file name can not contain illegal characters such as "));
     return folderMessage(folder, kFolderMessages);
 }
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 PackerFolderDialog::PackerFolderDialog(const FolderMessages& Messages, QWidget* parent, Qt::WindowFlags flags)
@@ -19,14 +20,18 @@ PackerFolderDialog::PackerFolderDialog(const FolderMessages& Messages, QWidget* 
     , m_messages(Messages)
     , m_fileNameEdit(new QLineEdit(this))
     , m_folderEdit(new QLineEdit(this))
-    , m_browseFolderButton(new QPushButton(QStringLiteral("Browse"), this))
+    , m_browseFolderButton(new QPushButton(QStringLiteral("&Browse"), this))
     , m_buttons(new QDialogButtonBox(this))
-    , m_okButton(m_buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole))
-    , m_cancelButton(m_buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole))
+    , m_okButton(m_buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole))
+    , m_cancelButton(m_buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole))
 {
     m_fileNameEdit->setObjectName(QStringLiteral("fileNameEdit"));
     m_folderEdit->setObjectName(QStringLiteral("folderEdit"));
     m_okButton->setDefault(true);
+    m_browseFolderButton->setAutoDefault(false);
+    // A path too long for its box is still readable whole.
+    for (QLineEdit* edit : { m_fileNameEdit, m_folderEdit })
+        connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) { edit->setToolTip(text); });
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_browseFolderButton, &QPushButton::clicked, this, &PackerFolderDialog::AdvGlowButton2Click);
@@ -53,6 +58,15 @@ QString PackerFolderDialog::fileName() const
 void PackerFolderDialog::setFileName(const QString& FileName)
 {
     m_fileNameEdit->setText(FileName);
+    // The box grows to show the whole path, up to most of the screen; the start of a longer one
+    // stays in view, since the folder tells which package it is as much as the name does.
+    const QScreen* screen = this->screen();
+    const int limit = screen ? screen->availableGeometry().width() * 2 / 3 : 800;
+    const int wanted = m_fileNameEdit->fontMetrics().horizontalAdvance(FileName) + 16;
+    m_fileNameEdit->setMinimumWidth(qMin(qMax(wanted, 200), limit));
+    m_fileNameEdit->setCursorPosition(0);
+    if (layout())
+        adjustSize();
 }
 
 QString PackerFolderDialog::folder() const

@@ -235,7 +235,7 @@ void AddDependencyNode(TreeNode* GroupNode, const QString& LibraryName, TLibrary
         return;
     if (HasChildNode(GroupNode, LibraryName)) {
         MessageBox::warning(
-            QStringLiteral("Library '") + LibraryName + QStringLiteral("' is already in dependecy list."));
+            QStringLiteral("Library '") + LibraryName + QStringLiteral("' is already in dependency list."));
         return;
     }
     TBasicNodeData* d = AddDataNode(GroupNode);

@@ -76,7 +76,7 @@ bool isSafeFileCaption(const QString& caption)
 QString precedingDependencyText(const QString& name)
 {
     return dependencyQuestion(
-        QStringLiteral("Library '") + name + QStringLiteral("' has preceeding libraries in its dependency list."));
+        QStringLiteral("Library '") + name + QStringLiteral("' has preceding libraries in its dependency list."));
 }
 
 QString succeedingDependencyText(const QString& name)

@@ -16,6 +16,7 @@
 #include "model/TextHelpers.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -172,19 +173,27 @@ PackageWizard::PackageWizard(DeviceSearches* Searches, QWidget* parent)
     m_footer->setObjectName(QStringLiteral("footer"));
     auto* footer = new QHBoxLayout(m_footer);
     footer->setContentsMargins(8, 6, 8, 6);
-    footer->addStretch(1);
-    m_backButton = new QPushButton(QStringLiteral("Back"), m_footer);
+    auto* buttons = new QDialogButtonBox(m_footer);
+    m_backButton = buttons->addButton(QStringLiteral("&Back"), QDialogButtonBox::ActionRole);
     m_backButton->setObjectName(QStringLiteral("backButton"));
-    m_nextButton = new QPushButton(QStringLiteral("Next"), m_footer);
+    m_nextButton = buttons->addButton(QStringLiteral("&Next"), QDialogButtonBox::ActionRole);
     m_nextButton->setObjectName(QStringLiteral("nextButton"));
     m_nextButton->setDefault(true);
-    footer->addWidget(m_backButton);
-    footer->addWidget(m_nextButton);
+    m_cancelButton = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    footer->addWidget(buttons);
     layout->addWidget(m_footer);
+    // Each button runs its own step command: Next is not the dialog's accept.
     connect(m_backButton, &QPushButton::clicked, this, &PackageWizard::clickBack);
     connect(m_nextButton, &QPushButton::clicked, this, &PackageWizard::clickNext);
+    connect(m_cancelButton, &QPushButton::clicked, this, &PackageWizard::reject);
 
     m_openDialog.setFilter(QString());
+    // Enter always means Next: a page button clicked before does not take the default.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button != m_backButton && button != m_nextButton && button != m_cancelButton)
+            button->setAutoDefault(false);
+    }
 
     // The wizard's package logs nothing and tells nobody of compiler changes.
     Package = std::make_unique<TLibraryPackage>();
@@ -248,11 +257,11 @@ QWidget* PackageWizard::createAddRemovePage()
     m_tree->viewport()->installEventFilter(new NoToolTips(m_tree));
     layout->addWidget(m_tree, 1);
     auto* buttons = new QVBoxLayout;
-    m_addButton = new QPushButton(QStringLiteral("Add"), m_addRemovePage);
+    m_addButton = new QPushButton(QStringLiteral("&Add"), m_addRemovePage);
     m_addButton->setObjectName(QStringLiteral("addButton"));
-    m_removeButton = new QPushButton(QStringLiteral("Remove"), m_addRemovePage);
+    m_removeButton = new QPushButton(QStringLiteral("&Remove"), m_addRemovePage);
     m_removeButton->setObjectName(QStringLiteral("removeButton"));
-    m_editButton = new QPushButton(QStringLiteral("Edit"), m_addRemovePage);
+    m_editButton = new QPushButton(QStringLiteral("&Edit"), m_addRemovePage);
     m_editButton->setObjectName(QStringLiteral("editButton"));
     buttons->addWidget(m_addButton);
     buttons->addWidget(m_removeButton);
@@ -303,6 +312,8 @@ void PackageWizard::FormShow()
     SetStep(wsWelcome);
     PackageTree = m_treeModel;
     Package->Clear();
+    // The fields of a former run must not count as entered.
+    m_generalPage->fill(Package.get());
     Unfinished = true;
     EditLibraryIndex = -1;
 }
@@ -351,9 +362,8 @@ void PackageWizard::ShowStep()
     m_text->setHtml(toRichText(m_textMarkup));
     m_text->setContentsMargins(WizardTextIndent(Step), 0, 0, 0);
     m_pager->setCurrentIndex(s.page);
-    m_backButton->setText(QStringLiteral("Back"));
     m_backButton->setEnabled(s.backEnabled);
-    m_nextButton->setText(QString::fromUtf8(s.nextCaption));
+    m_nextButton->setText(QStringLiteral("&") + QString::fromUtf8(s.nextCaption));
     const bool tree = s.treeCaption != nullptr;
     m_addButton->setVisible(tree);
     m_removeButton->setVisible(tree);
@@ -612,6 +622,7 @@ void PackageWizard::actAddExamples()
     if (!m_folderDialog.execute(this))
         return;
     auto* group = static_cast<TreeNode*>(Package->ExamplesNode);
+    // The browser picks a single example file as well as a folder.
     const QString path = m_folderDialog.fileName();
     if (QFileInfo(path).isFile())
         AddExampleFileNode(group, path);
@@ -713,6 +724,14 @@ void PackageWizard::DeleteNodeData(TreeNode* Node)
         DeleteNodeData(child.get());
 }
 
+bool PackageWizard::nothingEntered() const
+{
+    const TLibraryPackage& p = *Package;
+    return m_generalPage->packageNameEdit()->text().isEmpty() && p.Name.isEmpty()
+        && p.Compiler.GetProductName().isEmpty() && p.Author.isEmpty() && p.Email.isEmpty() && p.WebPage.isEmpty()
+        && p.Description.isEmpty() && p.Libraries.empty() && p.HelpFiles.isEmpty() && p.ExampleFiles.isEmpty();
+}
+
 bool PackageWizard::FormCloseQuery()
 {
     if (Step >= wsLibraryWelcome && Step <= wsLibraryEnd) {
@@ -720,6 +739,9 @@ bool PackageWizard::FormCloseQuery()
         return false;
     }
     if (!Unfinished)
+        return true;
+    // On the welcome step with nothing entered there is nothing to lose.
+    if (Step == wsWelcome && nothingEntered())
         return true;
     return MessageBox::confirmation(QStringLiteral("Discard current package?"), MessageBox::Buttons::YesNo, this)
         == MessageBox::Answer::Yes;

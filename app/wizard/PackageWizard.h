@@ -72,6 +72,8 @@ public:
     void actSaveLibrary();
     // The close box's question; True when the window may close.
     bool FormCloseQuery();
+    // No name, compiler, text, library or file given yet: closing loses nothing.
+    bool nothingEntered() const;
     // The caption of the device list group: the library's and the compiler's device counts.
     void UpdateDeviceCount();
 
@@ -81,6 +83,7 @@ public:
     PackageTreeModel* treeModel() const { return m_treeModel; }
     QPushButton* backButton() const { return m_backButton; }
     QPushButton* nextButton() const { return m_nextButton; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
     QPushButton* addButton() const { return m_addButton; }
     QPushButton* removeButton() const { return m_removeButton; }
     QPushButton* editButton() const { return m_editButton; }
@@ -182,6 +185,7 @@ private:
     QWidget* m_footer = nullptr;
     QPushButton* m_backButton = nullptr;
     QPushButton* m_nextButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
     FileDialog m_openDialog { FileDialogs::Mode::OpenFiles };
-    FileDialog m_folderDialog { FileDialogs::Mode::Folder };
+    FileDialog m_folderDialog { FileDialogs::Mode::FileOrFolder };
 };

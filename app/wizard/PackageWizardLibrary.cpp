@@ -317,7 +317,6 @@ void PackageWizard::SelectDeselectCBClick()
 {
     const bool select = m_selectDeselectBox->isChecked();
     m_selectDeselectBox->setText(select ? QStringLiteral("Select") : QStringLiteral("Deselect"));
-    m_selectDeselectBox->setFixedWidth(select ? 50 : 65);
     for (int i = 0; i < m_filterButtons.size(); ++i)
         m_filterButtons[i]->setText(QString::fromUtf8(select ? kSelectCaptions[i] : kDeselectCaptions[i]));
 }

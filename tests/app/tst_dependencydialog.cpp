@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDir>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -94,6 +95,8 @@ class TestDependencyDialog : public QObject
 private slots:
     void commonDeviceLibraries_data();
     void commonDeviceLibraries();
+    void noInstalledCompilerNoCandidates_data();
+    void noInstalledCompilerNoCandidates();
     void viewsAndFollowingFlags();
     void applyChoice_data();
     void applyChoice();
@@ -101,6 +104,7 @@ private slots:
     void followingLibraryRefusedKeepsOtherChecks();
     void packageViewDropsDeviceLibraries();
     void cancelAndEscapeChangeNothing();
+    void enterConfirmsTheTickedLibraries();
     void malformedDefinitionReported();
     void nameListedTwiceStoredOnce();
 };
@@ -124,6 +128,28 @@ void TestDependencyDialog::commonDeviceLibraries()
     Fixture f;
     f.setDevices(devices);
     QCOMPARE(CommonDeviceLibraries(&f.package), expected);
+}
+
+void TestDependencyDialog::noInstalledCompilerNoCandidates_data()
+{
+    QTest::addColumn<QString>("installFolder");
+    QTest::newRow("empty install folder") << QString();
+    QTest::newRow("install folder without Defs") << QStringLiteral("bare/");
+}
+
+void TestDependencyDialog::noInstalledCompilerNoCandidates()
+{
+    QFETCH(QString, installFolder);
+    Fixture f;
+    f.setDevices({ "D1" });
+    // The current folder holds a "Defs" folder of its own that must not be read.
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(f.install.installFolder()));
+    QVERIFY(QDir().mkpath(QStringLiteral("bare")));
+    f.package.Compiler.InstallFolder = installFolder.isEmpty() ? QString() : QDir::current().filePath(installFolder);
+    const QList<DependencyEntry> entries = AllViewEntries(&f.package);
+    QDir::setCurrent(previous);
+    QCOMPARE(names(entries), QStringList({ "L1", "L3*" }));
 }
 
 void TestDependencyDialog::viewsAndFollowingFlags()
@@ -183,7 +209,7 @@ void TestDependencyDialog::dialogChecksAndStores()
         QCOMPARE(d->windowTitle(), QStringLiteral("Library dependency"));
         QCOMPARE(rows(list), QStringList({ "Beta", "L1", "L3*" }));
         QCOMPARE(
-            row(list, "L3")->toolTip(), QStringLiteral("Only preceeding libraries can be added to dependency list"));
+            row(list, "L3")->toolTip(), QStringLiteral("Only preceding libraries can be added to dependency list"));
         QCOMPARE(row(list, "L1")->toolTip(), QStringLiteral("Check to include this library to dependency list"));
         d->checkAllButton()->click();
         QCOMPARE(rows(list), QStringList({ "Beta+", "L1+", "L3*" }));
@@ -224,7 +250,7 @@ void TestDependencyDialog::followingLibraryRefusedKeepsOtherChecks()
     });
     ShowDependencyDialog(&f.package);
     QCOMPARE(dialogs.boxTexts(),
-        QStringList({ "Only preceeding libraries from current package can be added to dependency list." }));
+        QStringList({ "Only preceding libraries from current package can be added to dependency list." }));
     QCOMPARE(dialogs.boxes().first().kind, MessageBox::Kind::Information);
     QCOMPARE(f.current().Dependencies, QStringList({ "Beta" }));
 }
@@ -276,6 +302,29 @@ void TestDependencyDialog::cancelAndEscapeChangeNothing()
     QCOMPARE(f.current().Dependencies, QStringList({ "Alpha" }));
     QVERIFY(!f.package.Modified);
     ShowDependencyDialog(nullptr);
+}
+
+void TestDependencyDialog::enterConfirmsTheTickedLibraries()
+{
+    ScriptedDialogs dialogs;
+    Fixture f;
+    f.setDevices({ "D1", "D2" });
+    whileShown([](DependencyDialog* d) {
+        QVERIFY(d->okButton()->isDefault());
+        QVERIFY(!d->checkAllButton()->isDefault());
+        QCOMPARE(d->okButton()->text(), QStringLiteral("&Ok"));
+        QListWidget* list = d->dependencyList();
+        // A mouse click on Check All must not make it the button Enter presses.
+        d->checkAllButton()->setFocus();
+        QTest::mouseClick(d->uncheckAllButton(), Qt::LeftButton);
+        row(list, "L1")->setCheckState(Qt::Checked);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+    });
+    ShowDependencyDialog(&f.package);
+    QCOMPARE(f.current().Dependencies, QStringList({ "L1" }));
 }
 
 void TestDependencyDialog::malformedDefinitionReported()

@@ -1,7 +1,11 @@
 #include "ScriptedDialogs.h"
+#include "app/AboutBox.h"
 #include "app/FileDialogs.h"
 #include "app/MessageBox.h"
+#include "app/TipOfDayDialog.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 class TestDialogs : public QObject
@@ -72,6 +76,31 @@ private slots:
         QCOMPARE(script.boxes().at(0).buttons, MessageBox::Buttons::YesNoCancel);
         QCOMPARE(script.boxes().at(1).kind, MessageBox::Kind::Error);
         QCOMPARE(script.boxes().at(1).text, QStringLiteral("Line 1\r\nLine 2"));
+    }
+
+    // The About box has its OK button and centred text; the tips close with their default button.
+    void aboutBoxAndTipButtons()
+    {
+        AboutBox about;
+        about.setLine(AboutBox::VersionLine, QStringLiteral("v.1.2.3"));
+        QVERIFY(about.textLabel()->alignment() & Qt::AlignHCenter);
+        QCOMPARE(about.textLabel()->text().split(QLatin1Char('\n')), about.lines());
+        QCOMPARE(about.okButton()->text(), QStringLiteral("&OK"));
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        about.okButton()->click();
+        QVERIFY(!about.isVisible());
+        QCOMPARE(about.result(), int(QDialog::Accepted));
+
+        TipOfDayDialog tips;
+        tips.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tips));
+        tips.nextButton()->click();
+        QCOMPARE(tips.currentTip(), 1);
+        QVERIFY(tips.isVisible());
+        QVERIFY(tips.closeButton()->isDefault());
+        QTest::keyClick(&tips, Qt::Key_Return);
+        QVERIFY(!tips.isVisible());
     }
 
     void scriptsNestAndRestore()

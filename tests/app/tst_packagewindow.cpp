@@ -419,6 +419,15 @@ private slots:
             QVERIFY(QFileInfo::exists(p->WorkFolder + QStringLiteral("Help/guide.chm")));
         }
 
+        // A new spelling of the same name renames the file on disk too.
+        model->setData(model->indexOf(help), QStringLiteral("Guide.chm"));
+        QCOMPARE(help->data->Path, QStringLiteral(".\\Help\\Guide.chm"));
+        QCOMPARE(p->HelpFiles, (QStringList { ".\\Help\\Guide.chm", ".\\Help\\b.chm" }));
+        QVERIFY(
+            QDir(p->WorkFolder + QStringLiteral("Help")).entryList(QDir::Files).contains(QStringLiteral("Guide.chm")));
+        QVERIFY(
+            !QDir(p->WorkFolder + QStringLiteral("Help")).entryList(QDir::Files).contains(QStringLiteral("guide.chm")));
+
         // A folder carries its files and sub-folders along.
         TreeNode* folder = node(p->ExamplesNode)->child(0);
         QCOMPARE(folder->data->Caption, QStringLiteral("Old"));
@@ -428,6 +437,12 @@ private slots:
         QCOMPARE(folder->child(0)->data->Path, QStringLiteral(".\\Examples\\New\\Sub"));
         QVERIFY(p->ExampleFiles.contains(QStringLiteral(".\\Examples\\New\\Sub\\y.c")));
         QVERIFY(QFileInfo::exists(p->FullPath(QStringLiteral(".\\Examples\\New\\Sub\\y.c"))));
+        model->setData(model->indexOf(folder), QStringLiteral("NEW"));
+        QCOMPARE(folder->data->Path, QStringLiteral(".\\Examples\\NEW"));
+        QVERIFY(p->ExampleFiles.contains(QStringLiteral(".\\Examples\\NEW\\Sub\\y.c")));
+        QVERIFY(QDir(p->WorkFolder + QStringLiteral("Examples")).entryList(QDir::Dirs).contains(QStringLiteral("NEW")));
+        QVERIFY(
+            !QDir(p->WorkFolder + QStringLiteral("Examples")).entryList(QDir::Dirs).contains(QStringLiteral("New")));
 
         // Renaming the main file renames the library's main file.
         TreeNode* mainFile = libraryNode(p, 0)->child(1)->child(0);

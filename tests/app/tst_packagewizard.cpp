@@ -124,7 +124,7 @@ class TestPackageWizard : public QObject
     void closeWizard(PackageWizard& w, ScriptedDialogs& dialogs)
     {
         for (int i = 0; i < 3 && w.isVisible(); ++i) {
-            if (w.unfinished())
+            if (w.unfinished() && !(w.step() == wsWelcome && w.nothingEntered()))
                 dialogs.answerBox(MessageBox::Answer::Yes);
             w.reject();
         }
@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(w.headerMarkup(), header);
         QCOMPARE(w.headerVisible(), !header.isEmpty());
         QCOMPARE(w.backButton()->isEnabled(), back);
-        QCOMPARE(w.nextButton()->text(), next);
+        QCOMPARE(w.nextButton()->text(), QStringLiteral("&") + next);
         QCOMPARE(w.windowTitle(), caption);
         QCOMPARE(w.editButton()->isVisibleTo(&w), edit);
         QCOMPARE(w.addButton()->isVisibleTo(&w), page == int(wpAddRemove));
@@ -514,6 +514,8 @@ private slots:
         QCOMPARE(w.deviceListGroup()->title(), QStringLiteral("Device List (3/3)"));
         w.selectDeselectBox()->click();
         QCOMPARE(w.selectDeselectBox()->text(), QStringLiteral("Deselect"));
+        // The box is as wide as its caption needs, whichever it shows.
+        QVERIFY(w.selectDeselectBox()->maximumWidth() >= w.selectDeselectBox()->sizeHint().width());
         QCOMPARE(w.filterButtons().at(4)->text(), QStringLiteral("Deselect All"));
         w.filterButtons().at(4)->click();
         QCOMPARE(w.deviceListGroup()->title(), QStringLiteral("Device List (0/3)"));
@@ -578,10 +580,69 @@ private slots:
         PackageWizard& again = showWizard();
         QVERIFY(!QFileInfo(folder).exists());
         QCOMPARE(again.step(), int(wsWelcome));
+        QVERIFY(again.nextButton()->isDefault());
+        for (QPushButton* pageButton : { again.addButton(), again.removeButton(), again.viewButton() })
+            QVERIFY(!pageButton->autoDefault());
         again.clickNext();
         QVERIFY(again.fields()->packageNameEdit()->text().isEmpty());
         QCOMPARE(again.fields()->compilerList()->currentIndex(), -1);
         closeWizard(again, dialogs);
+    }
+
+    void welcomeStepClosesWithoutQuestion()
+    {
+        ScriptedDialogs dialogs;
+        PackageWizard& w = showWizard();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QVERIFY(dialogs.boxes().isEmpty());
+
+        // Something typed and then back at the welcome: Cancel asks as the close box does.
+        PackageWizard& again = showWizard();
+        again.clickNext();
+        again.fields()->packageNameEdit()->setText(QStringLiteral("Typed"));
+        again.clickBack();
+        QCOMPARE(again.step(), int(wsWelcome));
+        QVERIFY(again.nextButton()->isDefault());
+        for (QPushButton* pageButton : { again.addButton(), again.removeButton(), again.viewButton() })
+            QVERIFY(!pageButton->autoDefault());
+        QCOMPARE(again.cancelButton()->text(), QStringLiteral("&Cancel"));
+        dialogs.answerBox(MessageBox::Answer::No);
+        again.cancelButton()->click();
+        QCOMPARE(dialogs.boxTexts(), QStringList { QStringLiteral("Discard current package?") });
+        QVERIFY(again.isVisible());
+        dialogs.answerBox(MessageBox::Answer::Yes);
+        again.cancelButton()->click();
+        QVERIFY(!again.isVisible());
+        QCOMPARE(again.result(), int(QDialog::Rejected));
+
+        // A new showing forgets the name typed before.
+        PackageWizard& third = showWizard();
+        QVERIFY(third.nothingEntered());
+        QTest::keyClick(&third, Qt::Key_Escape);
+        QVERIFY(!third.isVisible());
+        QCOMPARE(dialogs.boxes().size(), qsizetype(2));
+    }
+
+    void examplesTakeAFileOrAFolder()
+    {
+        ScriptedDialogs dialogs;
+        const QString single = sourceFile("loose/single.c");
+        const QString examples = QFileInfo(sourceFile("loose/Demo/main.c")).absolutePath();
+        PackageWizard& w = wizardWithLibrary(dialogs, QStringLiteral("L"), QStringLiteral("l.c"));
+        w.clickNext();
+        w.clickNext();
+        QCOMPARE(w.step(), int(wsExamples));
+        dialogs.chooseFiles({ single });
+        w.clickAdd();
+        QCOMPARE(dialogs.fileDialogs().last().mode, FileDialogs::Mode::FileOrFolder);
+        dialogs.chooseFiles({ examples });
+        w.clickAdd();
+        QCOMPARE(captions(w.treeModel()), (QStringList { "Examples", "Demo", "main.c", "single.c" }));
+        QCOMPARE(topNode(w)->child(1)->data->Kind, nkExampleFile);
+        QCOMPARE(w.package()->ExampleFiles, (QStringList { ".\\Examples\\single.c", ".\\Examples\\Demo\\main.c" }));
+        QVERIFY(QFile::exists(w.package()->WorkFolder + QStringLiteral("Examples/single.c")));
+        closeWizard(w, dialogs);
     }
 
     void removingAnExampleFolderDeletesItsFiles()

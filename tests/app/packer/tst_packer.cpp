@@ -260,7 +260,7 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("message");
         const QString chars = QStringLiteral(
-            "File name can not contain elegal characters such as \"'\\\\', '/', ':', '*', '?', '\"', '<', '>', '|'\"");
+            "File name can not contain illegal characters such as \"'\\\\', '/', ':', '*', '?', '\"', '<', '>', '|'\"");
         QTest::newRow("empty name")
             << ""
             << "/tmp"
@@ -311,7 +311,7 @@ private slots:
         QTest::newRow("bad name")
             << "/tmp/a?.qpkg"
             << "/tmp"
-            << "Package file name can not contain elegal characters such as \"'\\\\', '/', ':', '*', "
+            << "Package file name can not contain illegal characters such as \"'\\\\', '/', ':', '*', "
                "'?', '\"', '<', '>', '|'\"";
         QTest::newRow("empty folder") << "/tmp/a.qpkg"
                                       << ""
@@ -379,6 +379,22 @@ private slots:
         QVERIFY(dialogs.allAnswered());
     }
 
+    // A long package path shows whole, not only its end, and its tooltip holds all of it.
+    void extractDialogShowsTheWholePackagePath()
+    {
+        ScriptedDialogs dialogs;
+        ExtractDialog extract;
+        const QString path = QStringLiteral("/home/someone/projects/embedded/sensors/Demo_Sensor_Library.qpkg");
+        extract.setFileName(path);
+        extract.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&extract));
+        QLineEdit* edit = extract.fileNameEdit();
+        QCOMPARE(edit->toolTip(), path);
+        QVERIFY(edit->contentsRect().width() >= edit->fontMetrics().horizontalAdvance(path));
+        QCOMPARE(edit->cursorPosition(), 0);
+        extract.reject();
+    }
+
     // OK is the default button and runs the checks; Esc cancels without any.
     void dialogButtonsKeepTheirCaptionsAndKeys()
     {
@@ -387,8 +403,8 @@ private slots:
         ExtractDialog extract;
         for (PackerFolderDialog* dialog :
             { static_cast<PackerFolderDialog*>(&backup), static_cast<PackerFolderDialog*>(&extract) }) {
-            QCOMPARE(dialog->okButton()->text(), QStringLiteral("OK"));
-            QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("Cancel"));
+            QCOMPARE(dialog->okButton()->text(), QStringLiteral("&OK"));
+            QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("&Cancel"));
             QVERIFY(dialog->okButton()->isDefault());
             dialog->show();
             QVERIFY(QTest::qWaitForWindowExposed(dialog));

@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(m_package->Libraries[0]->Dependencies, QStringList { "Other" });
         dialogs.answerBox(MessageBox::Answer::Ok);
         AddDependencyNode(lib->child(0), QStringLiteral("other"), nullptr);
-        QCOMPARE(dialogs.boxes().last().text, QStringLiteral("Library 'other' is already in dependecy list."));
+        QCOMPARE(dialogs.boxes().last().text, QStringLiteral("Library 'other' is already in dependency list."));
         QCOMPARE(lib->child(0)->child(0)->data->Kind, nkDependency);
         QVERIFY(dialogs.allAnswered());
     }

@@ -64,7 +64,7 @@ private slots:
     void questionTexts()
     {
         QCOMPARE(TreeRules::precedingDependencyText(QStringLiteral("Lib")),
-            QStringLiteral("Library 'Lib' has preceeding libraries in its dependency list.\r\n"
+            QStringLiteral("Library 'Lib' has preceding libraries in its dependency list.\r\n"
                            "Moving this library may cause improper compiler behavior.\r\nContinue anyway?"));
         QCOMPARE(TreeRules::succeedingDependencyText(QStringLiteral("Lib")),
             QStringLiteral("Library 'Lib' is in succeeding libraries dependency list.\r\n"
