@@ -256,6 +256,11 @@ QString MainWindow::GetFileVersionText(const QString& fileName)
     return numbers.mid(0, 3).join(QLatin1Char('.'));
 }
 
+void MainWindow::SetApplicationNames()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Package Manager"));
+}
+
 QString MainWindow::captionForVersion(const QString& version)
 {
     return QStringLiteral("Package Manager v.") + version;

@@ -114,6 +114,18 @@ private slots:
         QCOMPARE(MainWindow::captionForVersion(QStringLiteral("1.2.3")), QStringLiteral("Package Manager v.1.2.3"));
     }
 
+    void titlesCarryNoDisplayName()
+    {
+        const QString testName = QCoreApplication::applicationName();
+        MainWindow::SetApplicationNames();
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Package Manager"));
+        // The platform appends a display name of its own to every window title, but only one that
+        // was set: without it the display name is the application name, whatever that is.
+        QCoreApplication::setApplicationName(QStringLiteral("Another name"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Another name"));
+        QCoreApplication::setApplicationName(testName);
+    }
+
     void startsOnTheStartPage()
     {
         MainWindow window;

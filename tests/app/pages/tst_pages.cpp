@@ -8,6 +8,7 @@
 #include "model/LibraryPackage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -84,6 +85,53 @@ private slots:
         QCOMPARE(page.filterButtons().last()->defaultAction(), actions(ActionId::DeselectAll));
         page.selectDeselectBox()->click();
         QCOMPARE(captions(), selectCaptions);
+    }
+
+    void switchingModesKeepsTheButtonsAndTheBoxWhole()
+    {
+        DeviceActions actions;
+        DevicesPage page(std::ref(actions), nullptr);
+        page.show();
+        QCheckBox* box = page.selectDeselectBox();
+        QList<int> widths;
+        for (QToolButton* b : page.filterButtons())
+            widths.append(b->sizeHint().width());
+        for (int round = 0; round < 2; ++round) {
+            page.selectDeselectBox()->click();
+            QApplication::processEvents();
+            // The mode box shows its whole caption in either mode.
+            QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(box->text()));
+        }
+        QCOMPARE(box->text(), QStringLiteral("Select"));
+        // Back in the first mode the buttons are as they were: no drop-down arrow for the other mode.
+        for (int i = 0; i < page.filterButtons().size(); ++i) {
+            QToolButton* b = page.filterButtons().at(i);
+            QCOMPARE(b->sizeHint().width(), widths.at(i));
+            QCOMPARE(b->actions().size(), 1);
+        }
+    }
+
+    void rebuildButtonsKeepTheirCaptions()
+    {
+        DeviceActions actions;
+        DevicesPage page(std::ref(actions), nullptr);
+        QSignalSpy all(actions(ActionId::RebuildQcls), &QAction::triggered);
+        QSignalSpy missing(actions(ActionId::RebuildMissingQCLs), &QAction::triggered);
+        // Every busy period disables and enables the actions again.
+        for (ActionId id : { ActionId::RebuildQcls, ActionId::RebuildMissingQCLs }) {
+            actions(id)->setEnabled(false);
+            QVERIFY(
+                !(id == ActionId::RebuildQcls ? page.rebuildAllButton() : page.rebuildMissingButton())->isEnabled());
+            actions(id)->setEnabled(true);
+        }
+        QCOMPARE(page.rebuildAllButton()->text(), QStringLiteral("Rebuild all def files"));
+        QCOMPARE(page.rebuildMissingButton()->text(), QStringLiteral("Rebuild missing def files"));
+        QVERIFY(page.rebuildAllButton()->isEnabled());
+        page.rebuildAllButton()->click();
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(missing.size(), 0);
+        page.rebuildMissingButton()->click();
+        QCOMPARE(missing.size(), 1);
     }
 
     void showingAPackageMarksNothingModified()
