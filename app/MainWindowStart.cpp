@@ -315,8 +315,9 @@ void MainWindow::StatusBar1Resize()
     }
     const QFontMetrics metrics = panel->fontMetrics();
     const QString caption = StartPageTexts::packageNameCaption();
-    panel->setText(caption
-        + StartPageTexts::shortened(CurrentPackage->FileName, metrics, width - metrics.horizontalAdvance(caption)));
+    // A package that was never saved has no file yet: its name stands in for the path.
+    const QString shown = CurrentPackage->FileName.isEmpty() ? CurrentPackage->Name : CurrentPackage->FileName;
+    panel->setText(caption + StartPageTexts::shortened(shown, metrics, width - metrics.horizontalAdvance(caption)));
 }
 
 void MainWindow::About1Click()

@@ -4,8 +4,10 @@
 #include "app/MainWindow.h"
 #include "app/RecentPackageList.h"
 #include "app/TipOfDayDialog.h"
+#include "app/pages/GeneralInfoPage.h"
 #include "app/pages/StartPage.h"
 #include "app/pages/StartPageTexts.h"
+#include "app/widgets/PackageInfoFields.h"
 #include "app/widgets/PageControl.h"
 #include "app/widgets/RichText.h"
 #include "fixtures/QpkgBuilder.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
@@ -456,7 +459,14 @@ void TestStartPage::statusBarPanels()
     QCOMPARE(window.statusPanel(0)->text(), QStringLiteral("Please select target compiler."));
     QCOMPARE(window.statusPanel(0)->width(),
         window.statusPanel(0)->fontMetrics().horizontalAdvance(QStringLiteral("Please select target compiler.")) + 20);
-    QCOMPARE(window.statusPanel(1)->text(), QStringLiteral("Package name: "));
+    // A package never saved shows its name until it has a file, also after a rename.
+    TLibraryPackage* fresh = window.currentPackage();
+    QCOMPARE(window.statusPanel(1)->text(), QStringLiteral("Package name: ") + fresh->Name);
+    QVERIFY(!fresh->Name.isEmpty());
+    window.generalInfoPage()->fields()->packageNameEdit()->setText(QStringLiteral("Renamed"));
+    window.generalInfoPage()->applyPackageName();
+    window.updateActions();
+    QCOMPARE(window.statusPanel(1)->text(), QStringLiteral("Package name: Renamed"));
     QCOMPARE(window.statusPanel(2)->text(), QStringLiteral("Modified"));
     QCOMPARE(window.statusPanel(3)->text(), QString());
 
