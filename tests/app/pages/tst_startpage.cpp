@@ -406,7 +406,7 @@ void TestStartPage::windowSettingsSurviveRestart()
     const QString file = persistentSettings();
     {
         MainWindow window;
-        window.resize(900, 640);
+        window.setGeometry(QRect(100, 120, 900, 640));
         window.show();
         window.action(ActionId::ViewLog)->trigger();
         window.action(ActionId::ViewStartPage)->trigger();
@@ -426,6 +426,8 @@ void TestStartPage::windowSettingsSurviveRestart()
         MainWindow window;
         QCOMPARE(window.size(), QSize(900, 640));
         window.show();
+        // Exactly where it was: not moved by the frame's width and title.
+        QCOMPARE(window.geometry(), QRect(100, 120, 900, 640));
         QVERIFY(!window.isMinimized());
         QVERIFY(window.viewLogChecked());
         QVERIFY(!window.viewStartPageChecked());
@@ -438,6 +440,9 @@ void TestStartPage::windowSettingsSurviveRestart()
         MainWindow window;
         window.show();
         QVERIFY(window.isMaximized());
+        // Back to normal, the window takes the place and size it had before it was maximized.
+        window.showNormal();
+        QTRY_COMPARE(window.geometry(), QRect(100, 120, 900, 640));
         closeWindow(window, dialogs);
     }
 }
