@@ -111,6 +111,45 @@ private slots:
         }
     }
 
+    void pagesScaleWithTheWindow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("normal") << 640;
+        QTest::newRow("maximized") << 1600;
+    }
+    void pagesScaleWithTheWindow()
+    {
+        QFETCH(int, width);
+        GeneralInfoPage info;
+        info.resize(width, 400);
+        info.show();
+        QApplication::processEvents();
+        PackageInfoFields* fields = info.fields();
+        // An address fits its field, and the fields grow with the page instead of floating in it.
+        const QString address = QStringLiteral("https://www.example.org/demo-sensors");
+        for (QLineEdit* edit : { fields->emailEdit(), fields->webPageEdit() })
+            QVERIFY(edit->width() > edit->fontMetrics().horizontalAdvance(address));
+        QVERIFY(fields->emailEdit()->width() >= (width - 60) / 4);
+        QVERIFY(fields->descriptionEdit()->geometry().right() >= width - 40);
+
+        DeviceActions actions;
+        DevicesPage devices(std::ref(actions), nullptr);
+        devices.resize(width, 500);
+        devices.show();
+        QApplication::processEvents();
+        // The buttons keep their natural width however wide the page is: a group's buttons are as
+        // wide as its widest one, and no wider.
+        QList<QAbstractButton*> buttons { devices.rebuildAllButton(), devices.rebuildMissingButton(),
+            devices.copyButton(), devices.appendButton() };
+        for (QToolButton* b : devices.filterButtons())
+            buttons.append(b);
+        int widest = 0;
+        for (QAbstractButton* b : buttons)
+            widest = qMax(widest, b->sizeHint().width());
+        for (QAbstractButton* b : buttons)
+            QVERIFY2(b->width() <= widest + 4, qPrintable(b->text()));
+    }
+
     void rebuildButtonsKeepTheirCaptions()
     {
         DeviceActions actions;
