@@ -77,6 +77,38 @@ const char* const kInfoTexts[] = {
     "<FONT face=\"Tahoma\" size = 8>Add example files to your package.</FONT>",
 };
 
+// The menus' captions with their access keys; unique within each menu and the tree's popup.
+struct MenuCaption
+{
+    ActionId id;
+    const char* caption;
+};
+
+const MenuCaption kMenuCaptions[] = {
+    { ActionId::NewPackage, "&New Package" },
+    { ActionId::NewPackageWizard, "New Package &Wizard" },
+    { ActionId::OpenPackage, "&Open Package" },
+    { ActionId::ClosePackage, "&Close Package" },
+    { ActionId::SavePackage, "&Save Package" },
+    { ActionId::SaveAs, "Save &As" },
+    { ActionId::InstallPackage, "&Install Package" },
+    { ActionId::UninstallPackage, "&Uninstall Package" },
+    { ActionId::ExtractPackage, "&Extract Package" },
+    { ActionId::BackupPackages, "&Backup Packages" },
+    { ActionId::RestoreBackup, "&Restore Packages" },
+    { ActionId::NewLibrary, "New &Library" },
+    { ActionId::NewFolder, "New &Folder" },
+    { ActionId::AddFolder, "&Add Folder" },
+    { ActionId::AddFiles, "Add Fil&es" },
+    { ActionId::AddLibDependency, "Add &Dependency" },
+    { ActionId::OpenItem, "&Open" },
+    { ActionId::Rename, "Rena&me" },
+    { ActionId::Remove, "&Remove" },
+    { ActionId::ViewStartPage, "&Start Page" },
+    { ActionId::Help, "&Help" },
+    { ActionId::ShowTipsAndTricks, "Show &tip of the day" },
+};
+
 int infoPairOfPage(int page)
 {
     switch (page) {
@@ -256,6 +288,11 @@ QString MainWindow::GetFileVersionText(const QString& fileName)
     return numbers.mid(0, 3).join(QLatin1Char('.'));
 }
 
+void MainWindow::SetApplicationNames()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Package Manager"));
+}
+
 QString MainWindow::captionForVersion(const QString& version)
 {
     return QStringLiteral("Package Manager v.") + version;
@@ -380,6 +417,9 @@ void MainWindow::createMenus()
         }
     };
     const int sep = -1;
+    // Buttons bound to these actions show them without the access keys.
+    for (const MenuCaption& item : kMenuCaptions)
+        action(item.id)->setText(QString::fromUtf8(item.caption));
 
     m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     add(m_fileMenu,
@@ -387,12 +427,13 @@ void MainWindow::createMenus()
             int(ActionId::ClosePackage), int(ActionId::SavePackage), int(ActionId::SaveAs), sep,
             int(ActionId::InstallPackage), int(ActionId::UninstallPackage), int(ActionId::ExtractPackage), sep,
             int(ActionId::BackupPackages), int(ActionId::RestoreBackup), sep });
-    m_recentPackagesMenu = m_fileMenu->addMenu(QStringLiteral("Recent Packages"));
+    m_recentPackagesMenu = m_fileMenu->addMenu(QStringLiteral("Recent &Packages"));
     m_recentPackagesMenu->setObjectName(QStringLiteral("recentPackagesMenu"));
     m_recentPackagesMenu->menuAction()->setEnabled(false);
     m_fileMenu->addSeparator();
-    QAction* exit = m_fileMenu->addAction(QStringLiteral("Exit"));
+    QAction* exit = m_fileMenu->addAction(QStringLiteral("E&xit"));
     exit->setObjectName(QStringLiteral("exitAction"));
+    exit->setShortcut(QKeySequence::Quit);
     connect(exit, &QAction::triggered, this, &MainWindow::Exit1Click);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
@@ -406,7 +447,7 @@ void MainWindow::createMenus()
     viewLog->setObjectName(QStringLiteral("logMenuAction"));
     viewLog->setCheckable(true);
     // The menu item reads "Log" while its action is "View Log"; the item mirrors the action.
-    viewLog->setText(QStringLiteral("Log"));
+    viewLog->setText(QStringLiteral("&Log"));
     connect(viewLog, &QAction::triggered, action(ActionId::ViewLog),
         [this](bool) { action(ActionId::ViewLog)->trigger(); });
     connect(action(ActionId::ViewLog), &QAction::toggled, viewLog, &QAction::setChecked);
@@ -414,7 +455,7 @@ void MainWindow::createMenus()
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     add(help, { int(ActionId::Help), int(ActionId::ShowTipsAndTricks), sep });
-    QAction* about = help->addAction(QStringLiteral("About"));
+    QAction* about = help->addAction(QStringLiteral("&About"));
     about->setObjectName(QStringLiteral("aboutAction"));
     connect(about, &QAction::triggered, this, &MainWindow::About1Click);
 

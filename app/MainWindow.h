@@ -70,6 +70,9 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // Names the program for Qt. No display name is set: Qt would append it to every window title.
+    static void SetApplicationNames();
+
     QAction* action(ActionId id) const { return m_actions[size_t(id)]; }
 
     // Brings every command's enabled state up to date; runs on a short timer as well.

@@ -415,8 +415,9 @@ void MainWindow::AttachInstanceServer(InstanceServer* Server)
 
 void MainWindow::BringToFront()
 {
+    // Only the minimized mark goes: a window minimized from maximized comes back maximized.
     if (isMinimized())
-        showNormal();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();

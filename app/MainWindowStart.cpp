@@ -315,8 +315,9 @@ void MainWindow::StatusBar1Resize()
     }
     const QFontMetrics metrics = panel->fontMetrics();
     const QString caption = StartPageTexts::packageNameCaption();
-    panel->setText(caption
-        + StartPageTexts::shortened(CurrentPackage->FileName, metrics, width - metrics.horizontalAdvance(caption)));
+    // A package that was never saved has no file yet: its name stands in for the path.
+    const QString shown = CurrentPackage->FileName.isEmpty() ? CurrentPackage->Name : CurrentPackage->FileName;
+    panel->setText(caption + StartPageTexts::shortened(shown, metrics, width - metrics.horizontalAdvance(caption)));
 }
 
 void MainWindow::About1Click()
@@ -344,13 +345,15 @@ void MainWindow::RestoreSettings()
     // Sizes from the file are bounded: a hand-edited value must not make the window unusable.
     if (width >= 200 && height >= 150 && width <= 16384 && height <= 16384)
         resize(width, height);
+    // Left and Top are the client area's place, as they were saved: move() would place the frame
+    // there and the window would creep by the frame's width and title on every start.
     const int left = s.ReadInteger(kFormSection, QStringLiteral("Left"), INT_MIN);
     const int top = s.ReadInteger(kFormSection, QStringLiteral("Top"), INT_MIN);
     if (left != INT_MIN && top != INT_MIN) {
         const QRect wanted(QPoint(left, top), size());
         for (const QScreen* screen : QGuiApplication::screens()) {
             if (screen->availableGeometry().intersects(wanted)) {
-                move(left, top);
+                setGeometry(wanted);
                 break;
             }
         }

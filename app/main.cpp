@@ -6,8 +6,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Package Manager"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Package Manager"));
+    MainWindow::SetApplicationNames();
 
     // A second start hands its parameters to the running instance and ends.
     const QString channel = InstanceServerName();

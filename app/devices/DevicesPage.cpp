@@ -2,6 +2,7 @@
 
 #include "app/devices/DeviceListOps.h"
 #include "app/devices/DeviceSearches.h"
+#include "app/widgets/ActionButton.h"
 #include "model/LibraryPackage.h"
 
 #include <QAction>
@@ -37,9 +38,6 @@ constexpr FilterRow kFilterRows[] = {
 };
 
 constexpr int kPageMargin = 4;
-// The mode box is as wide as its caption needs.
-constexpr int kSelectBoxWidth = 50;
-constexpr int kDeselectBoxWidth = 65;
 // Room above and below a row's text for its check box.
 constexpr int kRowPadding = 4;
 
@@ -47,7 +45,8 @@ QToolButton* actionButton(QWidget* parent)
 {
     auto* b = new QToolButton(parent);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // As wide as the widest button of its group; the groups keep their natural width.
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return b;
 }
 
@@ -127,14 +126,16 @@ DevicesPage::DevicesPage(std::function<QAction*(ActionId)> Actions, DeviceSearch
     auto* defs = new QGroupBox(QStringLiteral("Device Definition Files "), m_bottomPanel);
     defs->setObjectName(QStringLiteral("definitionFilesGroup"));
     auto* defsLayout = new QVBoxLayout(defs);
-    QToolButton* rebuildAll = actionButton(defs);
-    rebuildAll->setObjectName(QStringLiteral("rebuildAllButton"));
-    QToolButton* rebuildMissing = actionButton(defs);
-    rebuildMissing->setObjectName(QStringLiteral("rebuildMissingButton"));
-    defsLayout->addWidget(rebuildAll);
-    defsLayout->addWidget(rebuildMissing);
+    // The buttons name the rebuilds differently from their actions.
+    m_rebuildAllButton = new QPushButton(QStringLiteral("Rebuild all def files"), defs);
+    m_rebuildAllButton->setObjectName(QStringLiteral("rebuildAllButton"));
+    m_rebuildMissingButton = new QPushButton(QStringLiteral("Rebuild missing def files"), defs);
+    m_rebuildMissingButton->setObjectName(QStringLiteral("rebuildMissingButton"));
+    defsLayout->addWidget(m_rebuildAllButton);
+    defsLayout->addWidget(m_rebuildMissingButton);
     defsLayout->addStretch(1);
     row->addWidget(defs);
+    row->addStretch(1);
     // The list takes what the window gains; the panel below keeps its height.
     m_splitter->setStretchFactor(m_splitter->indexOf(m_deviceList), 1);
     m_splitter->setStretchFactor(m_splitter->indexOf(m_bottomPanel), 0);
@@ -152,11 +153,8 @@ DevicesPage::DevicesPage(std::function<QAction*(ActionId)> Actions, DeviceSearch
     if (!m_actions)
         return;
     invert->setDefaultAction(m_actions(ActionId::InvertSelection));
-    // The buttons name the rebuilds differently from their actions.
-    rebuildAll->setDefaultAction(m_actions(ActionId::RebuildQcls));
-    rebuildAll->setText(QStringLiteral("Rebuild all def files"));
-    rebuildMissing->setDefaultAction(m_actions(ActionId::RebuildMissingQCLs));
-    rebuildMissing->setText(QStringLiteral("Rebuild missing def files"));
+    BindButtonToAction(m_rebuildAllButton, m_actions(ActionId::RebuildQcls));
+    BindButtonToAction(m_rebuildMissingButton, m_actions(ActionId::RebuildMissingQCLs));
     selectDeselectClicked();
 
     connect(m_actions(ActionId::SelectAll), &QAction::triggered, this, [this] { selectAll(true); });
@@ -233,11 +231,15 @@ void DevicesPage::selectDeselectClicked()
 {
     const bool select = m_selectDeselectBox->isChecked();
     m_selectDeselectBox->setText(select ? QStringLiteral("Select") : QStringLiteral("Deselect"));
-    m_selectDeselectBox->setFixedWidth(select ? kSelectBoxWidth : kDeselectBoxWidth);
     if (!m_actions)
         return;
-    for (int i = 0; i < m_filterButtons.size(); ++i)
-        m_filterButtons[i]->setDefaultAction(m_actions(select ? kFilterRows[i].select : kFilterRows[i].deselect));
+    for (int i = 0; i < m_filterButtons.size(); ++i) {
+        QToolButton* button = m_filterButtons[i];
+        // A tool button with more than one action grows a drop-down arrow: the other mode's action goes.
+        if (QAction* previous = button->defaultAction())
+            button->removeAction(previous);
+        button->setDefaultAction(m_actions(select ? kFilterRows[i].select : kFilterRows[i].deselect));
+    }
 }
 
 void DevicesPage::onlySelectedClicked()

@@ -49,6 +49,8 @@ public:
     QPushButton* pasteButton() const { return m_pasteButton; }
     QPushButton* appendButton() const { return m_appendButton; }
     QPushButton* refreshButton() const { return m_refreshButton; }
+    QPushButton* rebuildAllButton() const { return m_rebuildAllButton; }
+    QPushButton* rebuildMissingButton() const { return m_rebuildMissingButton; }
     QWidget* bottomPanel() const { return m_bottomPanel; }
 
 signals:
@@ -81,5 +83,7 @@ private:
     QPushButton* m_pasteButton = nullptr;
     QPushButton* m_appendButton = nullptr;
     QPushButton* m_refreshButton = nullptr;
+    QPushButton* m_rebuildAllButton = nullptr;
+    QPushButton* m_rebuildMissingButton = nullptr;
     int m_columns = 1;
 };

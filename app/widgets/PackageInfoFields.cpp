@@ -33,7 +33,8 @@ PackageInfoFields::PackageInfoFields(Style style, QWidget* parent)
         left->addWidget(new QLabel(QString::fromUtf8(label), this));
         left->addWidget(w);
         if (page) {
-            w->setMaximumWidth(204);
+            // Room for a usual e-mail or web address; the column grows with the window from there.
+            w->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 36);
             left->addSpacing(6);
         }
     };
@@ -47,10 +48,8 @@ PackageInfoFields::PackageInfoFields(Style style, QWidget* parent)
     auto* right = new QVBoxLayout;
     right->addWidget(new QLabel(QStringLiteral("Package description:"), this));
     m_descriptionEdit->setObjectName(QStringLiteral("descriptionEdit"));
-    if (page) {
-        m_descriptionEdit->setMaximumWidth(450);
+    if (page)
         m_descriptionEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    }
     right->addWidget(m_descriptionEdit, 1);
     layout->addLayout(right, page ? 2 : 1);
 }

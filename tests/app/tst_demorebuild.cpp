@@ -19,7 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
-#include <QToolButton>
+#include <QPushButton>
 #include <QtTest>
 
 using fixtures::CompiledDefinition;
@@ -114,12 +114,8 @@ private slots:
         QListWidget* list = window.devicesPage()->deviceList();
         QCOMPARE(boldRows(list), missing);
 
-        QToolButton* rebuildMissing = nullptr;
-        for (QToolButton* button : window.devicesPage()->findChildren<QToolButton*>()) {
-            if (button->defaultAction() == window.action(ActionId::RebuildMissingQCLs))
-                rebuildMissing = button;
-        }
-        QVERIFY(rebuildMissing);
+        QPushButton* rebuildMissing = window.devicesPage()->rebuildMissingButton();
+        QCOMPARE(rebuildMissing->text(), QStringLiteral("Rebuild missing def files"));
         QTest::mouseClick(rebuildMissing, Qt::LeftButton);
         QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgLog));
         QTRY_VERIFY_WITH_TIMEOUT(!window.rebuildRunner()->isRunning(), 240000);

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QtTest>
 #include <cerrno>
@@ -114,6 +115,18 @@ private slots:
         QCOMPARE(MainWindow::captionForVersion(QStringLiteral("1.2.3")), QStringLiteral("Package Manager v.1.2.3"));
     }
 
+    void titlesCarryNoDisplayName()
+    {
+        const QString testName = QCoreApplication::applicationName();
+        MainWindow::SetApplicationNames();
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Package Manager"));
+        // The platform appends a display name of its own to every window title, but only one that
+        // was set: without it the display name is the application name, whatever that is.
+        QCoreApplication::setApplicationName(QStringLiteral("Another name"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Another name"));
+        QCoreApplication::setApplicationName(testName);
+    }
+
     void startsOnTheStartPage()
     {
         MainWindow window;
@@ -150,12 +163,42 @@ private slots:
         QCOMPARE(window.findChildren<QAction*>(QRegularExpression(QStringLiteral("^act"))).size(), 41);
         QCOMPARE(window.action(ActionId::OpenPackage)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
         QCOMPARE(window.action(ActionId::AddFolder)->shortcut(), QKeySequence(QStringLiteral("Shift+Ins")));
-        QCOMPARE(window.action(ActionId::Help)->text(), QStringLiteral("Help"));
+        QCOMPARE(window.action(ActionId::Help)->iconText(), QStringLiteral("Help"));
         QVERIFY(window.action(ActionId::SetLibraryAlias)->shortcut().isEmpty());
         QStringList menus;
         for (QAction* a : window.menuBar()->actions())
             menus.append(a->text());
         QCOMPARE(menus, (QStringList { "&File", "&Edit", "&View", "&Help" }));
+    }
+
+    void menuItemsHaveAccessKeys()
+    {
+        MainWindow window;
+        QList<QMenu*> menus;
+        for (QAction* a : window.menuBar()->actions())
+            menus.append(a->menu());
+        menus.append(window.findChild<QMenu*>(QStringLiteral("treeMenu")));
+        for (QMenu* menu : menus) {
+            QVERIFY(menu);
+            QSet<QChar> keys;
+            for (QAction* item : menu->actions()) {
+                if (item->isSeparator())
+                    continue;
+                const QString text = item->text();
+                const qsizetype amp = text.indexOf(QLatin1Char('&'));
+                QVERIFY2(amp >= 0 && amp + 1 < text.size(), qPrintable(text));
+                const QChar key = text.at(amp + 1).toLower();
+                QVERIFY2(!keys.contains(key), qPrintable(menu->title() + QStringLiteral(": ") + text));
+                keys.insert(key);
+                // The captions stay the commands' own, with the access key only added.
+                QCOMPARE(QString(text).remove(QLatin1Char('&')), item->iconText());
+            }
+        }
+        QAction* exit = window.findChild<QAction*>(QStringLiteral("exitAction"));
+        QVERIFY(exit);
+        QCOMPARE(exit->text(), QStringLiteral("E&xit"));
+        QCOMPARE(exit->shortcut(), QKeySequence(QKeySequence::Quit));
+        QCOMPARE(window.action(ActionId::SaveAs)->text(), QStringLiteral("Save &As"));
     }
 
     void busyModeDisablesCommandsAndShowsTheHourglass()

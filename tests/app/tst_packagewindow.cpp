@@ -913,6 +913,14 @@ private slots:
         // The second start's front request brings the window back.
         QTRY_VERIFY(!window.isMinimized());
         QVERIFY(window.isVisible());
+
+        // A window minimized from maximized comes back maximized.
+        window.showMaximized();
+        window.showMinimized();
+        QTRY_VERIFY(window.isMinimized());
+        emit server.comeToFrontRequested();
+        QTRY_VERIFY(!window.isMinimized());
+        QVERIFY(window.isMaximized());
         QVERIFY(window.close());
     }
 };

@@ -8,6 +8,7 @@
 #include "model/LibraryPackage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -84,6 +85,92 @@ private slots:
         QCOMPARE(page.filterButtons().last()->defaultAction(), actions(ActionId::DeselectAll));
         page.selectDeselectBox()->click();
         QCOMPARE(captions(), selectCaptions);
+    }
+
+    void switchingModesKeepsTheButtonsAndTheBoxWhole()
+    {
+        DeviceActions actions;
+        DevicesPage page(std::ref(actions), nullptr);
+        page.show();
+        QCheckBox* box = page.selectDeselectBox();
+        QList<int> widths;
+        for (QToolButton* b : page.filterButtons())
+            widths.append(b->sizeHint().width());
+        for (int round = 0; round < 2; ++round) {
+            page.selectDeselectBox()->click();
+            QApplication::processEvents();
+            // The mode box shows its whole caption in either mode.
+            QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(box->text()));
+        }
+        QCOMPARE(box->text(), QStringLiteral("Select"));
+        // Back in the first mode the buttons are as they were: no drop-down arrow for the other mode.
+        for (int i = 0; i < page.filterButtons().size(); ++i) {
+            QToolButton* b = page.filterButtons().at(i);
+            QCOMPARE(b->sizeHint().width(), widths.at(i));
+            QCOMPARE(b->actions().size(), 1);
+        }
+    }
+
+    void pagesScaleWithTheWindow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("normal") << 640;
+        QTest::newRow("maximized") << 1600;
+    }
+    void pagesScaleWithTheWindow()
+    {
+        QFETCH(int, width);
+        GeneralInfoPage info;
+        info.resize(width, 400);
+        info.show();
+        QApplication::processEvents();
+        PackageInfoFields* fields = info.fields();
+        // An address fits its field, and the fields grow with the page instead of floating in it.
+        const QString address = QStringLiteral("https://www.example.org/demo-sensors");
+        for (QLineEdit* edit : { fields->emailEdit(), fields->webPageEdit() })
+            QVERIFY(edit->width() > edit->fontMetrics().horizontalAdvance(address));
+        QVERIFY(fields->emailEdit()->width() >= (width - 60) / 4);
+        QVERIFY(fields->descriptionEdit()->geometry().right() >= width - 40);
+
+        DeviceActions actions;
+        DevicesPage devices(std::ref(actions), nullptr);
+        devices.resize(width, 500);
+        devices.show();
+        QApplication::processEvents();
+        // The buttons keep their natural width however wide the page is: a group's buttons are as
+        // wide as its widest one, and no wider.
+        QList<QAbstractButton*> buttons { devices.rebuildAllButton(), devices.rebuildMissingButton(),
+            devices.copyButton(), devices.appendButton() };
+        for (QToolButton* b : devices.filterButtons())
+            buttons.append(b);
+        int widest = 0;
+        for (QAbstractButton* b : buttons)
+            widest = qMax(widest, b->sizeHint().width());
+        for (QAbstractButton* b : buttons)
+            QVERIFY2(b->width() <= widest + 4, qPrintable(b->text()));
+    }
+
+    void rebuildButtonsKeepTheirCaptions()
+    {
+        DeviceActions actions;
+        DevicesPage page(std::ref(actions), nullptr);
+        QSignalSpy all(actions(ActionId::RebuildQcls), &QAction::triggered);
+        QSignalSpy missing(actions(ActionId::RebuildMissingQCLs), &QAction::triggered);
+        // Every busy period disables and enables the actions again.
+        for (ActionId id : { ActionId::RebuildQcls, ActionId::RebuildMissingQCLs }) {
+            actions(id)->setEnabled(false);
+            QVERIFY(
+                !(id == ActionId::RebuildQcls ? page.rebuildAllButton() : page.rebuildMissingButton())->isEnabled());
+            actions(id)->setEnabled(true);
+        }
+        QCOMPARE(page.rebuildAllButton()->text(), QStringLiteral("Rebuild all def files"));
+        QCOMPARE(page.rebuildMissingButton()->text(), QStringLiteral("Rebuild missing def files"));
+        QVERIFY(page.rebuildAllButton()->isEnabled());
+        page.rebuildAllButton()->click();
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(missing.size(), 0);
+        page.rebuildMissingButton()->click();
+        QCOMPARE(missing.size(), 1);
     }
 
     void showingAPackageMarksNothingModified()

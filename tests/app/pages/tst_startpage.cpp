@@ -4,8 +4,10 @@
 #include "app/MainWindow.h"
 #include "app/RecentPackageList.h"
 #include "app/TipOfDayDialog.h"
+#include "app/pages/GeneralInfoPage.h"
 #include "app/pages/StartPage.h"
 #include "app/pages/StartPageTexts.h"
+#include "app/widgets/PackageInfoFields.h"
 #include "app/widgets/PageControl.h"
 #include "app/widgets/RichText.h"
 #include "fixtures/QpkgBuilder.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
@@ -403,7 +406,7 @@ void TestStartPage::windowSettingsSurviveRestart()
     const QString file = persistentSettings();
     {
         MainWindow window;
-        window.resize(900, 640);
+        window.setGeometry(QRect(100, 120, 900, 640));
         window.show();
         window.action(ActionId::ViewLog)->trigger();
         window.action(ActionId::ViewStartPage)->trigger();
@@ -423,6 +426,8 @@ void TestStartPage::windowSettingsSurviveRestart()
         MainWindow window;
         QCOMPARE(window.size(), QSize(900, 640));
         window.show();
+        // Exactly where it was: not moved by the frame's width and title.
+        QCOMPARE(window.geometry(), QRect(100, 120, 900, 640));
         QVERIFY(!window.isMinimized());
         QVERIFY(window.viewLogChecked());
         QVERIFY(!window.viewStartPageChecked());
@@ -435,6 +440,9 @@ void TestStartPage::windowSettingsSurviveRestart()
         MainWindow window;
         window.show();
         QVERIFY(window.isMaximized());
+        // Back to normal, the window takes the place and size it had before it was maximized.
+        window.showNormal();
+        QTRY_COMPARE(window.geometry(), QRect(100, 120, 900, 640));
         closeWindow(window, dialogs);
     }
 }
@@ -456,7 +464,14 @@ void TestStartPage::statusBarPanels()
     QCOMPARE(window.statusPanel(0)->text(), QStringLiteral("Please select target compiler."));
     QCOMPARE(window.statusPanel(0)->width(),
         window.statusPanel(0)->fontMetrics().horizontalAdvance(QStringLiteral("Please select target compiler.")) + 20);
-    QCOMPARE(window.statusPanel(1)->text(), QStringLiteral("Package name: "));
+    // A package never saved shows its name until it has a file, also after a rename.
+    TLibraryPackage* fresh = window.currentPackage();
+    QCOMPARE(window.statusPanel(1)->text(), QStringLiteral("Package name: ") + fresh->Name);
+    QVERIFY(!fresh->Name.isEmpty());
+    window.generalInfoPage()->fields()->packageNameEdit()->setText(QStringLiteral("Renamed"));
+    window.generalInfoPage()->applyPackageName();
+    window.updateActions();
+    QCOMPARE(window.statusPanel(1)->text(), QStringLiteral("Package name: Renamed"));
     QCOMPARE(window.statusPanel(2)->text(), QStringLiteral("Modified"));
     QCOMPARE(window.statusPanel(3)->text(), QString());
 
