@@ -1,6 +1,6 @@
+#include "readers/libraries/LibraryRecordCodes.h"
 #include "readers/libraries/MyHashedStringList.h"
 #include "readers/libraries/QclFile.h"
-#include "readers/libraries/QclFormat.h"
 #include "readers/libraries/QclReader.h"
 
 #include <QByteArray>
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reader.LoadFromData(bytes, size % 2 == 0);
         variables.indexOf(QStringLiteral("PORTA"));
     }
-    for (uint8_t mode : { qcl::ModeAll, qcl::ModeDebug, qcl::ModeFileNames }) {
+    for (uint8_t mode : { LoadMode::All, LoadMode::Debug, LoadMode::FileNames }) {
         TQCLFile file(TQclReader::FileGeneration);
         file.LoadFromData(bytes, mode);
     }

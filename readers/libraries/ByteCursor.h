@@ -4,6 +4,16 @@
 #include <cstring>
 #include <string_view>
 
+// Little-endian numbers at p.
+inline uint16_t le16(const uint8_t* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
+inline uint32_t le32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
 // Reads little-endian fields from a file held in memory. A field cut short by the end of the data reads
 // its missing bytes as zero, and the position never moves past the end, so loops that test the position
 // against a section end always finish.
@@ -41,13 +51,13 @@ public:
     {
         uint8_t b[2];
         read(b, 2);
-        return uint16_t(b[0] | (b[1] << 8));
+        return le16(b);
     }
     uint32_t u32()
     {
         uint8_t b[4];
         read(b, 4);
-        return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+        return le32(b);
     }
     int32_t s32() { return static_cast<int32_t>(u32()); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "readers/libraries/ByteCursor.h"
+
 #include <array>
 #include <cstdint>
 
@@ -13,10 +15,7 @@ struct ConstValueRecord
     uint8_t Reserved = 0;
 
     int32_t DataValue() const { return static_cast<int32_t>(dataU32()); }
-    uint32_t dataU32() const
-    {
-        return uint32_t(Data[0]) | (uint32_t(Data[1]) << 8) | (uint32_t(Data[2]) << 16) | (uint32_t(Data[3]) << 24);
-    }
+    uint32_t dataU32() const { return le32(Data.data()); }
 };
 
 // Kinds of constant-value records.

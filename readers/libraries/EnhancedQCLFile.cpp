@@ -2,68 +2,27 @@
 
 #include "readers/libraries/ByteCursor.h"
 #include "readers/libraries/EnhancedQclFormat.h"
-#include "readers/libraries/LibraryFileData.h"
+#include "readers/libraries/LibraryRecordCodes.h"
 
 #include <QFileInfo>
 
-namespace {
-
-bool magicMatches(const uint8_t magic[4], uint8_t mode)
-{
-    if (magic[0] != 'E' || magic[1] != 'Q')
-        return false;
-    if (mode == 5)
-        return magic[2] == 'D' && magic[3] == 'G';
-    if (mode == 6)
-        return (magic[2] == 'C' || magic[2] == 'D') && (magic[3] == 'L' || magic[3] == 'G');
-    return magic[2] == 'C' && magic[3] == 'L';
-}
-
-} // namespace
-
-TEnhancedQCLFile::TEnhancedQCLFile(int32_t generation)
-    : Generation(generation)
-{ }
-
 void TEnhancedQCLFile::Clear()
 {
+    LibraryFile::Clear();
     Symbols.clear();
-    ConstValues.clear();
     Externs.clear();
     GeneralInfo.clear();
-    StringTable.clear();
-    m_data.clear();
 }
 
-int TEnhancedQCLFile::Fail(const QString& message)
+int TEnhancedQCLFile::Parse(const QByteArray& data, uint8_t mode, const QString& fileName)
 {
-    m_errorString = message;
-    return 1;
-}
-
-int TEnhancedQCLFile::LoadFromFile(const QString& fileName, uint8_t mode)
-{
-    m_errorString.clear();
-    QByteArray data;
-    QString error;
-    if (!ReadLibraryFileData(fileName, data, error))
-        return Fail(error);
-    return LoadFromData(data, mode, fileName);
-}
-
-int TEnhancedQCLFile::LoadFromData(const QByteArray& data, uint8_t mode, const QString& fileName)
-{
-    m_errorString.clear();
-    if (mode == 0 || mode == 2 || mode == 5)
+    if (mode == LoadMode::All || mode == LoadMode::Code || mode == LoadMode::Debug)
         return Fail(QStringLiteral("load mode %1 is not supported").arg(mode));
-    if (data.size() > MaxLibraryFileSize)
-        return Fail(QStringLiteral("file too large"));
-    m_data.push_back(data);
-    ByteCursor in(m_data.back().constData(), uint64_t(m_data.back().size()));
+    ByteCursor in(data.constData(), uint64_t(data.size()));
 
     uint8_t magic[4];
     in.read(magic, 4);
-    if (!magicMatches(magic, mode))
+    if (magic[0] != 'E' || magic[1] != 'Q' || !LoadMode::magicTailMatches(magic[2], magic[3], mode))
         return Fail(QStringLiteral("not an enhanced compiled library"));
     Version = in.s32();
     if (Version < eqcl::MinVersion)
@@ -89,58 +48,41 @@ int TEnhancedQCLFile::LoadFromData(const QByteArray& data, uint8_t mode, const Q
             return truncatedText();
         GeneralInfo.push_back(r);
     }
-    if (mode == 6 || mode > 7) {
+    if (mode == LoadMode::GeneralInfo || mode > LoadMode::FileNames) {
         FileName = QFileInfo(fileName).fileName();
         return 0;
     }
 
-    if (mode == 1 || mode == 4 || mode == 7) {
+    if (LoadMode::readsSymbols(mode)) {
         in.seek(generalInfoEnd);
         // Records take at least their fixed part and two terminators, so this stays within the file's size.
         if (in.pos() < symbolsEnd)
             Symbols.reserve(Symbols.size() + (symbolsEnd - in.pos()) / (eqcl::SymbolFixedSize + 2) + 1);
         while (in.pos() < symbolsEnd) {
-            Symbols.emplace_back();
-            eqcl::TSymbolQCLStruct& r = Symbols.back();
-            r.Flags = in.u32();
-            r.Kind = in.u8();
-            r.TypeCode = in.u8();
-            r.Alignment = in.u8();
-            r.Space = in.u8();
-            r.Index = in.u16();
-            r.Extra1 = in.u16();
-            r.Extra2 = in.u16();
-            r.Alignment16 = in.u16();
-            r.Address = in.u32();
-            r.Owner = in.s32();
-            r.Size = in.u32();
+            eqcl::TSymbolQCLStruct& r = Symbols.emplace_back();
+            uint8_t fixed[eqcl::SymbolFixedSize];
+            in.read(fixed, sizeof fixed);
+            eqcl::decodeSymbol(fixed, r);
             if (!in.zstring(r.Name) || !in.zstring(r.Text2))
                 return truncatedText();
-            if (mode == 7 && r.Kind != 11 && r.Kind != 12)
+            if (mode == LoadMode::FileNames && r.Kind != RecordKind::SourceFile && r.Kind != RecordKind::IncludeFile)
                 return 0;
         }
         while (in.pos() < externsEnd) {
             eqcl::TExternStruct r;
-            r.TypeCode = in.u8();
-            r.Unused = in.u8();
-            r.Size = in.u32();
-            r.FileIndex = in.u32();
+            uint8_t fixed[eqcl::ExternFixedSize];
+            in.read(fixed, sizeof fixed);
+            eqcl::decodeExtern(fixed, r);
             if (!in.zstring(r.Name) || !in.zstring(r.Text2))
                 return truncatedText();
             Externs.push_back(r);
         }
     }
 
-    if (mode == 3 || mode == 4) {
-        if (mode == 3)
+    if (LoadMode::readsConstValues(mode)) {
+        if (mode == LoadMode::ConstValues)
             in.seek(externsEnd);
-        while (in.pos() < constValuesEnd) {
-            eqcl::TConstValQCLStruct r;
-            r.Kind = in.u8();
-            in.read(r.Data.data(), r.Data.size());
-            r.Reserved = in.u8();
-            ConstValues.push_back(r);
-        }
+        ReadConstValues(in, constValuesEnd);
     }
 
     FileName = QFileInfo(fileName).fileName();

@@ -1,20 +1,8 @@
 #include "readers/libraries/EnhancedQCLReader.h"
 
-#include "readers/libraries/AnsiText.h"
-#include "readers/libraries/CorruptLibraryError.h"
 #include "readers/libraries/EnhancedQclFormat.h"
-#include "readers/libraries/LibraryRecordCodes.h"
-
-#include <QFileInfo>
-#include <algorithm>
-#include <new>
 
 namespace {
-
-bool isDescribedByDescriptor(uint8_t typeCode)
-{
-    return typeCode >= TypeCode::Pointer && typeCode <= TypeCode::Union;
-}
 
 int64_t addressOf(uint32_t stored)
 {
@@ -24,172 +12,23 @@ int64_t addressOf(uint32_t stored)
 } // namespace
 
 TEnhancedQCLReader::TEnhancedQCLReader(SymbolStore* symbolOwner)
-    : TLibraryReaderBase(symbolOwner)
-    , File(FileGeneration)
+    : LibraryRecordReader(symbolOwner, FileGeneration)
 { }
 
-void TEnhancedQCLReader::Clear()
+void TEnhancedQCLReader::PrepareRecords()
 {
-    ClearState();
-    TypedefsById.clear();
-    m_aggregatePositions.clear();
-    m_typedefPositions.clear();
-    File.Clear();
+    ReadFileNames(File.Symbols, true);
+    ReadExterns(File.Externs);
 }
 
-int TEnhancedQCLReader::LoadQclFile(const QString& fileName, uint8_t mode)
+void TEnhancedQCLReader::CommonFields(TSymbol* s, const Record& r)
 {
-    File.Clear();
-    Clear();
-    if (!QFileInfo::exists(fileName))
-        return Failed(QStringLiteral("file not found: %1").arg(fileName));
-    const int result = File.LoadFromFile(fileName, mode);
-    if (!File.StringTable.isEmpty())
-        StringTableCopy.append(File.StringTable);
-    if (result != 0)
-        return Failed(File.errorString());
-    return 0;
-}
-
-int TEnhancedQCLReader::LoadFromFile(const QString& fileName, bool clearVarAddresses)
-{
-    Clear();
-    if (!Variables || !Types || !Functions)
-        return Failed(QStringLiteral("output lists not set"));
-    try {
-        const int result = LoadQclFile(fileName, eqcl::ModeSymbols);
-        if (result != 0)
-            return result;
-    } catch (const std::bad_alloc&) {
-        return Failed(QStringLiteral("out of memory"));
-    }
-    return ReadLoadedFile(clearVarAddresses);
-}
-
-int TEnhancedQCLReader::LoadFromData(const QByteArray& data, bool clearVarAddresses)
-{
-    Clear();
-    if (!Variables || !Types || !Functions)
-        return Failed(QStringLiteral("output lists not set"));
-    try {
-        if (File.LoadFromData(data, eqcl::ModeSymbols) != 0)
-            return Failed(File.errorString());
-    } catch (const std::bad_alloc&) {
-        return Failed(QStringLiteral("out of memory"));
-    }
-    return ReadLoadedFile(clearVarAddresses);
-}
-
-int TEnhancedQCLReader::ReadLoadedFile(bool clearVarAddresses)
-{
-    try {
-        StartBudget(File.Symbols.size(), File.Externs.size(), File.ConstValues.size());
-        ReadFileNames();
-        ReadExterns();
-        MainPass(clearVarAddresses);
-        BuildSymbolTexts(Variables, Functions, Types);
-        BuildInitialValues(File.ConstValues, true);
-        return 0;
-    } catch (const CorruptLibraryError& e) {
-        return Failed(QString::fromLatin1(e.what()));
-    } catch (const std::bad_alloc&) {
-        return Failed(QStringLiteral("out of memory"));
-    }
-}
-
-TEnhancedQCLReader::Record& TEnhancedQCLReader::RecordAt(int64_t i)
-{
-    if (i < 0 || uint64_t(i) >= File.Symbols.size())
-        Fail("record index out of range");
-    return File.Symbols[size_t(i)];
-}
-
-void TEnhancedQCLReader::ReadFileNames()
-{
-    const auto& symbols = File.Symbols;
-    size_t i = 0;
-    while (i < symbols.size() && symbols[i].Kind != RecordKind::SourceFile)
-        ++i;
-    for (; i < symbols.size() && symbols[i].Kind == RecordKind::SourceFile; ++i)
-        AddSourceFile(ansiToQString(symbols[i].Name));
-    for (; i < symbols.size() && symbols[i].Kind == RecordKind::IncludeFile; ++i)
-        AddIncludeFile(ansiToQString(symbols[i].Name));
-
-    for (size_t k = 0; k < symbols.size(); ++k) {
-        if (symbols[k].Kind == RecordKind::Aggregate)
-            m_aggregatePositions[int32_t(symbols[k].Address)].push_back(int64_t(k));
-        else if (symbols[k].Kind == RecordKind::TypedefDefinition)
-            m_typedefPositions[symbols[k].Owner].push_back(int64_t(k));
-    }
-}
-
-void TEnhancedQCLReader::ReadExterns()
-{
-    for (const eqcl::TExternStruct& r : File.Externs) {
-        TSymbol* s = NewSymbol();
-        s->Name = ansiToQString(r.Name);
-        s->Text2 = ansiToQString(r.Text2);
-        s->TypeCode = TypeFromFileCode(r.TypeCode);
-        SetSymbolBaseType(s);
-        s->Size = int32_t(r.Size);
-        s->FileName = SourceFile(r.FileIndex);
-        s->StorageClass = 4;
-        ExternSymbols.push_back(s);
-    }
-}
-
-void TEnhancedQCLReader::MainPass(bool clearVarAddresses)
-{
-    for (int64_t i = 0; uint64_t(i) < File.Symbols.size(); ++i) {
-        SpendWork();
-        TSymbol* s = nullptr;
-        switch (File.Symbols[size_t(i)].Kind) {
-        case RecordKind::Variable:
-        case RecordKind::Constant:
-            s = ReadVariable(i);
-            if (s && s->IsPublic)
-                Variables->addObject(s->Name, s);
-            break;
-        case RecordKind::Function:
-            s = ReadFunction(i);
-            if (s->IsPublic)
-                Functions->addObject(s->Name, s);
-            break;
-        case RecordKind::Aggregate:
-            ReadAggregate(i);
-            break;
-        case RecordKind::TypedefDefinition:
-            if (TSymbol* t = ReadType(i); t && t->IsPublic) {
-                t->SetSymbolClass(SymbolClass::Typedef);
-                Types->addObject(t->Name, t);
-            }
-            break;
-        case RecordKind::UsesGlobal:
-            AddUsedGlobal(i);
-            break;
-        default:
-            break;
-        }
-        if (!s)
-            continue;
-        if (clearVarAddresses && s->SymbolClass == SymbolClass::Variable && s->MemorySpace != 1 && s->MemorySpace != 6)
-            s->Address = -1;
-        SymbolIndex.push_back(s);
-    }
-}
-
-void TEnhancedQCLReader::CommonFields(TSymbol* s, const Record& r, bool withTypeDetails)
-{
-    s->Name = ansiToQString(r.Name);
-    if (!r.Text2.empty())
-        s->Text2 = ansiToQString(r.Text2);
-    s->TypeCode = TypeFromFileCode(r.TypeCode);
-    s->MemorySpace = r.Space & 0x0F;
+    TLibraryReaderBase::CommonFields(s, r);
     s->SpaceAttr = r.Space >> 4;
-    s->Extra1 = r.Extra1;
-    s->Extra2 = r.Extra2;
-    if (!withTypeDetails)
-        return;
+}
+
+void TEnhancedQCLReader::TypeDetails(TSymbol* s, const Record& r)
+{
     SetSymbolBaseType(s);
     if (File.Version >= eqcl::Alignment16Version)
         s->Alignment = r.Alignment16 == eqcl::NoAlignment16 ? -1 : r.Alignment16;
@@ -197,73 +36,25 @@ void TEnhancedQCLReader::CommonFields(TSymbol* s, const Record& r, bool withType
         s->Alignment = r.Alignment == eqcl::NoAlignment8 ? -1 : r.Alignment;
 }
 
+void TEnhancedQCLReader::ReadOtherRecord(uint8_t kind, int64_t i)
+{
+    if (kind == RecordKind::UsesGlobal)
+        AddUsedGlobal(i);
+}
+
 TSymbol* TEnhancedQCLReader::ReadVariable(int64_t& i)
 {
     const Record& r = RecordAt(i);
     TSymbol* s = NewSymbol();
     s->SetSymbolClass(r.Kind == RecordKind::Constant ? SymbolClass::Constant : SymbolClass::Variable);
-    CommonFields(s, r, true);
+    CommonFields(s, r);
+    TypeDetails(s, r);
     s->FileName = SourceFile(r.Index);
     s->Size = int32_t(r.Size);
     s->Address = addressOf(r.Address);
-
-    if (r.Owner >= 0) {
-        if (uint64_t(r.Owner) < SymbolIndex.size())
-            s->Owner = SymbolIndex[size_t(r.Owner)];
-        else
-            CountError();
-    } else if (r.Flags & SymbolFlag::ExternOwner) {
-        s->Owner = ExternAt(-1 - int64_t(r.Owner));
-    }
-
-    if (r.Flags & SymbolFlag::Volatile)
-        s->SetVolatile(true);
-    if (r.Flags & SymbolFlag::Indirect)
-        s->IsIndirect = true;
-    if (r.Flags & SymbolFlag::Public)
-        s->IsPublic = true;
-    if (r.Flags & SymbolFlag::Bit9)
-        s->FlagBit9 = true;
-    if (r.Flags & SymbolFlag::Const) {
-        s->SetSymbolClass(SymbolClass::Constant);
-        s->Qualifier = 1;
-    }
-
-    bool ownerFoundById = false;
-    switch (r.Flags & SymbolFlag::ScopeMask) {
-    case SymbolFlag::ScopeGlobal:
-        s->Scope = 1;
-        if (r.Flags & SymbolFlag::Static)
-            s->StorageClass = 3;
-        break;
-    case SymbolFlag::ScopeParameter:
-        s->StorageClass = 1;
-        s->Scope = 3;
-        if (!s->Owner) {
-            s->Owner = FindFunctionTypeById(r.Owner);
-            ownerFoundById = s->Owner != nullptr;
-        }
-        if (s->Owner && s->Owner->FuncContent)
-            s->Owner->FuncContent->Params.push_back(s);
-        else
-            CountError();
-        break;
-    case SymbolFlag::ScopeLocal:
-        s->Scope = 2;
-        if (s->SymbolClass == SymbolClass::Variable && s->Address < 0)
-            s->StorageClass = 1;
-        if (r.Flags & SymbolFlag::Static)
-            s->StorageClass = 3;
-        if (s->Owner && s->Owner->FuncContent)
-            s->Owner->FuncContent->Locals.push_back(s);
-        else
-            CountError();
-        break;
-    default:
-        break;
-    }
-
     const uint32_t flags = r.Flags;
+    const bool ownerFoundById = ReadVariableFlags(s, flags, r.Owner, AutomaticLocals::WithoutAddress);
+
     if (s->TypeCode == TypeCode::Sbit) {
         ++i;
         ReadDescriptor(i, s);
@@ -271,7 +62,7 @@ TSymbol* TEnhancedQCLReader::ReadVariable(int64_t& i)
     if (s->IsIndirect) {
         ++i;
         s->Target = ReadType(i);
-    } else if (isDescribedByDescriptor(s->TypeCode)) {
+    } else if (HasDescriptor(s->TypeCode)) {
         ++i;
         ReadDescriptor(i, s);
     } else if (flags & SymbolFlag::TypedefReference) {
@@ -286,43 +77,9 @@ TSymbol* TEnhancedQCLReader::ReadVariable(int64_t& i)
 
     if (s->SymbolClass == SymbolClass::Constant) {
         ++i;
-        s->ValueIndex = int32_t(RecordAt(i).Address);
-        if (!File.ConstValues.empty()) {
-            if (TypeCode::isScalar(s->TypeCode) || s->TypeCode == TypeCode::SecondChar) {
-                const auto& values = File.ConstValues;
-                const int64_t at = s->ValueIndex;
-                if (at < 0 || uint64_t(at) >= values.size())
-                    Fail("constant-value index out of range");
-                std::copy_n(values[size_t(at)].Data.begin(), 4, s->Value.begin());
-                if (s->Size == 8) {
-                    if (uint64_t(at) + 1 >= values.size())
-                        Fail("constant-value index out of range");
-                    std::copy_n(values[size_t(at) + 1].Data.begin(), 4, s->Value.begin() + 4);
-                } else if (IsSignedType(s) && (s->Value[3] & 0x80)) {
-                    std::fill(s->Value.begin() + 4, s->Value.end(), uint8_t(0xFF));
-                }
-            } else if (s->IsPublic) {
-                AggregateConstants.addObject(s->Name, s);
-            }
-        }
+        ReadConstantValue(s, int32_t(RecordAt(i).Address), true);
     }
-
-    if (s->IsIndirect) {
-        const bool wasArray = s->TypeCode == TypeCode::Array;
-        s->IsIndirect = false;
-        s->IsPointer = true;
-        s->TypeCode = TypeCode::Pointer;
-        if (wasArray) {
-            if (TSymbol* a = FindArraySymbol(s->Target))
-                s->Target = a->Target;
-            else
-                CountError();
-        } else if (!s->Target) {
-            CountError();
-        }
-    }
-    if (s->TypeCode == TypeCode::SecondChar)
-        s->TypeCode = TypeCode::UnsignedChar;
+    FinishVariable(s);
     return ownerFoundById ? nullptr : s;
 }
 
@@ -332,18 +89,8 @@ TSymbol* TEnhancedQCLReader::ReadFunction(int64_t& i)
     const Record& second = RecordAt(i + 1);
     const Record& third = RecordAt(i + 2);
 
-    TSymbol* s = NewSymbol();
-    s->FuncContent = std::make_unique<TFuncContent>();
-    s->SetSymbolClass(SymbolClass::Function);
-    CommonFields(s, head, false);
-    s->FileName = SourceFile(head.Index);
-    s->Address = addressOf(head.Address);
-    if (head.Owner >= 0)
-        s->Owner = SymbolAt(head.Owner);
-    if (head.Flags & SymbolFlag::Static)
-        s->StorageClass = 3;
-    if (head.Flags & SymbolFlag::Public)
-        s->IsPublic = true;
+    TSymbol* s = ReadFunctionHead(head, addressOf(head.Address));
+    s->SpaceAttr = head.Space >> 4;
 
     TFuncContent& fc = *s->FuncContent;
     fc.HeadFlag = (second.Flags & SymbolFlag::Static) != 0;
@@ -379,32 +126,26 @@ TSymbol* TEnhancedQCLReader::ReadType(int64_t& i)
         s = NewSymbol();
         TypedefsById.emplace(r.Owner, s);
         s->SetSymbolClass(SymbolClass::Typedef);
-        s->StorageClass = 5;
+        s->StorageClass = StorageClass::Typedef;
         s->TypedefId = r.Owner;
     } else {
         s = NewSymbol();
     }
 
     const bool typedefReference = r.Kind == RecordKind::TypedefReference && r.Owner >= 0;
-    CommonFields(s, r, true);
+    CommonFields(s, r);
+    TypeDetails(s, r);
     s->Size = int32_t(r.Size);
     if (!typedefReference)
         s->SetValue(r.Index);
     s->FileName = SourceFile(0);
 
-    if (r.Flags & SymbolFlag::Volatile)
-        s->SetVolatile(true);
-    if (r.Flags & SymbolFlag::Const) {
-        s->Qualifier = 1;
-        s->SetSymbolClass(SymbolClass::Constant);
-    }
-    if (r.Flags & SymbolFlag::Public)
-        s->IsPublic = true;
+    ReadTypeFlags(s, r.Flags);
     const uint32_t scope = r.Flags & SymbolFlag::ScopeMask;
     if (scope == SymbolFlag::ScopeGlobal || scope == SymbolFlag::ScopeLocal) {
-        s->Scope = scope == SymbolFlag::ScopeGlobal ? 1 : 2;
+        s->Scope = scope == SymbolFlag::ScopeGlobal ? SymbolScope::Global : SymbolScope::Local;
         if (r.Flags & SymbolFlag::Static)
-            s->StorageClass = 3;
+            s->StorageClass = StorageClass::Static;
     }
 
     if (typedefReference) {
@@ -429,166 +170,30 @@ TSymbol* TEnhancedQCLReader::ReadType(int64_t& i)
     }
 
     if (s->TypeCode == TypeCode::Function) {
-        s->FuncContent = std::make_unique<TFuncContent>();
-        SymbolOwner->AssignTypeId(s, int32_t(r.Address));
-        const uint32_t count = r.Index;
-        ++i;
-        s->Target = ReadType(i);
-        ReadFunctionParameters(i, count);
-    } else if (isDescribedByDescriptor(s->TypeCode)) {
+        ReadFunctionType(i, s, int32_t(r.Address), r.Index);
+    } else if (HasDescriptor(s->TypeCode)) {
         ++i;
         ReadDescriptor(i, s);
     }
     return s;
 }
 
-void TEnhancedQCLReader::ReadFunctionParameters(int64_t& i, uint32_t count)
+bool TEnhancedQCLReader::ReadOwnDescriptor(int64_t& i, TSymbol* s, const RecordLinks& d)
 {
-    for (uint32_t k = 0; k < count; ++k) {
-        ++i;
-        Record& parameter = RecordAt(i);
-        ReadVariable(i);
-        parameter.Kind = RecordKind::Consumed;
-    }
-}
-
-void TEnhancedQCLReader::ReadDescriptor(int64_t& i, TSymbol* s)
-{
-    const Record& d = RecordAt(i);
-    if (d.Kind == RecordKind::TypedefReference) {
-        s->Target = ReadType(i);
-        if (s->TypeCode == TypeCode::Pointer)
-            s->IsPointer = true;
-        return;
-    }
-    if (d.Kind != RecordKind::Descriptor && d.Kind != RecordKind::Descriptor2)
-        CountError();
-
-    switch (s->TypeCode) {
-    case TypeCode::Pointer:
+    if (d.Kind != RecordKind::TypedefReference)
+        return false;
+    s->Target = ReadType(i);
+    if (s->TypeCode == TypeCode::Pointer)
         s->IsPointer = true;
-        if (d.TypeCode == FileCodeFromType(TypeCode::Function)) {
-            NestingGuard guard(*this);
-            if (!guard.ok())
-                return;
-            TSymbol* fn = NewSymbol();
-            fn->FuncContent = std::make_unique<TFuncContent>();
-            fn->TypeCode = TypeCode::Function;
-            SymbolOwner->AssignTypeId(fn, int32_t(d.Address));
-            s->Target = fn;
-            const uint32_t count = d.Index;
-            ++i;
-            fn->Target = ReadType(i);
-            ReadFunctionParameters(i, count);
-        } else {
-            ++i;
-            s->Target = ReadType(i);
-        }
-        break;
-    case TypeCode::Array:
-        s->ArrayContent = std::make_unique<TArrayContent>();
-        s->ArrayContent->SetLow(int32_t(d.Address));
-        s->ArrayContent->SetHigh(d.Owner);
-        ++i;
-        s->Target = ReadType(i);
-        break;
-    case TypeCode::Struct:
-    case TypeCode::Union:
-        if (TSymbol* aggregate = ReadAggregate(i)) {
-            s->Target = aggregate;
-            aggregate->TypeCode = s->TypeCode;
-            aggregate->BaseClass = s->BaseClass;
-        }
-        break;
-    case TypeCode::Sbit:
-        if (d.Kind == RecordKind::Descriptor) {
-            s->BitPos = d.TypeCode;
-            s->BitWidth = 1;
-        }
-        break;
-    default:
-        CountError();
-        break;
-    }
+    return true;
 }
 
-int64_t TEnhancedQCLReader::FindDefinition(uint8_t kind, int32_t id, int64_t from)
+TSymbol* TEnhancedQCLReader::ReadBitField(int64_t i)
 {
-    auto& index = kind == RecordKind::Aggregate ? m_aggregatePositions : m_typedefPositions;
-    auto it = index.find(id);
-    if (it == index.end())
-        return -1;
-    const std::vector<int64_t>& positions = it->second;
-    // A definition read as something else may have been marked consumed since; such records no longer count.
-    auto stillDefinition = [&](int64_t p) {
-        SpendWork();
-        return File.Symbols[size_t(p)].Kind == kind;
-    };
-    const auto split = std::lower_bound(positions.begin(), positions.end(), from);
-    for (auto p = split; p != positions.end(); ++p) {
-        if (stillDefinition(*p))
-            return *p;
-    }
-    for (auto p = positions.begin(); p != split; ++p) {
-        if (stillDefinition(*p))
-            return *p;
-    }
-    return -1;
-}
-
-TSymbol* TEnhancedQCLReader::ReadAggregate(int64_t& i)
-{
-    const int32_t id = int32_t(RecordAt(i).Address);
-    if (auto it = AggregatesById.find(id); it != AggregatesById.end())
-        return it->second;
-    const int64_t definition = FindDefinition(RecordKind::Aggregate, id, i);
-    if (definition < 0) {
-        CountError();
-        return nullptr;
-    }
-    NestingGuard guard(*this);
-    if (!guard.ok())
-        return nullptr;
-
-    TSymbol* aggregate = NewSymbol();
-    aggregate->Members = std::make_unique<SymbolList>();
-    AggregatesById.emplace(id, aggregate);
-
-    const uint32_t memberCount = RecordAt(definition).Index;
-    int64_t j = definition;
-    for (uint32_t m = 0; m < memberCount; ++m) {
-        do {
-            ++j;
-            SpendWork();
-        } while (RecordAt(j).Kind != RecordKind::Member);
-        ++j;
-        TSymbol* member = ReadType(j);
-        if (!member)
-            continue;
-        aggregate->Members->push_back(member);
-        aggregate->Size = int32_t(uint32_t(aggregate->Size) + uint32_t(member->Size));
-        if (member->TypeCode != TypeCode::BitFieldGroup)
-            continue;
-        member->Members = std::make_unique<SymbolList>();
-        const uint32_t bitCount = RecordAt(j).Index;
-        for (uint32_t b = 0; b < bitCount; ++b) {
-            ++j;
-            const Record& br = RecordAt(j);
-            if (br.Kind != RecordKind::Descriptor)
-                CountError();
-            TSymbol* bit = NewSymbol();
-            bit->BitPos = br.TypeCode;
-            bit->BitWidth = br.Alignment;
-            bit->SetValue(br.Index);
-            bit->Size = int32_t(br.Size);
-            bit->Name = ansiToQString(br.Name);
-            if (!br.Text2.empty())
-                bit->Text2 = ansiToQString(br.Text2);
-            bit->BaseClass = BaseClass::BitField;
-            member->Members->push_back(bit);
-        }
-    }
-    return aggregate;
+    const Record& r = RecordAt(i);
+    TSymbol* bit = BitFieldFrom(r);
+    bit->SetValue(r.Index);
+    return bit;
 }
 
 void TEnhancedQCLReader::AddUsedGlobal(int64_t i)

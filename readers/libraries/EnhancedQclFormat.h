@@ -16,9 +16,6 @@ constexpr uint32_t NoAddress = 0xFFFFFFFF;
 constexpr uint8_t NoAlignment8 = 0xFF;
 constexpr uint16_t NoAlignment16 = 0xFFFF;
 
-// The load mode the readers use: general information, symbols, externs and constant values.
-constexpr uint8_t ModeSymbols = 4;
-
 // General-information kinds that carry a 32-bit value and those that carry a text (kind 3 carries both).
 constexpr bool generalInfoHasValue(uint8_t kind)
 {

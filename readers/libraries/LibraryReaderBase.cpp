@@ -1,6 +1,11 @@
 #include "readers/libraries/LibraryReaderBase.h"
 
 #include "readers/libraries/CorruptLibraryError.h"
+#include "readers/libraries/LibraryFile.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <new>
 
 TLibraryReaderBase::NestingGuard::NestingGuard(TLibraryReaderBase& reader)
     : m_reader(reader)
@@ -10,8 +15,9 @@ TLibraryReaderBase::NestingGuard::NestingGuard(TLibraryReaderBase& reader)
         m_reader.CountError();
 }
 
-TLibraryReaderBase::TLibraryReaderBase(SymbolStore* symbolOwner)
+TLibraryReaderBase::TLibraryReaderBase(SymbolStore* symbolOwner, LibraryFile& file)
     : SymbolOwner(symbolOwner)
+    , m_file(file)
 { }
 
 void TLibraryReaderBase::SetOutputLists(
@@ -20,6 +26,13 @@ void TLibraryReaderBase::SetOutputLists(
     Variables = variables;
     Types = types;
     Functions = functions;
+}
+
+void TLibraryReaderBase::Clear()
+{
+    ClearState();
+    ClearFormatState();
+    m_file.Clear();
 }
 
 void TLibraryReaderBase::ClearState()
@@ -33,11 +46,109 @@ void TLibraryReaderBase::ClearState()
     m_includeKeys.clear();
     AggregatesById.clear();
     AggregateConstants.clear();
-    m_constValues = {};
+    m_aggregatePositions.clear();
+    m_typedefPositions.clear();
     m_nesting = 0;
     m_symbolsLeft = 0;
     m_workLeft = 0;
     m_errorString.clear();
+}
+
+int TLibraryReaderBase::LoadQclFile(const QString& fileName, uint8_t mode)
+{
+    Clear();
+    if (!QFileInfo::exists(fileName))
+        return Failed(QStringLiteral("file not found: %1").arg(fileName));
+    const int result = m_file.LoadFromFile(fileName, mode);
+    if (!m_file.StringTable.isEmpty())
+        StringTableCopy.append(m_file.StringTable);
+    if (result != 0)
+        return Failed(m_file.errorString());
+    return 0;
+}
+
+int TLibraryReaderBase::LoadFromFile(const QString& fileName, bool clearVarAddresses)
+{
+    Clear();
+    if (!Variables || !Types || !Functions)
+        return Failed(QStringLiteral("output lists not set"));
+    try {
+        if (LoadQclFile(fileName, LoadMode::Symbols) != 0)
+            return 1;
+    } catch (const std::bad_alloc&) {
+        return Failed(QStringLiteral("out of memory"));
+    }
+    return ReadLoadedFile(clearVarAddresses);
+}
+
+int TLibraryReaderBase::LoadFromData(const QByteArray& data, bool clearVarAddresses)
+{
+    Clear();
+    if (!Variables || !Types || !Functions)
+        return Failed(QStringLiteral("output lists not set"));
+    try {
+        if (m_file.LoadFromData(data, LoadMode::Symbols) != 0)
+            return Failed(m_file.errorString());
+    } catch (const std::bad_alloc&) {
+        return Failed(QStringLiteral("out of memory"));
+    }
+    return ReadLoadedFile(clearVarAddresses);
+}
+
+int TLibraryReaderBase::ReadLoadedFile(bool clearVarAddresses)
+{
+    try {
+        StartBudget(uint64_t(RecordCount()), uint64_t(ExternCount()), m_file.ConstValues.size());
+        PrepareRecords();
+        MainPass(clearVarAddresses);
+        BuildSymbolTexts(Variables, Functions, Types);
+        BuildInitialValues();
+        return 0;
+    } catch (const CorruptLibraryError& e) {
+        return Failed(QString::fromLatin1(e.what()));
+    } catch (const std::bad_alloc&) {
+        return Failed(QStringLiteral("out of memory"));
+    }
+}
+
+void TLibraryReaderBase::MainPass(bool clearVarAddresses)
+{
+    const int64_t count = RecordCount();
+    for (int64_t i = 0; i < count; ++i) {
+        SpendWork();
+        TSymbol* s = nullptr;
+        const uint8_t kind = LinksAt(i).Kind;
+        switch (kind) {
+        case RecordKind::Variable:
+        case RecordKind::Constant:
+            s = ReadVariable(i);
+            if (s && s->IsPublic)
+                Variables->addObject(s->Name, s);
+            break;
+        case RecordKind::Function:
+            s = ReadFunction(i);
+            if (s->IsPublic)
+                Functions->addObject(s->Name, s);
+            break;
+        case RecordKind::Aggregate:
+            ReadAggregate(i);
+            break;
+        case RecordKind::TypedefDefinition:
+            if (TSymbol* t = ReadType(i); t && t->IsPublic) {
+                t->SetSymbolClass(SymbolClass::Typedef);
+                Types->addObject(t->Name, t);
+            }
+            break;
+        default:
+            ReadOtherRecord(kind, i);
+            break;
+        }
+        if (!s)
+            continue;
+        if (clearVarAddresses && s->SymbolClass == SymbolClass::Variable && ClearsAddressInSpace(s->MemorySpace))
+            s->Address = -1;
+        SymbolIndex.push_back(s);
+    }
 }
 
 void TLibraryReaderBase::StartBudget(uint64_t symbolRecords, uint64_t externRecords, uint64_t constValueRecords)
@@ -108,26 +219,266 @@ TSymbol* TLibraryReaderBase::FindFunctionTypeById(int32_t id) const
     return SymbolOwner->LastWithTypeId(id);
 }
 
-void TLibraryReaderBase::AddIncludeFile(const QString& name)
+void TLibraryReaderBase::ReadTypeFlags(TSymbol* s, uint32_t flags)
 {
-    const QString key = name.toUpper();
-    if (m_includeKeys.contains(key))
+    if (flags & SymbolFlag::Volatile)
+        s->SetVolatile(true);
+    if (flags & SymbolFlag::Const) {
+        s->Qualifier = 1;
+        s->SetSymbolClass(SymbolClass::Constant);
+    }
+    if (flags & SymbolFlag::Public)
+        s->IsPublic = true;
+}
+
+bool TLibraryReaderBase::ReadVariableFlags(TSymbol* s, uint32_t flags, int32_t owner, AutomaticLocals locals)
+{
+    if (owner >= 0) {
+        if (uint64_t(owner) < SymbolIndex.size())
+            s->Owner = SymbolIndex[size_t(owner)];
+        else
+            CountError();
+    } else if (flags & SymbolFlag::ExternOwner) {
+        s->Owner = ExternAt(-1 - int64_t(owner));
+    }
+
+    if (flags & SymbolFlag::Volatile)
+        s->SetVolatile(true);
+    if (flags & SymbolFlag::Indirect)
+        s->IsIndirect = true;
+    if (flags & SymbolFlag::Public)
+        s->IsPublic = true;
+    if (flags & SymbolFlag::Bit9)
+        s->FlagBit9 = true;
+    if (flags & SymbolFlag::Const) {
+        s->SetSymbolClass(SymbolClass::Constant);
+        s->Qualifier = 1;
+    }
+
+    bool ownerFoundById = false;
+    switch (flags & SymbolFlag::ScopeMask) {
+    case SymbolFlag::ScopeGlobal:
+        s->Scope = SymbolScope::Global;
+        if (flags & SymbolFlag::Static)
+            s->StorageClass = StorageClass::Static;
+        break;
+    case SymbolFlag::ScopeParameter:
+        s->StorageClass = StorageClass::Automatic;
+        s->Scope = SymbolScope::Parameter;
+        if (!s->Owner) {
+            s->Owner = FindFunctionTypeById(owner);
+            ownerFoundById = s->Owner != nullptr;
+        }
+        if (s->Owner && s->Owner->FuncContent)
+            s->Owner->FuncContent->Params.push_back(s);
+        else
+            CountError();
+        break;
+    case SymbolFlag::ScopeLocal:
+        s->Scope = SymbolScope::Local;
+        if (s->SymbolClass == SymbolClass::Variable && (locals == AutomaticLocals::Always || s->Address < 0))
+            s->StorageClass = StorageClass::Automatic;
+        if (flags & SymbolFlag::Static)
+            s->StorageClass = StorageClass::Static;
+        if (s->Owner && s->Owner->FuncContent)
+            s->Owner->FuncContent->Locals.push_back(s);
+        else
+            CountError();
+        break;
+    default:
+        break;
+    }
+    return ownerFoundById;
+}
+
+void TLibraryReaderBase::ReadConstantValue(TSymbol* s, int32_t valueIndex, bool eightByteValues)
+{
+    s->ValueIndex = valueIndex;
+    const auto& values = m_file.ConstValues;
+    if (values.empty())
         return;
-    m_includeKeys.insert(key);
-    IncludeFiles.append(name);
+    if (TypeCode::isScalar(s->TypeCode) || s->TypeCode == TypeCode::SecondChar) {
+        const int64_t at = valueIndex;
+        if (at < 0 || uint64_t(at) >= values.size())
+            Fail("constant-value index out of range");
+        std::copy_n(values[size_t(at)].Data.begin(), 4, s->Value.begin());
+        if (eightByteValues && s->Size == 8) {
+            if (uint64_t(at) + 1 >= values.size())
+                Fail("constant-value index out of range");
+            std::copy_n(values[size_t(at) + 1].Data.begin(), 4, s->Value.begin() + 4);
+        } else if (IsSignedType(s) && (s->Value[3] & 0x80)) {
+            std::fill(s->Value.begin() + 4, s->Value.end(), uint8_t(0xFF));
+        }
+    } else if (s->IsPublic) {
+        AggregateConstants.addObject(s->Name, s);
+    }
+}
+
+void TLibraryReaderBase::FinishVariable(TSymbol* s)
+{
+    if (s->IsIndirect) {
+        if (s->TypeCode == TypeCode::Array) {
+            if (TSymbol* a = FindArraySymbol(s->Target))
+                s->Target = a->Target;
+            else
+                CountError();
+        } else if (!s->Target) {
+            CountError();
+        }
+        s->IsIndirect = false;
+        s->IsPointer = true;
+        s->TypeCode = TypeCode::Pointer;
+    }
+    if (s->TypeCode == TypeCode::SecondChar)
+        s->TypeCode = TypeCode::UnsignedChar;
+}
+
+void TLibraryReaderBase::ReadFunctionType(int64_t& i, TSymbol* s, int32_t id, uint32_t parameterCount)
+{
+    s->FuncContent = std::make_unique<TFuncContent>();
+    SymbolOwner->AssignTypeId(s, id);
+    ++i;
+    s->Target = ReadType(i);
+    ReadFunctionParameters(i, parameterCount);
+}
+
+void TLibraryReaderBase::ReadFunctionParameters(int64_t& i, uint32_t count)
+{
+    for (uint32_t k = 0; k < count; ++k) {
+        ++i;
+        const int64_t parameter = i;
+        ReadVariable(i);
+        MarkConsumed(parameter);
+    }
+}
+
+void TLibraryReaderBase::ReadDescriptor(int64_t& i, TSymbol* s)
+{
+    const RecordLinks d = LinksAt(i);
+    if (ReadOwnDescriptor(i, s, d))
+        return;
+    if (d.Kind != RecordKind::Descriptor && d.Kind != RecordKind::Descriptor2)
+        CountError();
+
+    switch (s->TypeCode) {
+    case TypeCode::Pointer:
+        s->IsPointer = true;
+        if (d.TypeCode == FileCodeFromType(TypeCode::Function)) {
+            NestingGuard guard(*this);
+            if (!guard.ok())
+                return;
+            TSymbol* fn = NewSymbol();
+            fn->TypeCode = TypeCode::Function;
+            s->Target = fn;
+            ReadFunctionType(i, fn, d.Address, d.Index);
+        } else {
+            ++i;
+            s->Target = ReadType(i);
+        }
+        break;
+    case TypeCode::Array:
+        s->ArrayContent = std::make_unique<TArrayContent>();
+        s->ArrayContent->SetLow(d.Address);
+        s->ArrayContent->SetHigh(d.Owner);
+        ++i;
+        s->Target = ReadType(i);
+        break;
+    case TypeCode::Struct:
+    case TypeCode::Union:
+        if (TSymbol* aggregate = ReadAggregate(i)) {
+            s->Target = aggregate;
+            aggregate->TypeCode = s->TypeCode;
+            aggregate->BaseClass = s->BaseClass;
+        }
+        break;
+    case TypeCode::Sbit:
+        if (ReadsBitDescriptors() && d.Kind == RecordKind::Descriptor) {
+            s->BitPos = d.TypeCode;
+            s->BitWidth = 1;
+        }
+        break;
+    default:
+        CountError();
+        break;
+    }
+}
+
+int64_t TLibraryReaderBase::FindDefinition(uint8_t kind, int32_t id, int64_t from)
+{
+    auto& index = kind == RecordKind::Aggregate ? m_aggregatePositions : m_typedefPositions;
+    auto it = index.find(id);
+    if (it == index.end())
+        return -1;
+    const std::vector<int64_t>& positions = it->second;
+    // A definition read as something else may have been marked consumed since; such records no longer count.
+    auto stillDefinition = [&](int64_t p) {
+        SpendWork();
+        return LinksAt(p).Kind == kind;
+    };
+    const auto split = std::lower_bound(positions.begin(), positions.end(), from);
+    for (auto p = split; p != positions.end(); ++p) {
+        if (stillDefinition(*p))
+            return *p;
+    }
+    for (auto p = positions.begin(); p != split; ++p) {
+        if (stillDefinition(*p))
+            return *p;
+    }
+    return -1;
+}
+
+TSymbol* TLibraryReaderBase::ReadAggregate(int64_t& i)
+{
+    const int32_t id = LinksAt(i).Address;
+    if (auto it = AggregatesById.find(id); it != AggregatesById.end())
+        return it->second;
+    const int64_t definition = FindDefinition(RecordKind::Aggregate, id, i);
+    if (definition < 0) {
+        CountError();
+        return nullptr;
+    }
+    NestingGuard guard(*this);
+    if (!guard.ok())
+        return nullptr;
+
+    TSymbol* aggregate = NewSymbol();
+    aggregate->Members = std::make_unique<SymbolList>();
+    AggregatesById.emplace(id, aggregate);
+
+    const uint32_t memberCount = LinksAt(definition).Index;
+    int64_t j = definition;
+    for (uint32_t m = 0; m < memberCount; ++m) {
+        do {
+            ++j;
+            SpendWork();
+        } while (LinksAt(j).Kind != RecordKind::Member);
+        ++j;
+        TSymbol* member = ReadType(j);
+        if (!member)
+            continue;
+        aggregate->Members->push_back(member);
+        aggregate->Size = int32_t(uint32_t(aggregate->Size) + uint32_t(member->Size));
+        if (member->TypeCode != TypeCode::BitFieldGroup)
+            continue;
+        member->Members = std::make_unique<SymbolList>();
+        const uint32_t bitCount = LinksAt(j).Index;
+        for (uint32_t b = 0; b < bitCount; ++b) {
+            ++j;
+            member->Members->push_back(ReadBitField(j));
+        }
+    }
+    return aggregate;
 }
 
 const ConstValueRecord& TLibraryReaderBase::ConstValueAt(int64_t index) const
 {
-    if (index < 0 || uint64_t(index) >= m_constValues.size())
+    if (index < 0 || uint64_t(index) >= m_file.ConstValues.size())
         Fail("constant-value index out of range");
-    return m_constValues[size_t(index)];
+    return m_file.ConstValues[size_t(index)];
 }
 
-void TLibraryReaderBase::BuildInitialValues(std::span<const ConstValueRecord> constValues, bool padStructs)
+void TLibraryReaderBase::BuildInitialValues()
 {
-    m_constValues = constValues;
-    m_padStructs = padStructs;
     for (const auto& entry : AggregateConstants.entries()) {
         TSymbol* constant = entry.object;
         constant->InitValues = std::make_unique<SymbolList>();
@@ -166,7 +517,7 @@ void TLibraryReaderBase::BuildInitValue(TSymbol* node, InitCursor& c)
         for (TSymbol* member : *node->Members) {
             if (ErrorCount > 0)
                 return;
-            if (m_padStructs && member->Alignment > 1) {
+            if (PadsStructs() && member->Alignment > 1) {
                 const int64_t rest = ((c.offset % member->Alignment) + member->Alignment) % member->Alignment;
                 if (rest != 0) {
                     TSymbol* padding = NewSymbol();
@@ -213,10 +564,10 @@ TSymbol* TLibraryReaderBase::FillInitBytes(int64_t size, std::array<uint8_t, 8>&
         ++filled;
     };
     while (filled < size) {
-        if (c.valueIndex < 0 || uint64_t(c.valueIndex) >= m_constValues.size())
+        if (c.valueIndex < 0 || uint64_t(c.valueIndex) >= m_file.ConstValues.size())
             return nullptr;
         SpendWork();
-        const ConstValueRecord& rec = m_constValues[size_t(c.valueIndex)];
+        const ConstValueRecord& rec = m_file.ConstValues[size_t(c.valueIndex)];
         switch (rec.Kind) {
         case ConstValueKind::Bytes4:
         case ConstValueKind::BytesN: {

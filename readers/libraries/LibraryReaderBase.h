@@ -1,6 +1,8 @@
 #pragma once
 
+#include "readers/libraries/AnsiText.h"
 #include "readers/libraries/ConstValueRecord.h"
+#include "readers/libraries/LibraryRecordCodes.h"
 #include "readers/libraries/SymbolStore.h"
 #include "readers/libraries/SymbolTexts.h"
 
@@ -10,20 +12,32 @@
 #include <cstdint>
 #include <span>
 #include <unordered_map>
+#include <vector>
 
-// What the enhanced and the classic library reader share: the caller's lists, the index lists that
+class LibraryFile;
+
+// What the enhanced and the classic library reader share: loading, the caller's lists, the index lists that
 // records refer into (all lookups checked), the error count, the limits that keep a hostile file from
-// making the reader recurse, loop or allocate without bound, and the building of initial values.
+// making the reader recurse, loop or allocate without bound, the main pass, the decoding of the record
+// flags, the descriptor and aggregate walks, and the building of initial values. Each reader supplies
+// what its layout decides: how variables, functions and type records are read, and the format's rules.
 class TLibraryReaderBase
 {
 public:
-    explicit TLibraryReaderBase(SymbolStore* symbolOwner);
     virtual ~TLibraryReaderBase() = default;
     TLibraryReaderBase(const TLibraryReaderBase&) = delete;
     TLibraryReaderBase& operator=(const TLibraryReaderBase&) = delete;
 
     // The reader appends to these lists only through their virtual addObject; they stay the caller's.
     void SetOutputLists(SymbolStringList* variables, SymbolStringList* types, SymbolStringList* functions);
+
+    // 0 when the file was loaded and read (whatever ErrorCount is); 1 when an output list is unset, the file
+    // cannot be loaded, or its records are too inconsistent to read on (what was listed until then stays).
+    int LoadFromFile(const QString& fileName, bool clearVarAddresses);
+    // The same over a file's bytes already in memory.
+    int LoadFromData(const QByteArray& data, bool clearVarAddresses);
+    void Clear();
+    int LoadQclFile(const QString& fileName, uint8_t mode);
 
     // Why the last load gave 1; empty after a successful load.
     const QString& errorString() const { return m_errorString; }
@@ -48,6 +62,26 @@ protected:
     // Deepest nesting of type records the readers follow.
     static constexpr int MaxNesting = 256;
 
+    // The fields of a record the shared walks read. Addresses are taken as 32-bit signed numbers: there
+    // they are ids and bounds, not addresses.
+    struct RecordLinks
+    {
+        uint8_t Kind = 0;
+        uint8_t TypeCode = 0;
+        uint16_t Index = 0;
+        int32_t Address = 0;
+        int32_t Owner = 0;
+    };
+
+    // Pointers, arrays, structs and unions: the record after theirs describes them.
+    static constexpr bool HasDescriptor(uint8_t typeCode)
+    {
+        return typeCode >= TypeCode::Pointer && typeCode <= TypeCode::Union;
+    }
+
+    // Which locals get automatic storage: every variable, or only variables without an address.
+    enum class AutomaticLocals { Always, WithoutAddress };
+
     class NestingGuard
     {
     public:
@@ -60,6 +94,33 @@ protected:
         TLibraryReaderBase& m_reader;
         bool m_ok;
     };
+
+    // file is the reader's own file model, a member of the derived reader.
+    TLibraryReaderBase(SymbolStore* symbolOwner, LibraryFile& file);
+
+    // What each reader supplies.
+    virtual void ClearFormatState() { }
+    virtual int64_t RecordCount() const = 0;
+    virtual int64_t ExternCount() const = 0;
+    // The record at i; an index outside the records throws.
+    virtual RecordLinks LinksAt(int64_t i) = 0;
+    virtual void MarkConsumed(int64_t i) = 0;
+    // File names, definition positions and externs, before the main pass.
+    virtual void PrepareRecords() = 0;
+    virtual TSymbol* ReadVariable(int64_t& i) = 0;
+    virtual TSymbol* ReadFunction(int64_t& i) = 0;
+    virtual TSymbol* ReadType(int64_t& i) = 0;
+    virtual TSymbol* ReadBitField(int64_t i) = 0;
+    // A record kind of the main pass that only one format has.
+    virtual void ReadOtherRecord(uint8_t /*kind*/, int64_t /*i*/) { }
+    // A descriptor that one format reads in its own way; true when it did.
+    virtual bool ReadOwnDescriptor(int64_t& /*i*/, TSymbol* /*s*/, const RecordLinks& /*d*/) { return false; }
+    // Whether an sbit variable's descriptor gives its bit position.
+    virtual bool ReadsBitDescriptors() const { return true; }
+    // Whether clearing variable addresses clears one in this memory space.
+    virtual bool ClearsAddressInSpace(uint8_t /*space*/) const { return true; }
+    // Whether initial values of structs get padding elements before aligned members.
+    virtual bool PadsStructs() const = 0;
 
     void ClearState();
     // Symbol and work limits of one load, scaled to the numbers of records in the file.
@@ -79,13 +140,36 @@ protected:
     TSymbol* SymbolOrExtern(int64_t index) const;
     TSymbol* FindFunctionTypeById(int32_t id) const;
 
-    // Adds a file name record to SourceFiles or (once, ignoring case) to IncludeFiles.
-    void AddSourceFile(const QString& name) { SourceFiles.append(name); }
-    void AddIncludeFile(const QString& name);
-
-    // Builds InitValues of every symbol in AggregateConstants from the constant-value records.
-    // The enhanced format pads struct members to their alignment; the classic one does not.
-    void BuildInitialValues(std::span<const ConstValueRecord> constValues, bool padStructs);
+    // SourceFiles: the names of the first run of source-file records; IncludeFiles: the include-file
+    // records right after it, each once. Also notes where each aggregate (and, with indexTypedefs,
+    // each typedef) is defined.
+    template <typename Records> void ReadFileNames(const Records& symbols, bool indexTypedefs);
+    // One extern symbol per extern record.
+    template <typename Externs> void ReadExterns(const Externs& externs);
+    // The fields every symbol takes from its record.
+    template <typename Record> void CommonFields(TSymbol* s, const Record& r);
+    // The symbol of a function's first record, with its address as the format reads it.
+    template <typename Record> TSymbol* ReadFunctionHead(const Record& head, int64_t address);
+    // Volatile, const and public of a type record.
+    void ReadTypeFlags(TSymbol* s, uint32_t flags);
+    // Owner, flags and scope of a variable, constant or parameter record. True when the owner was found
+    // by its function-type id: the record's variable is then a parameter of a function type, not listed.
+    bool ReadVariableFlags(TSymbol* s, uint32_t flags, int32_t owner, AutomaticLocals locals);
+    // A constant's value: a scalar takes it inline (eight bytes when the format keeps them), any other public
+    // constant has it built after the pass.
+    void ReadConstantValue(TSymbol* s, int32_t valueIndex, bool eightByteValues);
+    // What an indirect variable becomes: a pointer to its type (to an array's elements).
+    void FinishVariable(TSymbol* s);
+    // A function type at s: its id, its return type from the next record, then its parameters.
+    void ReadFunctionType(int64_t& i, TSymbol* s, int32_t id, uint32_t parameterCount);
+    void ReadFunctionParameters(int64_t& i, uint32_t count);
+    void ReadDescriptor(int64_t& i, TSymbol* s);
+    TSymbol* ReadAggregate(int64_t& i);
+    // A bit-field record of a bit-field group.
+    template <typename Record> TSymbol* BitFieldFrom(const Record& r);
+    // First record of the kind with this id (Address for aggregates, Owner for typedefs), searched from
+    // `from` to the end and then from the start; -1 for none.
+    int64_t FindDefinition(uint8_t kind, int32_t id, int64_t from);
 
 private:
     struct InitCursor
@@ -96,6 +180,11 @@ private:
         int cursor = 1;
     };
 
+    int ReadLoadedFile(bool clearVarAddresses);
+    void MainPass(bool clearVarAddresses);
+
+    // Builds InitValues of every symbol in AggregateConstants from the constant-value records.
+    void BuildInitialValues();
     void BuildInitValue(TSymbol* node, InitCursor& c);
     void BuildLeaf(TSymbol* leaf, InitCursor& c);
     // Fills up to size bytes of the leaf (only the first eight are kept); returns a pointer element when one
@@ -103,11 +192,128 @@ private:
     TSymbol* FillInitBytes(int64_t size, std::array<uint8_t, 8>& bytes, InitCursor& c);
     const ConstValueRecord& ConstValueAt(int64_t index) const;
 
-    std::span<const ConstValueRecord> m_constValues;
-    bool m_padStructs = false;
+    LibraryFile& m_file;
     int m_nesting = 0;
     uint64_t m_symbolsLeft = 0;
     uint64_t m_workLeft = 0;
     QSet<QString> m_includeKeys;
+    // Positions of the aggregate and typedef definition records by id, so that looking one up does not
+    // scan the whole file each time.
+    std::unordered_map<int32_t, std::vector<int64_t>> m_aggregatePositions;
+    std::unordered_map<int32_t, std::vector<int64_t>> m_typedefPositions;
     QString m_errorString;
+};
+
+template <typename Records> void TLibraryReaderBase::ReadFileNames(const Records& symbols, bool indexTypedefs)
+{
+    size_t i = 0;
+    while (i < symbols.size() && symbols[i].Kind != RecordKind::SourceFile)
+        ++i;
+    for (; i < symbols.size() && symbols[i].Kind == RecordKind::SourceFile; ++i)
+        SourceFiles.append(ansiToQString(symbols[i].Name));
+    for (; i < symbols.size() && symbols[i].Kind == RecordKind::IncludeFile; ++i) {
+        const QString name = ansiToQString(symbols[i].Name);
+        const QString key = name.toUpper();
+        if (!m_includeKeys.contains(key)) {
+            m_includeKeys.insert(key);
+            IncludeFiles.append(name);
+        }
+    }
+
+    for (size_t k = 0; k < symbols.size(); ++k) {
+        if (symbols[k].Kind == RecordKind::Aggregate)
+            m_aggregatePositions[int32_t(symbols[k].Address)].push_back(int64_t(k));
+        else if (indexTypedefs && symbols[k].Kind == RecordKind::TypedefDefinition)
+            m_typedefPositions[symbols[k].Owner].push_back(int64_t(k));
+    }
+}
+
+template <typename Externs> void TLibraryReaderBase::ReadExterns(const Externs& externs)
+{
+    for (const auto& r : externs) {
+        TSymbol* s = NewSymbol();
+        s->Name = ansiToQString(r.Name);
+        if (!r.Text2.empty())
+            s->Text2 = ansiToQString(r.Text2);
+        s->TypeCode = TypeFromFileCode(r.TypeCode);
+        SetSymbolBaseType(s);
+        s->Size = int32_t(r.Size);
+        s->FileName = SourceFile(r.FileIndex);
+        s->StorageClass = StorageClass::Extern;
+        ExternSymbols.push_back(s);
+    }
+}
+
+template <typename Record> void TLibraryReaderBase::CommonFields(TSymbol* s, const Record& r)
+{
+    s->Name = ansiToQString(r.Name);
+    if (!r.Text2.empty())
+        s->Text2 = ansiToQString(r.Text2);
+    s->TypeCode = TypeFromFileCode(r.TypeCode);
+    s->MemorySpace = r.Space & 0x0F;
+    s->Extra1 = r.Extra1;
+    s->Extra2 = r.Extra2;
+}
+
+template <typename Record> TSymbol* TLibraryReaderBase::ReadFunctionHead(const Record& head, int64_t address)
+{
+    TSymbol* s = NewSymbol();
+    s->FuncContent = std::make_unique<TFuncContent>();
+    s->SetSymbolClass(SymbolClass::Function);
+    CommonFields(s, head);
+    s->FileName = SourceFile(head.Index);
+    s->Address = address;
+    if (head.Owner >= 0)
+        s->Owner = SymbolAt(head.Owner);
+    if (head.Flags & SymbolFlag::Static)
+        s->StorageClass = StorageClass::Static;
+    if (head.Flags & SymbolFlag::Public)
+        s->IsPublic = true;
+    return s;
+}
+
+template <typename Record> TSymbol* TLibraryReaderBase::BitFieldFrom(const Record& r)
+{
+    if (r.Kind != RecordKind::Descriptor)
+        CountError();
+    TSymbol* bit = NewSymbol();
+    bit->BitPos = r.TypeCode;
+    bit->BitWidth = r.Alignment;
+    bit->Size = int32_t(r.Size);
+    bit->Name = ansiToQString(r.Name);
+    if (!r.Text2.empty())
+        bit->Text2 = ansiToQString(r.Text2);
+    bit->BaseClass = BaseClass::BitField;
+    return bit;
+}
+
+// The record access of one format's reader over its file model.
+template <typename FileModel> class LibraryRecordReader : public TLibraryReaderBase
+{
+public:
+    FileModel File;
+
+protected:
+    using Record = typename decltype(FileModel::Symbols)::value_type;
+
+    LibraryRecordReader(SymbolStore* symbolOwner, int32_t generation)
+        : TLibraryReaderBase(symbolOwner, File)
+        , File(generation)
+    { }
+
+    Record& RecordAt(int64_t i)
+    {
+        if (i < 0 || uint64_t(i) >= File.Symbols.size())
+            Fail("record index out of range");
+        return File.Symbols[size_t(i)];
+    }
+
+    int64_t RecordCount() const override { return int64_t(File.Symbols.size()); }
+    int64_t ExternCount() const override { return int64_t(File.Externs.size()); }
+    RecordLinks LinksAt(int64_t i) override
+    {
+        const Record& r = RecordAt(i);
+        return { r.Kind, r.TypeCode, r.Index, int32_t(r.Address), r.Owner };
+    }
+    void MarkConsumed(int64_t i) override { RecordAt(i).Kind = RecordKind::Consumed; }
 };

@@ -35,3 +35,35 @@ constexpr uint8_t UsesGlobal = 13;
 // Never stored: marks records already read out of order, so the main pass passes over them.
 constexpr uint8_t Consumed = 18;
 } // namespace RecordKind
+
+// Load modes of both formats: which sections a file model reads.
+namespace LoadMode {
+constexpr uint8_t All = 0;
+constexpr uint8_t SymbolsOnly = 1;
+constexpr uint8_t Code = 2;
+constexpr uint8_t ConstValues = 3;
+// General information, symbols, externs and constant values: the mode the readers use.
+constexpr uint8_t Symbols = 4;
+constexpr uint8_t Debug = 5;
+constexpr uint8_t GeneralInfo = 6;
+constexpr uint8_t FileNames = 7;
+
+constexpr bool readsSymbols(uint8_t mode)
+{
+    return mode == All || mode == SymbolsOnly || mode == Symbols || mode == Debug || mode == FileNames;
+}
+constexpr bool readsConstValues(uint8_t mode)
+{
+    return mode == All || mode == ConstValues || mode == Symbols;
+}
+// The two magic letters after the format's prefix: "DG" for a debug file, "CL" for a library; the
+// general-information mode takes either letter of each pair.
+constexpr bool magicTailMatches(uint8_t first, uint8_t second, uint8_t mode)
+{
+    if (mode == Debug)
+        return first == 'D' && second == 'G';
+    if (mode == GeneralInfo)
+        return (first == 'C' || first == 'D') && (second == 'L' || second == 'G');
+    return first == 'C' && second == 'L';
+}
+} // namespace LoadMode

@@ -17,14 +17,4 @@ constexpr uint8_t NoAlignment = 0xFF;
 constexpr int32_t SbitDescriptorVersion = 1;
 constexpr int32_t PointerFlagVersion = 2;
 
-// Load modes: which sections TQCLFile::LoadFromFile reads.
-constexpr uint8_t ModeAll = 0;
-constexpr uint8_t ModeSymbolsOnly = 1;
-constexpr uint8_t ModeCode = 2;
-constexpr uint8_t ModeConstValues = 3;
-// General information, symbols, externs and constant values: the mode the readers use.
-constexpr uint8_t ModeSymbols = 4;
-constexpr uint8_t ModeDebug = 5;
-constexpr uint8_t ModeGeneralInfo = 6;
-constexpr uint8_t ModeFileNames = 7;
 } // namespace qcl

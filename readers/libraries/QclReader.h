@@ -3,12 +3,9 @@
 #include "readers/libraries/LibraryReaderBase.h"
 #include "readers/libraries/QclFile.h"
 
-#include <unordered_map>
-#include <vector>
-
 // Turns one .qcl file into symbols and lists the public variables and constants, typedefs and functions
 // in the caller's output lists.
-class TQclReader : public TLibraryReaderBase
+class TQclReader : public LibraryRecordReader<TQCLFile>
 {
 public:
     // The function-record rules this reader follows are those of generation 5.
@@ -16,37 +13,15 @@ public:
 
     explicit TQclReader(SymbolStore* symbolOwner);
 
-    // 0 when the file was loaded and read (whatever ErrorCount is); 1 when an output list is unset, the file
-    // cannot be loaded, or its records are too inconsistent to read on (what was listed until then stays).
-    int LoadFromFile(const QString& fileName, bool clearVarAddresses);
-    // The same over file contents already in memory (the fuzz target and benchmarks use it).
-    int LoadFromData(const QByteArray& data, bool clearVarAddresses);
-    void Clear();
-    int LoadQclFile(const QString& fileName, uint8_t mode);
-
-    TQCLFile File;
+protected:
+    void PrepareRecords() override;
+    TSymbol* ReadVariable(int64_t& i) override;
+    TSymbol* ReadFunction(int64_t& i) override;
+    TSymbol* ReadType(int64_t& i) override;
+    TSymbol* ReadBitField(int64_t i) override { return BitFieldFrom(RecordAt(i)); }
+    bool ReadsBitDescriptors() const override;
+    bool PadsStructs() const override { return false; }
 
 private:
-    using Record = qcl::TSymbolQCLStruct;
-
-    int ReadLoadedFile(bool clearVarAddresses);
-    Record& RecordAt(int64_t i);
-    void ReadFileNames();
-    void ReadExterns();
-    void MainPass(bool clearVarAddresses);
-    void CommonFields(TSymbol* s, const Record& r);
     void TypeDetails(TSymbol* s, const Record& r);
-
-    TSymbol* ReadVariable(int64_t& i);
-    TSymbol* ReadFunction(int64_t& i);
-    TSymbol* ReadType(int64_t& i);
-    void ReadDescriptor(int64_t& i, TSymbol* s);
-    TSymbol* ReadAggregate(int64_t& i);
-    void ReadFunctionParameters(int64_t& i, uint32_t count);
-
-    // First kind 2 record with this id, searched from `from` to the end and then from the start; -1 for none.
-    int64_t FindAggregateDefinition(int32_t id, int64_t from);
-
-    // Positions of the aggregate definition records by id, so that a lookup does not scan the whole file.
-    std::unordered_map<int32_t, std::vector<int64_t>> m_aggregatePositions;
 };

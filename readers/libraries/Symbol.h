@@ -71,6 +71,16 @@ constexpr uint8_t Function = 4;
 constexpr uint8_t Typedef = 5;
 } // namespace SymbolClass
 
+// Values of TSymbol::Scope.
+namespace SymbolScope {
+enum Value : uint8_t { Unknown = 0, Global = 1, Local = 2, Parameter = 3 };
+} // namespace SymbolScope
+
+// Values of TSymbol::StorageClass.
+namespace StorageClass {
+enum Value : uint8_t { None = 0, Automatic = 1, Static = 3, Extern = 4, Typedef = 5 };
+} // namespace StorageClass
+
 class TArrayContent
 {
 public:

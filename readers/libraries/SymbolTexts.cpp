@@ -130,7 +130,7 @@ void SymbolTextBuilder::BuildSymbolDisplayText(TSymbol* s)
         s->DisplayText.clear();
         break;
     default:
-        if (s->StorageClass == 5)
+        if (s->StorageClass == StorageClass::Typedef)
             s->DisplayText = TypedefPrefix;
         else if (s->SymbolClass == SymbolClass::TypeNode || s->SymbolClass == SymbolClass::Variable)
             s->DisplayText = VariablePrefix;

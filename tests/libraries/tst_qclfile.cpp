@@ -1,7 +1,7 @@
 #include "fixtures/QclWriter.h"
 #include "readers/libraries/AnsiText.h"
+#include "readers/libraries/LibraryRecordCodes.h"
 #include "readers/libraries/QclFile.h"
-#include "readers/libraries/QclFormat.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,7 +16,7 @@ struct Loaded
     std::unique_ptr<TQCLFile> file;
 };
 
-Loaded load(const QByteArray& bytes, std::uint8_t mode = qcl::ModeSymbols)
+Loaded load(const QByteArray& bytes, std::uint8_t mode = LoadMode::Symbols)
 {
     Loaded loaded;
     loaded.file = std::make_unique<TQCLFile>(5);
@@ -164,13 +164,13 @@ private slots:
         QclWriter w = smallLibrary();
         w.magic = "QDG";
         w.code = QByteArray(24, '\x03');
-        Loaded loaded = load(w.bytes(), qcl::ModeDebug);
+        Loaded loaded = load(w.bytes(), LoadMode::Debug);
         QCOMPARE(loaded.result, 0);
         QCOMPARE(loaded.file->Code.size(), std::size_t(2));
         QCOMPARE(std::get<qcl::TDebugCodeStruct>(loaded.file->Code[1]).Words[2], std::uint16_t(0x0303));
         QCOMPARE(loaded.file->ConstValues.size(), std::size_t(0));
         w.terminator = 0;
-        QCOMPARE(load(w.bytes(), qcl::ModeDebug).result, 1);
+        QCOMPARE(load(w.bytes(), LoadMode::Debug).result, 1);
     }
 
     void fileNameMode()
@@ -184,14 +184,14 @@ private slots:
         QclWriter::Extern e;
         e.name = "E";
         w.externs.push_back(e);
-        Loaded loaded = load(w.bytes(), qcl::ModeFileNames);
+        Loaded loaded = load(w.bytes(), LoadMode::FileNames);
         QCOMPARE(loaded.result, 0);
         QCOMPARE(loaded.file->Symbols.size(), std::size_t(3));
         QCOMPARE(loaded.file->Externs.size(), std::size_t(1));
 
         w.add(QclWriter::variable("V", 0, 2));
         w.add(QclWriter::variable("W", 0, 2));
-        loaded = load(w.bytes(), qcl::ModeFileNames);
+        loaded = load(w.bytes(), LoadMode::FileNames);
         QCOMPARE(loaded.result, 0);
         QCOMPARE(loaded.file->Symbols.size(), std::size_t(4));
         QCOMPARE(loaded.file->Externs.size(), std::size_t(0));
@@ -234,7 +234,7 @@ private slots:
 
     void emptySections()
     {
-        Loaded loaded = load(QclWriter().bytes(), qcl::ModeAll);
+        Loaded loaded = load(QclWriter().bytes(), LoadMode::All);
         QCOMPARE(loaded.result, 0);
         QVERIFY(loaded.file->GeneralInfo.empty());
         QVERIFY(loaded.file->Symbols.empty());
@@ -318,13 +318,13 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         TQCLFile file(5);
-        QCOMPARE(file.LoadFromFile(dir.filePath("missing.qcl"), qcl::ModeSymbols), 1);
+        QCOMPARE(file.LoadFromFile(dir.filePath("missing.qcl"), LoadMode::Symbols), 1);
         QVERIFY(!file.errorString().isEmpty());
-        QCOMPARE(file.LoadFromFile(dir.path(), qcl::ModeSymbols), 1);
+        QCOMPARE(file.LoadFromFile(dir.path(), LoadMode::Symbols), 1);
         const QString path = dir.filePath("P16.qcl");
         QVERIFY(smallLibrary().save(path));
-        QCOMPARE(file.LoadFromFile(path, qcl::ModeSymbols), 0);
-        QCOMPARE(file.LoadFromFile(path, qcl::ModeSymbols), 0);
+        QCOMPARE(file.LoadFromFile(path, LoadMode::Symbols), 0);
+        QCOMPARE(file.LoadFromFile(path, LoadMode::Symbols), 0);
         QCOMPARE(file.Symbols.size(), std::size_t(4));
         file.Clear();
         QVERIFY(file.Symbols.empty());
