@@ -144,8 +144,7 @@ QWidget* MainWindow::createStartPage()
 
 void MainWindow::setupStartFeatures()
 {
-    m_aboutBox = new AboutBox(this);
-    m_tipOfDay = new TipOfDayDialog(this);
+    // The About box and the tips are built when first shown: most starts show neither.
     connect(action(ActionId::ShowTipsAndTricks), &QAction::triggered, this, [this] { actShowTipsAndTricksExecute(); });
     new ResizeHook(statusBar(), [this] { StatusBar1Resize(); });
     RestoreSettings();
@@ -154,11 +153,6 @@ void MainWindow::setupStartFeatures()
 
 void MainWindow::FormShowStart()
 {
-    const QString version = GetFileVersionText(QCoreApplication::applicationFilePath());
-    m_aboutBox->setLine(AboutBox::VersionLine, QStringLiteral("v.") + version);
-    m_aboutBox->setLine(AboutBox::NoticeLine,
-        QStringLiteral("Copyright \u00a9 %1 Tessmark. All rights reserved.").arg(QDate::currentDate().year()));
-    m_aboutBox->setLine(AboutBox::WebAddressLine, webAddress(QStringLiteral("AboutWebAddress")));
     FillStartPageRecent();
     m_startPage->AdvPanel1Resize();
     if (m_showTipsOnStartup) {
@@ -322,6 +316,14 @@ void MainWindow::StatusBar1Resize()
 
 void MainWindow::About1Click()
 {
+    if (!m_aboutBox) {
+        m_aboutBox = new AboutBox(this);
+        const QString version = GetFileVersionText(QCoreApplication::applicationFilePath());
+        m_aboutBox->setLine(AboutBox::VersionLine, QStringLiteral("v.") + version);
+        m_aboutBox->setLine(AboutBox::NoticeLine,
+            QStringLiteral("Copyright \u00a9 %1 Tessmark. All rights reserved.").arg(QDate::currentDate().year()));
+        m_aboutBox->setLine(AboutBox::WebAddressLine, webAddress(QStringLiteral("AboutWebAddress")));
+    }
     const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
     m_aboutBox->move(screen.center() - m_aboutBox->rect().center());
     m_aboutBox->exec();
@@ -329,6 +331,8 @@ void MainWindow::About1Click()
 
 void MainWindow::actShowTipsAndTricksExecute()
 {
+    if (!m_tipOfDay)
+        m_tipOfDay = new TipOfDayDialog(this);
     m_tipOfDay->setShowOnStartup(m_showTipsOnStartup);
     m_tipOfDay->exec();
     m_showTipsOnStartup = m_tipOfDay->showOnStartup();

@@ -18,5 +18,11 @@ int main(int argc, char* argv[])
     server.listen(channel);
     window.AttachInstanceServer(&server);
     window.show();
+    // For the start-up benchmark (bench/bench_startup.cpp): end once the window has been shown and
+    // painted, without closing it, so no settings are written and no shutdown is timed.
+    if (qEnvironmentVariableIsSet("PM_QUIT_AFTER_SHOW")) {
+        QCoreApplication::processEvents();
+        return 0;
+    }
     return app.exec();
 }

@@ -3,23 +3,79 @@
 #include "app/ActionRules.h"
 
 #include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QStyle>
+#include <functional>
 
 namespace AppIcons {
 
+namespace {
+
+// Makes its icon when it is first drawn or asked about. Most icons are not drawn at start (menus,
+// hidden pages), and a style's standard icon decodes every size it has at once.
+class LazyIconEngine : public QIconEngine
+{
+public:
+    explicit LazyIconEngine(std::function<QIcon()> make)
+        : m_make(std::move(make))
+    { }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    QString iconName() override { return icon().name(); }
+    bool isNull() override { return icon().isNull(); }
+    QIconEngine* clone() const override { return new LazyIconEngine(*this); }
+
+private:
+    const QIcon& icon()
+    {
+        if (m_make) {
+            m_icon = m_make();
+            m_make = nullptr;
+        }
+        return m_icon;
+    }
+
+    std::function<QIcon()> m_make;
+    QIcon m_icon;
+};
+
+QIcon lazy(std::function<QIcon()> make)
+{
+    return QIcon(new LazyIconEngine(std::move(make)));
+}
+
+} // namespace
+
 QIcon themed(const char* themeName, int fallbackStandardPixmap)
 {
-    const QIcon fallback = QApplication::style()->standardIcon(QStyle::StandardPixmap(fallbackStandardPixmap));
-    return QIcon::fromTheme(QLatin1String(themeName), fallback);
+    return lazy([name = QString::fromLatin1(themeName), fallbackStandardPixmap] {
+        const QIcon fallback = QApplication::style()->standardIcon(QStyle::StandardPixmap(fallbackStandardPixmap));
+        return QIcon::fromTheme(name, fallback);
+    });
 }
 
 namespace {
 
 // A closed box in the program's colours: the picture of a package.
-QIcon drawnPackage(const QColor& body)
+QIcon drawPackage(const QColor& body)
 {
     QIcon icon;
     for (int size : { 16, 24, 32, 48 }) {
@@ -56,6 +112,11 @@ QIcon drawnPackage(const QColor& body)
         icon.addPixmap(pixmap);
     }
     return icon;
+}
+
+QIcon drawnPackage(const QColor& body)
+{
+    return lazy([body] { return drawPackage(body); });
 }
 
 } // namespace
