@@ -3,80 +3,131 @@
 #include "readers/libraries/EnhancedQCLReader.h"
 #include "readers/libraries/LibraryFileData.h"
 #include "readers/libraries/MyHashedStringList.h"
+#include "readers/libraries/PublicNameScan.h"
 #include "readers/libraries/QclReader.h"
 
-#include <QDir>
-#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
+#include <tuple>
 
-// The register search's per-device step for both compiled-library formats: the public variable names of
-// one compiled device definition, timed over a compiler's worth of devices beside merely reading the
-// same files' bytes, the floor no reader can go below.
+// The register search's per-device step for both compiled-library formats, each timed in the same
+// iteration as the floor no reader can go below: merely reading the same files' bytes. The counters give
+// both times per run over all files and their ratio ("ratio"); the repetitions' median is the figure.
+//
+// Rows: 1,000 compiled device definitions of 1,500 registers (3 bits each, 6,000 public names a file), as
+// .eqcl and as .qcl; 250 definitions of 6,000 registers, in each format. The search's own scan, and the
+// full readers it used before, for comparison.
 
 namespace {
 
-// 1,000 compiled device definitions of 1,500 registers with 3 bits each (6,000 public names a file),
-// written once per run of the program, for each format.
-constexpr int Devices = 1000;
-constexpr int Registers = 1500;
-constexpr int BitsPerRegister = 3;
-
+using Format = PublicNameScan::Format;
 using Generator = QByteArray (*)(int registers, int bitsPerRegister, uint32_t seed);
+constexpr int BitsPerRegister = 3;
 
 struct DefinitionFiles
 {
     QTemporaryDir dir;
     QStringList paths;
     qint64 bytes = 0;
+    // What a user might type: a name every file declares (near its end), one that some declare near their
+    // start, and one that none declares, so that no file is done before its last record.
+    QStringList searched;
 
-    DefinitionFiles(Generator generate, const QString& extension)
+    DefinitionFiles(Generator generate, const QString& extension, int devices, int registers)
     {
-        for (int d = 0; d < Devices; ++d) {
+        for (int d = 0; d < devices; ++d) {
             const QString path = dir.filePath(QStringLiteral("P%1%2").arg(d).arg(extension));
-            const QByteArray data = generate(Registers, BitsPerRegister, uint32_t(d));
-            QFile f(path);
-            if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+            const QByteArray data = generate(registers, BitsPerRegister, uint32_t(d));
+            if (!fixtures::saveBytes(path, data))
                 qFatal("cannot write benchmark data");
             paths.append(path);
             bytes += data.size();
         }
+        searched = { QStringLiteral("DEVICE_ID"), QStringLiteral("reg0_0"), QStringLiteral("NO_SUCH_REGISTER") };
     }
 };
 
-DefinitionFiles& eqclFiles()
+DefinitionFiles& files(Format format, int devices, int registers)
 {
-    static DefinitionFiles instance(fixtures::enhanced::deviceDefinition, QStringLiteral(".eqcl"));
-    return instance;
-}
-
-DefinitionFiles& qclFiles()
-{
-    static DefinitionFiles instance(fixtures::QclWriter::deviceDefinition, QStringLiteral(".qcl"));
-    return instance;
-}
-
-// The floor: every file's bytes read into memory and nothing else.
-void readFileBytes(benchmark::State& state, const DefinitionFiles& f)
-{
-    for (auto _ : state) {
-        for (const QString& path : f.paths) {
-            QByteArray data;
-            QString error;
-            ReadLibraryFileData(path, data, error);
-            benchmark::DoNotOptimize(data.data());
-        }
+    static std::map<std::tuple<Format, int, int>, std::unique_ptr<DefinitionFiles>> made;
+    auto& f = made[{ format, devices, registers }];
+    if (!f) {
+        f = format == Format::Enhanced
+            ? std::make_unique<DefinitionFiles>(fixtures::enhanced::deviceDefinition, ".eqcl", devices, registers)
+            : std::make_unique<DefinitionFiles>(fixtures::QclWriter::deviceDefinition, ".qcl", devices, registers);
     }
+    return *f;
+}
+
+// The floor: every file's bytes read into memory as the readers read them, and nothing else.
+void readBytes(const DefinitionFiles& f)
+{
+    for (const QString& path : f.paths) {
+        QByteArray data;
+        QString error;
+        ReadLibraryFileData(path, data, error);
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+
+double secondsOf(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Times the floor and the work over the same files in every iteration, alternating which goes first.
+void againstTheFloor(benchmark::State& state, const DefinitionFiles& f, const std::function<void()>& work)
+{
+    double floor = 0;
+    double measured = 0;
+    bool floorFirst = true;
+    for (auto _ : state) {
+        if (floorFirst) {
+            floor += secondsOf([&] { readBytes(f); });
+            measured += secondsOf(work);
+        } else {
+            measured += secondsOf(work);
+            floor += secondsOf([&] { readBytes(f); });
+        }
+        floorFirst = !floorFirst;
+    }
+    const auto runs = double(state.iterations());
+    state.counters["floor_ms"] = floor / runs * 1000;
+    state.counters["ms"] = measured / runs * 1000;
+    state.counters["ratio"] = measured / floor;
     state.SetBytesProcessed(state.iterations() * f.bytes);
 }
 
-// What the register search does per device: a fresh owner, hashed list and reader, one load.
-template <typename Reader> void readPublicVariableNames(benchmark::State& state, const DefinitionFiles& f)
+// What the register search does per device: one scan and one query for the whole run.
+void BM_SearchScan(benchmark::State& state, Format format, int devices, int registers)
 {
-    int64_t names = 0;
-    for (auto _ : state) {
+    const DefinitionFiles& f = files(format, devices, registers);
+    PublicNameScan scan;
+    NameQuery query(f.searched);
+    int64_t found = 0;
+    againstTheFloor(state, f, [&] {
+        for (const QString& path : f.paths) {
+            if (scan.ScanFile(format, path, query) != 0)
+                qFatal("scan failed: %s", qPrintable(scan.errorString()));
+            found += query.FoundCount();
+        }
+    });
+    benchmark::DoNotOptimize(found);
+}
+
+// What the search did before: a fresh owner, hashed list and full reader per device.
+template <typename Reader> void fullReader(benchmark::State& state, Format format, int devices, int registers)
+{
+    const DefinitionFiles& f = files(format, devices, registers);
+    int64_t found = 0;
+    againstTheFloor(state, f, [&] {
         for (const QString& path : f.paths) {
             SymbolStore owner;
             TMyHashedStringList variables;
@@ -86,37 +137,38 @@ template <typename Reader> void readPublicVariableNames(benchmark::State& state,
             Reader reader(&owner);
             reader.SetOutputLists(&variables, &types, &functions);
             if (reader.LoadFromFile(path, false) != 0)
-                state.SkipWithError("load failed");
-            names += variables.count();
+                qFatal("load failed");
+            for (const QString& name : f.searched)
+                found += variables.indexOf(name) >= 0 ? 1 : 0;
         }
-    }
-    state.SetBytesProcessed(state.iterations() * f.bytes);
-    state.counters["names/file"] = benchmark::Counter(double(names) / double(state.iterations() * Devices));
+    });
+    benchmark::DoNotOptimize(found);
 }
 
-void BM_ReadFileBytes(benchmark::State& state)
+void BM_FullReader(benchmark::State& state, Format format, int devices, int registers)
 {
-    readFileBytes(state, eqclFiles());
+    if (format == Format::Enhanced)
+        fullReader<TEnhancedQCLReader>(state, format, devices, registers);
+    else
+        fullReader<TQclReader>(state, format, devices, registers);
 }
 
-void BM_ReadPublicVariableNames(benchmark::State& state)
+// Each figure is the median of five runs of four passes over the files; the full readers take one pass.
+void Runs(benchmark::internal::Benchmark* b)
 {
-    readPublicVariableNames<TEnhancedQCLReader>(state, eqclFiles());
+    b->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
-void BM_ReadFileBytesQcl(benchmark::State& state)
+void OneRun(benchmark::internal::Benchmark* b)
 {
-    readFileBytes(state, qclFiles());
-}
-
-void BM_ReadPublicVariableNamesQcl(benchmark::State& state)
-{
-    readPublicVariableNames<TQclReader>(state, qclFiles());
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 }
 
 } // namespace
 
-BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ReadPublicVariableNames)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadFileBytesQcl)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ReadPublicVariableNamesQcl)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_SearchScan, eqcl_1000x1500, Format::Enhanced, 1000, 1500)->Apply(Runs);
+BENCHMARK_CAPTURE(BM_SearchScan, qcl_1000x1500, Format::Classic, 1000, 1500)->Apply(Runs);
+BENCHMARK_CAPTURE(BM_SearchScan, eqcl_250x6000, Format::Enhanced, 250, 6000)->Apply(Runs);
+BENCHMARK_CAPTURE(BM_SearchScan, qcl_250x6000, Format::Classic, 250, 6000)->Apply(Runs);
+BENCHMARK_CAPTURE(BM_FullReader, eqcl_1000x1500, Format::Enhanced, 1000, 1500)->Apply(OneRun);
+BENCHMARK_CAPTURE(BM_FullReader, qcl_1000x1500, Format::Classic, 1000, 1500)->Apply(OneRun);

@@ -1,19 +1,15 @@
-#include "readers/libraries/EnhancedQCLReader.h"
-#include "readers/libraries/MyHashedStringList.h"
+#include "tests/libraries/NameScanCheck.h"
 
 #include <cstddef>
 #include <cstdint>
 
-// Loads arbitrary bytes as an .eqcl file the way the register search does, and looks a name up.
+// Arbitrary bytes as an .eqcl file: the full reader against the public-name scan the register search
+// drives (they must list the same names and fail alike), and the reader clearing variable addresses.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SymbolStore owner;
-    TMyHashedStringList variables;
-    variables.SetHashing(true);
-    SymbolStringList types;
-    SymbolStringList functions;
-    TEnhancedQCLReader reader(&owner);
-    reader.SetOutputLists(&variables, &types, &functions);
-    reader.LoadFromData(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), false);
-    return variables.indexOf(QStringLiteral("PORTA")) >= -1 ? 0 : 1;
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    abortUnlessScanAgrees(bytes, PublicNameScan::Format::Enhanced);
+    FullReading clearing(PublicNameScan::Format::Enhanced);
+    clearing.reader->LoadFromData(bytes, true);
+    return 0;
 }

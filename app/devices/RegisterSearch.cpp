@@ -4,10 +4,7 @@
 #include "app/devices/DeviceListOps.h"
 #include "model/CompilerInfo.h"
 #include "model/LibraryPackage.h"
-#include "readers/libraries/EnhancedQCLReader.h"
-#include "readers/libraries/MyHashedStringList.h"
-#include "readers/libraries/QclReader.h"
-#include "readers/libraries/SymbolStore.h"
+#include "readers/libraries/PublicNameScan.h"
 
 namespace {
 
@@ -19,20 +16,6 @@ bool IsBlankOrControl(QChar c)
 bool UsesEnhancedFormat(int Architecture)
 {
     return Architecture == ArchitecturePIC32 || Architecture == ArchitectureARM || Architecture == ArchitectureFT90x;
-}
-
-template <typename Reader>
-bool ReadWith(const QString& Path, SymbolStore& Owner, TMyHashedStringList& Variables, QString& Error)
-{
-    SymbolStringList types;
-    SymbolStringList functions;
-    Reader reader(&Owner);
-    reader.SetOutputLists(&Variables, &types, &functions);
-    if (reader.LoadFromFile(Path, false) != 0) {
-        Error = reader.errorString();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -53,25 +36,17 @@ QStringList CleanRegisterLines(const QStringList& Lines)
     return cleaned;
 }
 
-bool ReadCompiledDefinition(
-    int Architecture, const QString& Path, SymbolStore& Owner, TMyHashedStringList& Variables, QString& Error)
+bool CountRegisters(
+    int Architecture, const QString& Path, PublicNameScan& Scan, NameQuery& Query, int& K, QString& Error)
 {
-    Variables.clear();
-    Variables.SetHashing(true);
-    Error.clear();
-    if (UsesEnhancedFormat(Architecture))
-        return ReadWith<TEnhancedQCLReader>(Path, Owner, Variables, Error);
-    return ReadWith<TQclReader>(Path, Owner, Variables, Error);
-}
-
-int CountRegisters(const TMyHashedStringList& Variables, const QStringList& Names)
-{
-    int k = 0;
-    for (const QString& name : Names) {
-        if (Variables.indexOf(name) >= 0)
-            ++k;
+    const auto format
+        = UsesEnhancedFormat(Architecture) ? PublicNameScan::Format::Enhanced : PublicNameScan::Format::Classic;
+    if (Scan.ScanFile(format, Path, Query) != 0) {
+        Error = Scan.errorString();
+        return false;
     }
-    return k;
+    K = Query.FoundCount();
+    return true;
 }
 
 QString SkippedDevicesWarning()
@@ -94,6 +69,9 @@ int ApplyRegisterFilter(TLibraryPackage* Package, bool SelectMode, ISearchProgre
     const DefsFolderIndex defs(Package->Compiler);
     const int architecture = int(Package->Compiler.Architecture);
     const QString extension = Package->Compiler.LibraryExt;
+    // One scan and its buffers for every device of the run; the names are upper-cased once.
+    PublicNameScan scan;
+    NameQuery query(Names);
     bool warned = false;
     auto skip = [&](const QString& Line) {
         if (!warned) {
@@ -110,14 +88,10 @@ int ApplyRegisterFilter(TLibraryPackage* Package, bool SelectMode, ISearchProgre
         const QString file = defs.FilePath(fileName);
         if (file.isEmpty())
             return skip(QStringLiteral("%1: compiled definition \"%2\" is missing").arg(Device, fileName));
-        // Created and freed per device: one reader's symbols in memory at a time.
-        SymbolStore owner;
-        TMyHashedStringList variables;
         QString error;
-        if (!ReadCompiledDefinition(architecture, file, owner, variables, error))
+        if (!CountRegisters(architecture, file, scan, query, K, error))
             return skip(
                 QStringLiteral("%1: compiled definition \"%2\" cannot be read: %3").arg(Device, fileName, error));
-        K = CountRegisters(variables, Names);
         return true;
     });
 }

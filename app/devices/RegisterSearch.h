@@ -6,23 +6,19 @@
 #include <QStringList>
 #include <functional>
 
-class TMyHashedStringList;
-class SymbolStore;
+class NameQuery;
+class PublicNameScan;
 
 // Each line without its leading and trailing blanks and control characters (every character up to
 // U+0020); lines that are then empty are dropped. Blanks inside a line stay.
 QStringList CleanRegisterLines(const QStringList& Lines);
 
-// Lists the public variables of the compiled definition at Path in Variables (hashing on), their
-// symbols owned by Owner, with the compiled-library reader of the architecture's format (.eqcl for
-// PIC32, ARM and FT90x, .qcl for the others). False, with the reader's reason in Error, when the
-// reader gives up on the file.
-bool ReadCompiledDefinition(
-    int Architecture, const QString& Path, SymbolStore& Owner, TMyHashedStringList& Variables, QString& Error);
-
-// How many of the names, in order and each as often as it is given, are in Variables (letter case
-// ignored).
-int CountRegisters(const TMyHashedStringList& Variables, const QStringList& Names);
+// K := how many of the query's names, in order and each as often as it is given, the compiled
+// definition at Path declares as public variables (letter case ignored), read in the architecture's
+// format (.eqcl for PIC32, ARM and FT90x, .qcl for the others). False, with the format reader's reason
+// in Error, when that reader gives up on the file. One scan serves every file of a search.
+bool CountRegisters(
+    int Architecture, const QString& Path, PublicNameScan& Scan, NameQuery& Query, int& K, QString& Error);
 
 // The register search over the package's compiler: for each candidate its compiled definition
 // (install folder, "Defs", device name, the compiler's library extension) is read and the given

@@ -9,3 +9,14 @@ class CorruptLibraryError : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
+
+// What the readers and the public-name scan say when they give up on a file's records; both say the same.
+namespace LibraryFault {
+constexpr const char* RecordIndex = "record index out of range";
+constexpr const char* FileIndex = "file index out of range";
+constexpr const char* SymbolIndex = "symbol index out of range";
+constexpr const char* ExternIndex = "extern index out of range";
+constexpr const char* ConstValueIndex = "constant-value index out of range";
+constexpr const char* TooManySymbols = "the library describes more symbols than its records can hold";
+constexpr const char* EndlessReferences = "the library's records refer to one another without end";
+} // namespace LibraryFault

@@ -23,10 +23,10 @@ int TEnhancedQCLFile::Parse(const QByteArray& data, uint8_t mode, const QString&
     uint8_t magic[4];
     in.read(magic, 4);
     if (magic[0] != 'E' || magic[1] != 'Q' || !LoadMode::magicTailMatches(magic[2], magic[3], mode))
-        return Fail(QStringLiteral("not an enhanced compiled library"));
+        return Fail(QString::fromLatin1(LoadFault::NotEnhanced));
     Version = in.s32();
     if (Version < eqcl::MinVersion)
-        return Fail(QStringLiteral("unsupported version %1").arg(Version));
+        return Fail(QString::fromLatin1(LoadFault::UnsupportedVersion).arg(Version));
     const uint32_t generalInfoEnd = in.u32();
     const uint32_t symbolsEnd = in.u32();
     const uint32_t externsEnd = in.u32();
@@ -34,10 +34,10 @@ int TEnhancedQCLFile::Parse(const QByteArray& data, uint8_t mode, const QString&
     in.u32(); // the code section is never read here
     for (uint32_t end : { generalInfoEnd, symbolsEnd, externsEnd, constValuesEnd }) {
         if (end > in.size())
-            return Fail(QStringLiteral("section end beyond the end of the file"));
+            return Fail(QString::fromLatin1(LoadFault::SectionEndBeyondFile));
     }
 
-    auto truncatedText = [this] { return Fail(QStringLiteral("file ends inside a text")); };
+    auto truncatedText = [this] { return Fail(QString::fromLatin1(LoadFault::TruncatedText)); };
 
     while (in.pos() < generalInfoEnd) {
         eqcl::TGeneralInfoQcl r;

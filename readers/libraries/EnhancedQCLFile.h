@@ -1,5 +1,6 @@
 #pragma once
 
+#include "readers/libraries/EnhancedQclFormat.h"
 #include "readers/libraries/LibraryFile.h"
 
 // Record types of the enhanced format. The classic format has records of the same names with other
@@ -20,17 +21,16 @@ using TConstValQCLStruct = ConstValueRecord;
 inline void decodeSymbol(const uint8_t* p, TSymbolQCLStruct& r)
 {
     DecodeSymbolHead(p, r);
-    r.Alignment16 = le16(p + 14);
-    r.Address = le32(p + 16);
-    r.Owner = int32_t(le32(p + 20));
-    r.Size = le32(p + 24);
+    r.Alignment16 = le16(p + Alignment16Field);
+    r.Address = le32(p + SymbolField::Address);
+    r.Size = le32(p + SizeField);
 }
 inline void decodeExtern(const uint8_t* p, TExternStruct& r)
 {
     r.TypeCode = p[0];
     r.Unused = p[1];
     r.Size = le32(p + 2);
-    r.FileIndex = le32(p + 6);
+    r.FileIndex = le32(p + ExternFileIndexField);
 }
 
 } // namespace eqcl

@@ -62,7 +62,7 @@ TSymbol* TEnhancedQCLReader::ReadVariable(int64_t& i)
     if (s->IsIndirect) {
         ++i;
         s->Target = ReadType(i);
-    } else if (HasDescriptor(s->TypeCode)) {
+    } else if (TypeCode::hasDescriptor(s->TypeCode)) {
         ++i;
         ReadDescriptor(i, s);
     } else if (flags & SymbolFlag::TypedefReference) {
@@ -171,7 +171,7 @@ TSymbol* TEnhancedQCLReader::ReadType(int64_t& i)
 
     if (s->TypeCode == TypeCode::Function) {
         ReadFunctionType(i, s, int32_t(r.Address), r.Index);
-    } else if (HasDescriptor(s->TypeCode)) {
+    } else if (TypeCode::hasDescriptor(s->TypeCode)) {
         ++i;
         ReadDescriptor(i, s);
     }

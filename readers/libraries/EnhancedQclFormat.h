@@ -12,6 +12,10 @@ constexpr int32_t Alignment16Version = 3;
 constexpr uint32_t HeaderSize = 28;
 constexpr uint32_t SymbolFixedSize = 28;
 constexpr uint32_t ExternFixedSize = 10;
+// Where a symbol record keeps its 16-bit alignment and its size, and an extern record its file index.
+constexpr uint32_t Alignment16Field = 14;
+constexpr uint32_t SizeField = 24;
+constexpr uint32_t ExternFileIndexField = 6;
 constexpr uint32_t NoAddress = 0xFFFFFFFF;
 constexpr uint8_t NoAlignment8 = 0xFF;
 constexpr uint16_t NoAlignment16 = 0xFFFF;

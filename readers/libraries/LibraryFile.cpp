@@ -36,7 +36,7 @@ int LibraryFile::LoadFromData(const QByteArray& data, uint8_t mode, const QStrin
 {
     m_errorString.clear();
     if (data.size() > MaxLibraryFileSize)
-        return Fail(QStringLiteral("file too large"));
+        return Fail(QString::fromLatin1(LoadFault::TooLarge));
     try {
         m_data.push_back(data);
         return Parse(m_data.back(), mode, fileName);

@@ -10,6 +10,17 @@
 #include <string_view>
 #include <vector>
 
+// Why a file model gives up on a file's data; the public-name scan says the same.
+namespace LoadFault {
+constexpr const char* TooLarge = "file too large";
+constexpr const char* NotEnhanced = "not an enhanced compiled library";
+constexpr const char* NotClassic = "not a classic compiled library";
+// Takes the version read.
+constexpr const char* UnsupportedVersion = "unsupported version %1";
+constexpr const char* SectionEndBeyondFile = "section end beyond the end of the file";
+constexpr const char* TruncatedText = "file ends inside a text";
+} // namespace LoadFault
+
 // Records both formats lay out alike, but for the widths of some fields. Texts are views into the file
 // data that the file model keeps.
 struct GeneralInfoRecord
@@ -36,17 +47,33 @@ template <typename SizeType, typename AddressType> struct SymbolRecord
     std::string_view Text2;
 };
 
-// The fields both formats keep in the first 14 bytes of a symbol record.
+// Offsets of the symbol-record fields both formats keep at the same place; where the size (and, in the
+// enhanced format, the 16-bit alignment) sits is the format's own.
+namespace SymbolField {
+constexpr uint32_t Flags = 0;
+constexpr uint32_t Kind = 4;
+constexpr uint32_t TypeCode = 5;
+constexpr uint32_t Alignment = 6;
+constexpr uint32_t Space = 7;
+constexpr uint32_t Index = 8;
+constexpr uint32_t Extra1 = 10;
+constexpr uint32_t Extra2 = 12;
+constexpr uint32_t Address = 16;
+constexpr uint32_t Owner = 20;
+} // namespace SymbolField
+
+// The fields both formats keep alike.
 template <typename Record> void DecodeSymbolHead(const uint8_t* p, Record& r)
 {
-    r.Flags = le32(p);
-    r.Kind = p[4];
-    r.TypeCode = p[5];
-    r.Alignment = p[6];
-    r.Space = p[7];
-    r.Index = le16(p + 8);
-    r.Extra1 = le16(p + 10);
-    r.Extra2 = le16(p + 12);
+    r.Flags = le32(p + SymbolField::Flags);
+    r.Kind = p[SymbolField::Kind];
+    r.TypeCode = p[SymbolField::TypeCode];
+    r.Alignment = p[SymbolField::Alignment];
+    r.Space = p[SymbolField::Space];
+    r.Index = le16(p + SymbolField::Index);
+    r.Extra1 = le16(p + SymbolField::Extra1);
+    r.Extra2 = le16(p + SymbolField::Extra2);
+    r.Owner = int32_t(le32(p + SymbolField::Owner));
 }
 
 template <typename Width> struct ExternRecord

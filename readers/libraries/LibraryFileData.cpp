@@ -6,6 +6,10 @@
 bool ReadLibraryFileData(const QString& path, QByteArray& data, QString& error)
 {
     const QFileInfo info(path);
+    if (!info.exists()) {
+        error = QStringLiteral("file not found: %1").arg(path);
+        return false;
+    }
     if (!info.isFile()) {
         error = QStringLiteral("not a file: %1").arg(path);
         return false;
@@ -15,7 +19,7 @@ bool ReadLibraryFileData(const QString& path, QByteArray& data, QString& error)
         return false;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         error = file.errorString();
         return false;
     }

@@ -3,7 +3,6 @@
 #include "readers/libraries/CorruptLibraryError.h"
 #include "readers/libraries/LibraryFile.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <new>
 
@@ -57,8 +56,6 @@ void TLibraryReaderBase::ClearState()
 int TLibraryReaderBase::LoadQclFile(const QString& fileName, uint8_t mode)
 {
     Clear();
-    if (!QFileInfo::exists(fileName))
-        return Failed(QStringLiteral("file not found: %1").arg(fileName));
     const int result = m_file.LoadFromFile(fileName, mode);
     if (!m_file.StringTable.isEmpty())
         StringTableCopy.append(m_file.StringTable);
@@ -173,7 +170,7 @@ int TLibraryReaderBase::Failed(const QString& message)
 TSymbol* TLibraryReaderBase::NewSymbol()
 {
     if (m_symbolsLeft == 0)
-        Fail("the library describes more symbols than its records can hold");
+        Fail(LibraryFault::TooManySymbols);
     --m_symbolsLeft;
     SpendWork();
     return SymbolOwner->CreateSymbol();
@@ -182,28 +179,28 @@ TSymbol* TLibraryReaderBase::NewSymbol()
 void TLibraryReaderBase::SpendWork(uint64_t amount)
 {
     if (m_workLeft < amount)
-        Fail("the library's records refer to one another without end");
+        Fail(LibraryFault::EndlessReferences);
     m_workLeft -= amount;
 }
 
 const QString& TLibraryReaderBase::SourceFile(int64_t index) const
 {
     if (index < 0 || index >= SourceFiles.size())
-        Fail("file index out of range");
+        Fail(LibraryFault::FileIndex);
     return SourceFiles.at(qsizetype(index));
 }
 
 TSymbol* TLibraryReaderBase::SymbolAt(int64_t index) const
 {
     if (index < 0 || uint64_t(index) >= SymbolIndex.size())
-        Fail("symbol index out of range");
+        Fail(LibraryFault::SymbolIndex);
     return SymbolIndex[size_t(index)];
 }
 
 TSymbol* TLibraryReaderBase::ExternAt(int64_t index) const
 {
     if (index < 0 || uint64_t(index) >= ExternSymbols.size())
-        Fail("extern index out of range");
+        Fail(LibraryFault::ExternIndex);
     return ExternSymbols[size_t(index)];
 }
 
@@ -300,11 +297,11 @@ void TLibraryReaderBase::ReadConstantValue(TSymbol* s, int32_t valueIndex, bool 
     if (TypeCode::isScalar(s->TypeCode) || s->TypeCode == TypeCode::SecondChar) {
         const int64_t at = valueIndex;
         if (at < 0 || uint64_t(at) >= values.size())
-            Fail("constant-value index out of range");
+            Fail(LibraryFault::ConstValueIndex);
         std::copy_n(values[size_t(at)].Data.begin(), 4, s->Value.begin());
         if (eightByteValues && s->Size == 8) {
             if (uint64_t(at) + 1 >= values.size())
-                Fail("constant-value index out of range");
+                Fail(LibraryFault::ConstValueIndex);
             std::copy_n(values[size_t(at) + 1].Data.begin(), 4, s->Value.begin() + 4);
         } else if (IsSignedType(s) && (s->Value[3] & 0x80)) {
             std::fill(s->Value.begin() + 4, s->Value.end(), uint8_t(0xFF));
@@ -473,7 +470,7 @@ TSymbol* TLibraryReaderBase::ReadAggregate(int64_t& i)
 const ConstValueRecord& TLibraryReaderBase::ConstValueAt(int64_t index) const
 {
     if (index < 0 || uint64_t(index) >= m_file.ConstValues.size())
-        Fail("constant-value index out of range");
+        Fail(LibraryFault::ConstValueIndex);
     return m_file.ConstValues[size_t(index)];
 }
 

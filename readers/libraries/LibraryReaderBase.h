@@ -2,6 +2,7 @@
 
 #include "readers/libraries/AnsiText.h"
 #include "readers/libraries/ConstValueRecord.h"
+#include "readers/libraries/CorruptLibraryError.h"
 #include "readers/libraries/LibraryRecordCodes.h"
 #include "readers/libraries/SymbolStore.h"
 #include "readers/libraries/SymbolTexts.h"
@@ -72,12 +73,6 @@ protected:
         int32_t Address = 0;
         int32_t Owner = 0;
     };
-
-    // Pointers, arrays, structs and unions: the record after theirs describes them.
-    static constexpr bool HasDescriptor(uint8_t typeCode)
-    {
-        return typeCode >= TypeCode::Pointer && typeCode <= TypeCode::Union;
-    }
 
     // Which locals get automatic storage: every variable, or only variables without an address.
     enum class AutomaticLocals { Always, WithoutAddress };
@@ -304,7 +299,7 @@ protected:
     Record& RecordAt(int64_t i)
     {
         if (i < 0 || uint64_t(i) >= File.Symbols.size())
-            Fail("record index out of range");
+            Fail(LibraryFault::RecordIndex);
         return File.Symbols[size_t(i)];
     }
 

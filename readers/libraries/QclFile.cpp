@@ -18,15 +18,15 @@ int TQCLFile::Parse(const QByteArray& data, uint8_t mode, const QString&)
 {
     ByteCursor in(data.constData(), uint64_t(data.size()));
     auto text = [&in](std::string_view& out) { return in.zstring(out); };
-    const QString truncatedText = QStringLiteral("file ends inside a text");
+    const QString truncatedText = QString::fromLatin1(LoadFault::TruncatedText);
 
     uint8_t magic[3];
     in.read(magic, 3);
     if (magic[0] != 'Q' || !LoadMode::magicTailMatches(magic[1], magic[2], mode))
-        return Fail(QStringLiteral("not a classic compiled library"));
+        return Fail(QString::fromLatin1(LoadFault::NotClassic));
     Version = in.s32();
     if (Version == 0)
-        return Fail(QStringLiteral("unsupported version 0"));
+        return Fail(QString::fromLatin1(LoadFault::UnsupportedVersion).arg(Version));
     const uint32_t generalInfoEnd = in.u32();
     const uint32_t symbolsEnd = in.u32();
     const uint32_t externsEnd = in.u32();
@@ -34,7 +34,7 @@ int TQCLFile::Parse(const QByteArray& data, uint8_t mode, const QString&)
     const uint32_t codeEnd = in.u32();
     for (uint32_t end : { generalInfoEnd, symbolsEnd, externsEnd, constValuesEnd }) {
         if (end > in.size())
-            return Fail(QStringLiteral("section end beyond the end of the file"));
+            return Fail(QString::fromLatin1(LoadFault::SectionEndBeyondFile));
     }
 
     while (in.pos() < generalInfoEnd) {

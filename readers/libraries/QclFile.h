@@ -1,6 +1,7 @@
 #pragma once
 
 #include "readers/libraries/LibraryFile.h"
+#include "readers/libraries/QclFormat.h"
 
 #include <array>
 #include <variant>
@@ -18,16 +19,15 @@ using TConstValQCLStruct = ConstValueRecord;
 inline void decodeSymbol(const uint8_t* p, TSymbolQCLStruct& r)
 {
     DecodeSymbolHead(p, r);
-    r.Size = le16(p + 14);
-    r.Address = int32_t(le32(p + 16));
-    r.Owner = int32_t(le32(p + 20));
+    r.Size = le16(p + SizeField);
+    r.Address = int32_t(le32(p + SymbolField::Address));
 }
 inline void decodeExtern(const uint8_t* p, TExternStruct& r)
 {
     r.TypeCode = p[0];
     r.Unused = p[1];
     r.Size = le16(p + 2);
-    r.FileIndex = le16(p + 4);
+    r.FileIndex = le16(p + ExternFileIndexField);
 }
 
 // Code record of a library file: three bytes, four words, two 32-bit values.

@@ -10,6 +10,9 @@ constexpr char MagicDebug[3] = { 'Q', 'D', 'G' };
 constexpr uint32_t HeaderSize = 27;
 constexpr uint32_t SymbolFixedSize = 24;
 constexpr uint32_t ExternFixedSize = 6;
+// Where a symbol record keeps its size, and an extern record its file index.
+constexpr uint32_t SizeField = 14;
+constexpr uint32_t ExternFileIndexField = 4;
 constexpr uint32_t Terminator = 0xFFFFFFFF;
 constexpr uint8_t NoAlignment = 0xFF;
 

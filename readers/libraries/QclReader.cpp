@@ -42,7 +42,7 @@ TSymbol* TQclReader::ReadVariable(int64_t& i)
     if (File.Version >= qcl::PointerFlagVersion && s->IsIndirect) {
         ++i;
         s->Target = ReadType(i);
-    } else if (HasDescriptor(s->TypeCode)) {
+    } else if (TypeCode::hasDescriptor(s->TypeCode)) {
         ++i;
         ReadDescriptor(i, s);
     }
@@ -98,7 +98,7 @@ TSymbol* TQclReader::ReadType(int64_t& i)
         ReadFunctionType(i, s, r.Address, r.Index);
     if (r.Kind == RecordKind::TypedefDefinition)
         s->SetSymbolClass(SymbolClass::Typedef);
-    if (HasDescriptor(s->TypeCode)) {
+    if (TypeCode::hasDescriptor(s->TypeCode)) {
         ++i;
         ReadDescriptor(i, s);
     }

@@ -164,13 +164,3 @@ uint8_t IntegerTypeForSize(int64_t size)
         return TypeCode::None;
     }
 }
-
-uint8_t TypeFromFileCode(uint8_t storedCode)
-{
-    return static_cast<uint8_t>(storedCode + 1);
-}
-
-int FileCodeFromType(uint8_t typeCode)
-{
-    return (typeCode & 0x7F) - 1;
-}

@@ -52,6 +52,11 @@ constexpr bool isScalar(uint8_t code)
 {
     return code >= UnsignedChar && code <= LongDouble;
 }
+// Pointers, arrays, structs and unions: in a compiled library the record after theirs describes them.
+constexpr bool hasDescriptor(uint8_t code)
+{
+    return code >= Pointer && code <= Union;
+}
 } // namespace TypeCode
 
 // Values of TSymbol::BaseClass that the readers set themselves (the rest come from the type code).
@@ -178,5 +183,12 @@ TSymbol* FindFunctionSymbol(TSymbol* symbol);
 SymbolList* GetMemberList(TSymbol* symbol);
 bool IsSignedType(const TSymbol* symbol);
 uint8_t IntegerTypeForSize(int64_t size);
-uint8_t TypeFromFileCode(uint8_t storedCode);
-int FileCodeFromType(uint8_t typeCode);
+// A file stores each type code minus 1.
+constexpr uint8_t TypeFromFileCode(uint8_t storedCode)
+{
+    return static_cast<uint8_t>(storedCode + 1);
+}
+constexpr int FileCodeFromType(uint8_t typeCode)
+{
+    return (typeCode & 0x7F) - 1;
+}

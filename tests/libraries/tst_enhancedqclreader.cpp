@@ -1,3 +1,4 @@
+#include "NameScanCheck.h"
 #include "fixtures/EqclWriter.h"
 #include "readers/libraries/EnhancedQCLReader.h"
 #include "readers/libraries/MyHashedStringList.h"
@@ -109,8 +110,11 @@ class TestEnhancedQclReader : public QObject
     QTemporaryDir m_dir;
     int m_files = 0;
 
+    // Every file these tests read is also read by the public-name scan, which must list what the reader lists.
     QString write(const QByteArray& data)
     {
+        const QString difference = scanDisagreement(data, PublicNameScan::Format::Enhanced);
+        QTest::qVerify(difference.isEmpty(), "scan agrees", qPrintable(difference), __FILE__, __LINE__);
         const QString path = m_dir.filePath(QStringLiteral("lib%1.eqcl").arg(m_files++));
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())

@@ -1,3 +1,4 @@
+#include "NameScanCheck.h"
 #include "fixtures/QclWriter.h"
 #include "readers/libraries/MyHashedStringList.h"
 #include "readers/libraries/QclReader.h"
@@ -9,6 +10,14 @@ using fixtures::QclWriter;
 using Symbol = QclWriter::Symbol;
 
 namespace {
+
+// Every file these tests read is also read by the public-name scan, which must list what the reader lists.
+QByteArray scanChecked(const QByteArray& bytes)
+{
+    const QString difference = scanDisagreement(bytes, PublicNameScan::Format::Classic);
+    QTest::qVerify(difference.isEmpty(), "scan agrees", qPrintable(difference), __FILE__, __LINE__);
+    return bytes;
+}
 
 constexpr std::uint32_t Public = 0x002;
 constexpr std::uint32_t PublicGlobal = 0x042;
@@ -42,7 +51,7 @@ struct Run
 
     int load(const QclWriter& w, bool clearVarAddresses = false)
     {
-        return reader.LoadFromData(w.bytes(), clearVarAddresses);
+        return reader.LoadFromData(scanChecked(w.bytes()), clearVarAddresses);
     }
 
     TSymbol* variable(const QString& name) const
@@ -586,7 +595,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         Run run;
-        QTEST(run.reader.LoadFromData(bytes, false), "result");
+        QTEST(run.reader.LoadFromData(scanChecked(bytes), false), "result");
         QVERIFY(!run.reader.errorString().isEmpty());
     }
 
@@ -626,7 +635,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, minErrors);
         Run run;
-        QCOMPARE(run.reader.LoadFromData(bytes, false), 0);
+        QCOMPARE(run.reader.LoadFromData(scanChecked(bytes), false), 0);
         QVERIFY(run.reader.ErrorCount >= minErrors);
         QVERIFY(run.variables.count() >= 1);
     }
@@ -644,7 +653,7 @@ private slots:
         expected << "DEVICE_ID";
 
         Run run;
-        QCOMPARE(run.reader.LoadFromData(bytes, false), 0);
+        QCOMPARE(run.reader.LoadFromData(scanChecked(bytes), false), 0);
         QCOMPARE(run.reader.ErrorCount, 0);
         QCOMPARE(names(run.variables), expected);
         QCOMPARE(names(run.types), QStringList({ "uint8_t" }));

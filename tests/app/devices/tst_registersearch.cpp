@@ -7,8 +7,7 @@
 #include "app/devices/SelectByRegistersDialog.h"
 #include "fixtures/EqclWriter.h"
 #include "fixtures/QclWriter.h"
-#include "readers/libraries/MyHashedStringList.h"
-#include "readers/libraries/SymbolStore.h"
+#include "readers/libraries/PublicNameScan.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -146,14 +145,23 @@ void TestRegisterSearch::cleaningLines()
 
 void TestRegisterSearch::countingNames()
 {
-    TMyHashedStringList variables;
-    variables.SetHashing(true);
-    variables.addObject("PortA", nullptr);
-    variables.addObject("TRISA", nullptr);
-    QCOMPARE(CountRegisters(variables, { "PORTA", "trisa" }), 2);
-    QCOMPARE(CountRegisters(variables, { "PORTA", "PORTA", "LATB" }), 2);
-    QCOMPARE(CountRegisters(variables, { "PORT" }), 0);
-    QCOMPARE(CountRegisters(variables, {}), 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dev.qcl");
+    WriteFile(path, QclDefinition({ "PortA", "TRISA" }));
+    PublicNameScan scan;
+    auto count = [&](const QStringList& Names) {
+        NameQuery query(Names);
+        int k = -1;
+        QString error;
+        if (!CountRegisters(ArchitecturePIC, path, scan, query, k, error))
+            return -1;
+        return k;
+    };
+    QCOMPARE(count({ "PORTA", "trisa" }), 2);
+    QCOMPARE(count({ "PORTA", "PORTA", "LATB" }), 2);
+    QCOMPARE(count({ "PORT" }), 0);
+    QCOMPARE(count({ "HIDDEN" }), 0);
+    QCOMPARE(count({}), 0);
 }
 
 void TestRegisterSearch::readerOfEachFormat_data()
@@ -178,15 +186,15 @@ void TestRegisterSearch::readerOfEachFormat()
     const QString enhancedFile = dir.filePath("dev.eqcl");
     WriteFile(classic, QclDefinition({ "PORTA" }));
     WriteFile(enhancedFile, EqclDefinition({ "PORTA" }));
-    SymbolStore owner;
-    TMyHashedStringList variables;
+    PublicNameScan scan;
+    NameQuery query({ "porta", "HIDDEN" });
+    int k = -1;
     QString error;
-    QVERIFY(ReadCompiledDefinition(architecture, enhanced ? enhancedFile : classic, owner, variables, error));
-    QCOMPARE(variables.strings(), QStringList({ "PORTA" }));
-    QVERIFY(variables.Hashing());
+    QVERIFY(CountRegisters(architecture, enhanced ? enhancedFile : classic, scan, query, k, error));
+    QCOMPARE(k, 1);
+    QVERIFY(error.isEmpty());
     // The other format is not something this reader understands.
-    SymbolStore otherOwner;
-    QVERIFY(!ReadCompiledDefinition(architecture, enhanced ? classic : enhancedFile, otherOwner, variables, error));
+    QVERIFY(!CountRegisters(architecture, enhanced ? classic : enhancedFile, scan, query, k, error));
     QVERIFY(!error.isEmpty());
 }
 

@@ -1,0 +1,1178 @@
+#include "readers/libraries/PublicNameScan.h"
+
+#include "readers/libraries/AnsiText.h"
+#include "readers/libraries/CorruptLibraryError.h"
+#include "readers/libraries/EnhancedQCLReader.h"
+#include "readers/libraries/EnhancedQclFormat.h"
+#include "readers/libraries/LibraryFileData.h"
+#include "readers/libraries/QclFormat.h"
+#include "readers/libraries/QclReader.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <tuple>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+NameQuery::NameQuery(const QStringList& names)
+{
+    for (const QString& name : names) {
+        const QString key = name.toUpper();
+        const auto it = std::find(m_keys.begin(), m_keys.end(), key);
+        m_keyOfName.push_back(uint32_t(it - m_keys.begin()));
+        if (it != m_keys.end())
+            continue;
+        const auto index = uint32_t(m_keys.size());
+        m_keys.push_back(key);
+        const bool ascii = std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0x80; });
+        m_asciiKeys.push_back(ascii ? key.toLatin1() : QByteArray());
+        if (ascii) {
+            if (size_t(key.size()) >= m_asciiKeysByLength.size()) {
+                m_asciiKeysByLength.resize(size_t(key.size()) + 1);
+                m_longestAsciiKey = key.size();
+            }
+            m_asciiKeysByLength[size_t(key.size())].push_back(index);
+            if (key.size() < 64)
+                m_asciiKeyLengths |= uint64_t(1) << key.size();
+        }
+    }
+    m_found.assign(m_keys.size(), 0);
+    m_unfound = m_keys.size();
+}
+
+void NameQuery::Reset()
+{
+    std::fill(m_found.begin(), m_found.end(), uint8_t(0));
+    m_unfound = m_keys.size();
+}
+
+int NameQuery::FoundCount() const
+{
+    int k = 0;
+    for (uint32_t key : m_keyOfName)
+        k += m_found[key];
+    return k;
+}
+
+void NameQuery::MatchDecoded(const char* declared, uint32_t length)
+{
+    const QString upper = ansiToQString(std::string_view(declared, length)).toUpper();
+    for (size_t key = 0; key < m_keys.size(); ++key) {
+        if (!m_found[key] && m_keys[key] == upper) {
+            m_found[key] = 1;
+            --m_unfound;
+        }
+    }
+}
+
+namespace {
+
+struct ClassicLayout
+{
+    static constexpr bool Enhanced = false;
+    static constexpr uint64_t MagicSize = 3;
+    static constexpr uint64_t HeaderSize = qcl::HeaderSize;
+    static constexpr uint64_t SymbolFixedSize = qcl::SymbolFixedSize;
+    static constexpr uint64_t ExternFixedSize = qcl::ExternFixedSize;
+    // A function is its first record, a second one, and a third that is its return type.
+    static constexpr int64_t ReturnTypeRecord = 2;
+    static constexpr const char* NotThisFormat = LoadFault::NotClassic;
+
+    static bool magicMatches(const uint8_t* m)
+    {
+        return m[0] == 'Q' && LoadMode::magicTailMatches(m[1], m[2], LoadMode::Symbols);
+    }
+    static bool versionAccepted(int32_t version) { return version != 0; }
+    static int32_t sizeOf(const uint8_t* p) { return le16(p + qcl::SizeField); }
+    static uint32_t externFileIndex(const uint8_t* p) { return le16(p + qcl::ExternFileIndexField); }
+};
+
+struct EnhancedLayout
+{
+    static constexpr bool Enhanced = true;
+    static constexpr uint64_t MagicSize = 4;
+    static constexpr uint64_t HeaderSize = eqcl::HeaderSize;
+    static constexpr uint64_t SymbolFixedSize = eqcl::SymbolFixedSize;
+    static constexpr uint64_t ExternFixedSize = eqcl::ExternFixedSize;
+    // A function is four records: its first, a second, a third, then its return type.
+    static constexpr int64_t ReturnTypeRecord = 3;
+    static constexpr const char* NotThisFormat = LoadFault::NotEnhanced;
+
+    static bool magicMatches(const uint8_t* m)
+    {
+        return m[0] == 'E' && m[1] == 'Q' && LoadMode::magicTailMatches(m[2], m[3], LoadMode::Symbols);
+    }
+    static bool versionAccepted(int32_t version) { return version >= eqcl::MinVersion; }
+    static int32_t sizeOf(const uint8_t* p) { return int32_t(le32(p + eqcl::SizeField)); }
+    static uint32_t externFileIndex(const uint8_t* p) { return le32(p + eqcl::ExternFileIndexField); }
+};
+
+// A symbol record read in place, with the kind the main pass sees (consumed records read as such).
+struct RecordView
+{
+    const uint8_t* p;
+    uint8_t kind;
+
+    uint32_t flags() const { return le32(p + SymbolField::Flags); }
+    uint8_t storedTypeCode() const { return p[SymbolField::TypeCode]; }
+    uint8_t typeCode() const { return TypeFromFileCode(storedTypeCode()); }
+    uint16_t index() const { return le16(p + SymbolField::Index); }
+    int32_t address() const { return int32_t(le32(p + SymbolField::Address)); }
+    int32_t owner() const { return int32_t(le32(p + SymbolField::Owner)); }
+};
+
+// Moves pos past a zero-terminated text in data (size bytes) and gives its length and whether all its bytes
+// are ASCII; false when the data ends first.
+inline bool scanText(const uint8_t* data, uint64_t size, uint64_t& pos, uint32_t& length, bool& ascii)
+{
+    constexpr uint64_t Ones = 0x0101010101010101ull;
+    constexpr uint64_t Highs = 0x8080808080808080ull;
+    uint64_t p = pos;
+    uint64_t high = 0;
+    // Eight bytes at a time: the lowest flagged byte of the zero test is the first zero.
+    while (size - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, data + p, 8);
+        const uint64_t zero = (word - Ones) & ~word & Highs;
+        if (zero) {
+            const unsigned at = unsigned(std::countr_zero(zero)) / 8;
+            if (at > 0)
+                high |= word & Highs & (~0ull >> (64 - 8 * at));
+            length = uint32_t(p + at - pos);
+            ascii = high == 0;
+            pos = p + at + 1;
+            return true;
+        }
+        high |= word & Highs;
+        p += 8;
+    }
+    for (; p < size; ++p) {
+        if (data[p] == 0) {
+            length = uint32_t(p - pos);
+            ascii = high == 0;
+            pos = p + 1;
+            return true;
+        }
+        high |= data[p] & 0x80;
+    }
+    pos = size;
+    return false;
+}
+
+// The same when only the end matters; most second texts are empty.
+inline bool skipText(const uint8_t* data, uint64_t size, uint64_t& pos)
+{
+    if (pos < size && data[pos] == 0) {
+        ++pos;
+        return true;
+    }
+    uint32_t length = 0;
+    bool ascii = true;
+    return scanText(data, size, pos, length, ascii);
+}
+
+// A symbol or extern record's two texts, the name first: names are short and second texts mostly empty, so
+// both ends are usually found in one look at sixteen bytes.
+inline bool scanTexts(const uint8_t* data, uint64_t size, uint64_t& pos, uint32_t& nameLength, bool& asciiName)
+{
+#if defined(__SSE2__)
+    if (size - pos >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+        const auto zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        if (zeros) {
+            const auto nameEnd = unsigned(std::countr_zero(zeros));
+            const auto highs = unsigned(_mm_movemask_epi8(bytes));
+            nameLength = nameEnd;
+            asciiName = (highs & ((1u << nameEnd) - 1)) == 0;
+            // The zeros after the name's own.
+            const unsigned after = zeros & (zeros - 1);
+            if (after) {
+                pos += unsigned(std::countr_zero(after)) + 1;
+                return true;
+            }
+            pos += nameEnd + 1;
+            return skipText(data, size, pos);
+        }
+    }
+#endif
+    return scanText(data, size, pos, nameLength, asciiName) && skipText(data, size, pos);
+}
+
+constexpr int MaxNesting = 256;
+constexpr uint64_t BaseSymbolBudget = 65536;
+constexpr uint64_t BaseWorkBudget = 1u << 20;
+
+// Thrown inside a walk where the file model would not load the file (NameWalk::m_loadError says why), and
+// where the reader's extern symbols name source files the file does not have; the reader would then list
+// nothing.
+struct LoadFailed
+{
+};
+struct ExternsRejected
+{
+};
+
+static_assert(std::endian::native == std::endian::little, "the text scan reads words as little-endian");
+
+} // namespace
+
+// One file's walk. Its rules are those of TLibraryReaderBase and the format's reader, function by function
+// (ReadVariable, ReadFunction, ReadType, ReadDescriptor, ReadAggregate, ...), keeping of each symbol only what
+// decides which records are read next; a change to a reader's rules is a change here too, and the equality
+// tests and fuzz targets compare the two.
+//
+// The reader loads the whole file before its main pass; the walk reads each record when the main pass first
+// needs it, while it is still in the processor's cache. What the reader knows from the whole file at the
+// start, the walk learns by reading on where it first matters: the load failing anywhere (which lists
+// nothing, so what was matched is taken back), the externs' file names, the number of constant values,
+// definitions searched by id, and the symbol and work budgets, which are checked against a bound below them
+// that grows with the records read and are settled once the whole file is read.
+template <typename Layout> class NameWalk
+{
+public:
+    NameWalk(PublicNameScan& scan, const QByteArray& data, NameQuery& query, QStringList* listed)
+        : m_scan(scan)
+        , m_records(scan.m_records)
+        , m_data(reinterpret_cast<const uint8_t*>(data.constData()))
+        , m_size(uint64_t(data.size()))
+        , m_query(query)
+        , m_listed(listed)
+    { }
+
+    // The reader's result for the file; its reason for a failure goes to the scan.
+    int Run();
+    // Public constants whose initial values are built after the main pass.
+    bool HasAggregateConstants() const { return m_aggregateConstants; }
+
+private:
+    struct TypeResult
+    {
+        bool made = false;
+        uint8_t typeCode = 0;
+    };
+
+    class Nesting
+    {
+    public:
+        explicit Nesting(NameWalk& walk)
+            : m_walk(walk)
+            , m_ok(++walk.m_nesting <= MaxNesting)
+        { }
+        ~Nesting() { --m_walk.m_nesting; }
+        bool ok() const { return m_ok; }
+
+    private:
+        NameWalk& m_walk;
+        bool m_ok;
+    };
+
+    [[noreturn]] static void Fail(const char* what) { throw CorruptLibraryError(what); }
+    [[noreturn]] void LoadFails(const QString& why)
+    {
+        m_loadError = why;
+        throw LoadFailed {};
+    }
+
+    // The file model's load, in pieces: the header and general information first, each symbol record when
+    // it is first needed, the rest at the end or where the walk needs the whole file.
+    void ReadHead();
+    // Reads on from the last symbol record read; false when there was none left.
+    bool ParseNextSymbols();
+    // Reads the symbol record at pos, its position among the records given: its place and kind; false when the
+    // file ends inside it.
+    bool ReadRecord(uint64_t& pos, int64_t position, PublicNameScan::RecordPlace& place, uint8_t& kind);
+    // Reads up to count records into out, the first at position first, while the lane stays open, the main
+    // pass taking the plain variables among them; gives how many were read.
+    size_t ParseInLane(PublicNameScan::RecordPlace* out, int64_t first, size_t count);
+    void NoteSourceFileRun(uint8_t kind);
+    void FinishLoad();
+    uint32_t U32At(uint64_t at) const;
+    bool HasRecord(int64_t i)
+    {
+        while (uint64_t(i) >= m_records.size()) {
+            if (!ParseNextSymbols())
+                return false;
+        }
+        return true;
+    }
+    uint8_t KindAt(int64_t i) const
+    {
+        if (!m_scan.m_consumed.empty() && m_scan.m_consumed.count(i))
+            return RecordKind::Consumed;
+        return m_data[m_records[size_t(i)].offset + SymbolField::Kind];
+    }
+    void CheckRecord(int64_t i)
+    {
+        if (i < 0 || !HasRecord(i))
+            Fail(LibraryFault::RecordIndex);
+    }
+    RecordView RecordAt(int64_t i)
+    {
+        CheckRecord(i);
+        return { m_data + m_records[size_t(i)].offset, KindAt(i) };
+    }
+
+    // Below the bounds no budget of the reader can run out; at a bound the rest of the file is read and the
+    // bounds become the budgets.
+    void NewSymbol()
+    {
+        if (m_symbolsMade >= m_symbolBound) {
+            FinishLoad();
+            if (m_symbolsMade >= m_symbolBound)
+                Fail(LibraryFault::TooManySymbols);
+        }
+        ++m_symbolsMade;
+        SpendWork();
+    }
+    void SpendWork()
+    {
+        if (m_workDone >= m_workBound) {
+            FinishLoad();
+            if (m_workDone >= m_workBound)
+                Fail(LibraryFault::EndlessReferences);
+        }
+        ++m_workDone;
+    }
+
+    void CheckSourceFile(int64_t index)
+    {
+        // The run of source-file records only grows while it is read.
+        if (index >= 0 && uint64_t(index) < m_sourceFiles)
+            return;
+        while (!m_sourceFilesKnown && ParseNextSymbols()) { }
+        if (index < 0 || uint64_t(index) >= m_sourceFiles)
+            Fail(LibraryFault::FileIndex);
+    }
+    void CheckSymbol(int64_t index) const
+    {
+        if (index < 0 || uint64_t(index) >= m_symbolIndexCount)
+            Fail(LibraryFault::SymbolIndex);
+    }
+    void CheckExtern(int64_t index)
+    {
+        FinishLoad();
+        if (index < 0 || uint64_t(index) >= m_externs)
+            Fail(LibraryFault::ExternIndex);
+    }
+
+    void MainPass();
+    // Variable records that no rule but the bit descriptor makes ReadVariable read on from, by far the
+    // most: one alone, or one with its bit descriptor after it.
+    enum class Plain { No, Alone, WithBitDescriptor };
+    static Plain PlainVariable(const uint8_t* p, uint64_t sourceFiles, bool bitDescriptors);
+    // Whether a bit variable's descriptor is read after it.
+    bool BitDescriptorsRead() const { return Layout::Enhanced || m_version >= qcl::SbitDescriptorVersion; }
+    // ReadVariable for such a record: true, with i past what was read, when the record at i is one;
+    // otherwise nothing is done.
+    bool ReadPlainVariable(int64_t& i, bool& isPublic);
+    // The main pass over the run of such records from i, among those read so far; gives where it stopped.
+    int64_t ReadPlainRun(int64_t i);
+    void List(int64_t i);
+    void List(PublicNameScan::RecordPlace place);
+    void AppendListed(const char* name, uint32_t length);
+    // Whether the variable record's symbol is the reader's result, and whether it is public.
+    std::pair<bool, bool> ReadVariable(int64_t& i);
+    void ReadFunction(int64_t& i);
+    TypeResult ReadType(int64_t& i);
+    void ReadFunctionType(int64_t& i, int32_t id, uint32_t parameterCount);
+    void ReadFunctionParameters(int64_t& i, uint32_t count);
+    void ReadDescriptor(int64_t& i, uint8_t typeCode);
+    void ReadAggregate(int64_t& i);
+    void AddUsedGlobal(int64_t i);
+    int64_t FindDefinition(
+        std::vector<std::pair<int32_t, int64_t>>& definitions, uint8_t kind, int32_t id, int64_t from, bool& sorted);
+
+    PublicNameScan& m_scan;
+    PublicNameScan::RecordTable& m_records;
+    const uint8_t* m_data;
+    uint64_t m_size;
+    NameQuery& m_query;
+    QStringList* m_listed;
+    QString m_loadError;
+
+    uint64_t m_pos = 0;
+    uint32_t m_symbolsEnd = 0;
+    uint32_t m_externsEnd = 0;
+    uint32_t m_constValuesEnd = 0;
+    int32_t m_version = 0;
+    bool m_loaded = false;
+    bool m_sourceFilesSeen = false;
+    bool m_sourceFilesKnown = false;
+    uint64_t m_sourceFiles = 0;
+    uint64_t m_externs = 0;
+    uint64_t m_constValues = 0;
+
+    uint64_t m_symbolIndexCount = 0;
+    uint64_t m_symbolsMade = 0;
+    uint64_t m_workDone = 0;
+    uint64_t m_symbolBound = BaseSymbolBudget;
+    uint64_t m_workBound = BaseWorkBudget;
+    int m_nesting = 0;
+    // The lane: while open, the main pass is at m_laneNext, the next record to be read (or, pending, the bit
+    // variable before it), and takes plain variables as they are read.
+    bool m_laneOpen = false;
+    bool m_lanePending = false;
+    int64_t m_laneNext = 0;
+    // The file ended inside a record the lane read.
+    bool m_cut = false;
+    bool m_aggregateConstants = false;
+    bool m_aggregatesSorted = false;
+    bool m_typedefsSorted = false;
+};
+
+template <typename Layout> uint32_t NameWalk<Layout>::U32At(uint64_t at) const
+{
+    uint8_t b[4] = {};
+    if (at < m_size)
+        std::memcpy(b, m_data + at, size_t(std::min<uint64_t>(4, m_size - at)));
+    return le32(b);
+}
+
+template <typename Layout> void NameWalk<Layout>::ReadHead()
+{
+    uint8_t magic[4] = {};
+    std::memcpy(magic, m_data, size_t(std::min(Layout::MagicSize, m_size)));
+    if (!Layout::magicMatches(magic))
+        LoadFails(QString::fromLatin1(Layout::NotThisFormat));
+    m_version = int32_t(U32At(Layout::MagicSize));
+    if (!Layout::versionAccepted(m_version))
+        LoadFails(QString::fromLatin1(LoadFault::UnsupportedVersion).arg(m_version));
+    const uint32_t generalInfoEnd = U32At(Layout::MagicSize + 4);
+    m_symbolsEnd = U32At(Layout::MagicSize + 8);
+    m_externsEnd = U32At(Layout::MagicSize + 12);
+    m_constValuesEnd = U32At(Layout::MagicSize + 16);
+    for (uint32_t end : { generalInfoEnd, m_symbolsEnd, m_externsEnd, m_constValuesEnd }) {
+        if (end > m_size)
+            LoadFails(QString::fromLatin1(LoadFault::SectionEndBeyondFile));
+    }
+
+    uint64_t pos = std::min(Layout::HeaderSize, m_size);
+    while (pos < generalInfoEnd) {
+        const uint8_t kind = m_data[pos++];
+        bool textFollows = true;
+        if constexpr (Layout::Enhanced) {
+            if (eqcl::generalInfoHasValue(kind))
+                pos = std::min(pos + 4, m_size);
+            textFollows = eqcl::generalInfoHasText(kind);
+        } else {
+            pos = std::min(pos + 4, m_size);
+        }
+        if (textFollows && !skipText(m_data, m_size, pos))
+            LoadFails(QString::fromLatin1(LoadFault::TruncatedText));
+    }
+    m_pos = generalInfoEnd;
+}
+
+template <typename Layout>
+[[gnu::always_inline]] inline bool NameWalk<Layout>::ReadRecord(
+    uint64_t& pos, int64_t position, PublicNameScan::RecordPlace& place, uint8_t& kind)
+{
+    // A fixed part cut short by the end of the file leaves no room for the texts after it.
+    if (m_size - pos < Layout::SymbolFixedSize) {
+        pos = m_size;
+        return false;
+    }
+    const uint8_t* fixed = m_data + pos;
+    kind = fixed[SymbolField::Kind];
+    if (!m_sourceFilesKnown)
+        NoteSourceFileRun(kind);
+    if (kind == RecordKind::Aggregate)
+        m_scan.m_aggregateDefinitions.emplace_back(int32_t(le32(fixed + SymbolField::Address)), position);
+    else if (Layout::Enhanced && kind == RecordKind::TypedefDefinition)
+        m_scan.m_typedefDefinitions.emplace_back(int32_t(le32(fixed + SymbolField::Owner)), position);
+    const auto offset = uint32_t(pos);
+    pos += Layout::SymbolFixedSize;
+    uint32_t nameLength = 0;
+    bool asciiName = true;
+    if (!scanTexts(m_data, m_size, pos, nameLength, asciiName))
+        return false;
+    place = { offset, nameLength | (asciiName ? 0 : PublicNameScan::NonAsciiName) };
+    return true;
+}
+
+template <typename Layout> bool NameWalk<Layout>::ParseNextSymbols()
+{
+    if (m_pos >= m_symbolsEnd) {
+        m_sourceFilesKnown = true;
+        return false;
+    }
+    // A batch at a time, in loops of their own with their state in locals: the records stay in the cache until
+    // the walk reaches them. While the lane is open, the main pass takes each plain variable as soon as it is
+    // read, and its steps overlap with finding the next record.
+    constexpr size_t Batch = 64;
+    PublicNameScan::RecordPlace* out = m_records.Room(Batch);
+    const auto first = int64_t(m_records.size());
+    const size_t inLane = m_laneOpen ? ParseInLane(out, first, Batch) : 0;
+    size_t read = inLane;
+    const uint64_t end = m_symbolsEnd;
+    uint64_t pos = m_pos;
+    bool cut = m_cut;
+    for (; !cut && read < Batch && pos < end; ++read) {
+        uint8_t kind;
+        cut = !ReadRecord(pos, first + int64_t(read), out[read], kind);
+    }
+    m_records.Commit(read);
+    m_pos = pos;
+    // The budgets are at least this much per record read (the lane counted its own).
+    m_symbolBound += 2 * (read - inLane);
+    m_workBound += 64 * (read - inLane);
+    if (cut)
+        LoadFails(QString::fromLatin1(LoadFault::TruncatedText));
+    return true;
+}
+
+template <typename Layout>
+size_t NameWalk<Layout>::ParseInLane(PublicNameScan::RecordPlace* out, int64_t first, size_t count)
+{
+    const uint64_t end = m_symbolsEnd;
+    const uint8_t* data = m_data;
+    uint64_t sourceFiles = m_sourceFiles;
+    const bool bitDescriptors = BitDescriptorsRead();
+    uint64_t pos = m_pos;
+    size_t read = 0;
+    bool laneOpen = true;
+    bool pending = m_lanePending;
+    int64_t next = m_laneNext;
+    uint64_t indexed = m_symbolIndexCount;
+    // What the budgets' bounds leave, here and for the records read before: they grow by two symbols and 64
+    // units of work per record read.
+    uint64_t symbolSlack = m_symbolBound - m_symbolsMade;
+    uint64_t workSlack = m_workBound - m_workDone;
+    // The bit variable waiting for the record after it, where the lane is pending.
+    const uint8_t* pendingFixed = pending ? data + m_records[size_t(next)].offset : nullptr;
+    PublicNameScan::RecordPlace pendingPlace = pending ? m_records[size_t(next)] : PublicNameScan::RecordPlace {};
+
+    while (laneOpen && read < count && pos < end) {
+        const uint8_t* fixed = data + pos;
+        uint8_t kind;
+        if (!ReadRecord(pos, first + int64_t(read), out[read], kind)) {
+            m_cut = true;
+            break;
+        }
+        const PublicNameScan::RecordPlace place = out[read];
+        ++read;
+        symbolSlack += 2;
+        workSlack += 64;
+        if (!m_sourceFilesKnown)
+            sourceFiles = m_sourceFiles;
+
+        // The variable the main pass takes now, and the records it reads.
+        const uint8_t* variable = fixed;
+        PublicNameScan::RecordPlace taking = place;
+        int64_t taken = 1;
+        if (pending) {
+            // The record after a bit variable: its descriptor, unless a typedef reference would be read there.
+            pending = false;
+            if (Layout::Enhanced && kind == RecordKind::TypedefReference) {
+                laneOpen = false;
+                break;
+            }
+            variable = pendingFixed;
+            taking = pendingPlace;
+            taken = 2;
+        } else {
+            const Plain plain
+                = kind == RecordKind::Variable ? PlainVariable(fixed, sourceFiles, bitDescriptors) : Plain::No;
+            if (plain == Plain::WithBitDescriptor) {
+                pending = true;
+                pendingFixed = fixed;
+                pendingPlace = place;
+                continue;
+            }
+            if (plain == Plain::No) {
+                laneOpen = false;
+                break;
+            }
+        }
+        // A turn spends one unit of work, the variable's symbol a symbol and another unit; where the bounds
+        // would not allow them, the main pass takes over.
+        if (workSlack < 2 || symbolSlack < 1) {
+            laneOpen = false;
+            break;
+        }
+        workSlack -= 2;
+        symbolSlack -= 1;
+        if (le32(variable + SymbolField::Flags) & SymbolFlag::Public)
+            List(taking);
+        ++indexed;
+        next += taken;
+    }
+    m_pos = pos;
+    m_symbolBound += 2 * read;
+    m_workBound += 64 * read;
+    m_symbolsMade = m_symbolBound - symbolSlack;
+    m_workDone = m_workBound - workSlack;
+    m_symbolIndexCount = indexed;
+    m_laneOpen = laneOpen;
+    m_lanePending = pending;
+    m_laneNext = next;
+    return read;
+}
+
+template <typename Layout> void NameWalk<Layout>::NoteSourceFileRun(uint8_t kind)
+{
+    if (kind == RecordKind::SourceFile) {
+        m_sourceFilesSeen = true;
+        ++m_sourceFiles;
+    } else if (m_sourceFilesSeen) {
+        m_sourceFilesKnown = true;
+    }
+}
+
+template <typename Layout> void NameWalk<Layout>::FinishLoad()
+{
+    if (m_loaded)
+        return;
+    while (ParseNextSymbols()) { }
+    uint64_t largestFileIndex = 0;
+    while (m_pos < m_externsEnd) {
+        if (m_size - m_pos < Layout::ExternFixedSize)
+            LoadFails(QString::fromLatin1(LoadFault::TruncatedText));
+        largestFileIndex = std::max<uint64_t>(largestFileIndex, Layout::externFileIndex(m_data + m_pos));
+        ++m_externs;
+        m_pos += Layout::ExternFixedSize;
+        uint32_t length = 0;
+        bool ascii = true;
+        if (!scanTexts(m_data, m_size, m_pos, length, ascii))
+            LoadFails(QString::fromLatin1(LoadFault::TruncatedText));
+    }
+    if (m_pos < m_constValuesEnd)
+        m_constValues = (m_constValuesEnd - m_pos + ConstValueRecord::StoredSize - 1) / ConstValueRecord::StoredSize;
+    m_loaded = true;
+
+    // The reader's budgets, less what its extern symbols took before its main pass.
+    const uint64_t records = m_records.size();
+    m_symbolBound = 2 * (records + m_externs) + 8 * m_constValues + BaseSymbolBudget - m_externs;
+    m_workBound = 64 * (records + m_externs + m_constValues) + BaseWorkBudget - m_externs;
+    if (m_externs > 0 && largestFileIndex >= m_sourceFiles)
+        throw ExternsRejected {};
+}
+
+template <typename Layout> int NameWalk<Layout>::Run()
+{
+    const qsizetype listedBefore = m_listed ? m_listed->size() : 0;
+    QString fault;
+    bool nothingListed = false;
+    try {
+        ReadHead();
+        try {
+            MainPass();
+        } catch (const CorruptLibraryError& e) {
+            fault = QString::fromLatin1(e.what());
+        }
+        FinishLoad();
+    } catch (const LoadFailed&) {
+        fault = m_loadError;
+        nothingListed = true;
+    } catch (const ExternsRejected&) {
+        fault = QString::fromLatin1(LibraryFault::FileIndex);
+        nothingListed = true;
+    }
+    if (nothingListed) {
+        m_query.Reset();
+        if (m_listed)
+            m_listed->erase(m_listed->begin() + listedBefore, m_listed->end());
+    }
+    if (!fault.isEmpty())
+        return m_scan.Fail(fault);
+    return 0;
+}
+
+template <typename Layout> void NameWalk<Layout>::MainPass()
+{
+    int64_t i = 0;
+    for (;;) {
+        if (m_scan.m_consumed.empty()) {
+            i = ReadPlainRun(i);
+            // Caught up with the records read: the lane takes the plain variables as the next ones are read.
+            if (uint64_t(i) == m_records.size()) {
+                m_laneOpen = true;
+                m_lanePending = false;
+                m_laneNext = i;
+                while (m_laneOpen && ParseNextSymbols()) { }
+                i = m_laneNext;
+                m_laneOpen = false;
+                m_lanePending = false;
+            }
+        }
+        if (!HasRecord(i))
+            break;
+        SpendWork();
+        const uint8_t kind = KindAt(i);
+        switch (kind) {
+        case RecordKind::Variable:
+        case RecordKind::Constant: {
+            const int64_t at = i;
+            bool made = true;
+            bool isPublic = false;
+            if (kind != RecordKind::Variable || !ReadPlainVariable(i, isPublic))
+                std::tie(made, isPublic) = ReadVariable(i);
+            if (made && isPublic)
+                List(at);
+            if (made)
+                ++m_symbolIndexCount;
+            break;
+        }
+        case RecordKind::Function:
+            ReadFunction(i);
+            ++m_symbolIndexCount;
+            break;
+        case RecordKind::Aggregate:
+            ReadAggregate(i);
+            break;
+        case RecordKind::TypedefDefinition:
+            ReadType(i);
+            break;
+        case RecordKind::UsesGlobal:
+            if constexpr (Layout::Enhanced)
+                AddUsedGlobal(i);
+            break;
+        default:
+            break;
+        }
+        ++i;
+    }
+}
+
+template <typename Layout>
+inline auto NameWalk<Layout>::PlainVariable(const uint8_t* p, uint64_t sourceFiles, bool bitDescriptors) -> Plain
+{
+    constexpr uint32_t readsOn = SymbolFlag::Const | SymbolFlag::ExternOwner | SymbolFlag::Indirect
+        | (Layout::Enhanced ? SymbolFlag::TypedefReference : 0);
+    const RecordView r { p, RecordKind::Variable };
+    const uint32_t flags = r.flags();
+    const uint8_t typeCode = r.typeCode();
+    if ((flags & readsOn) || (flags & SymbolFlag::ScopeMask) == SymbolFlag::ScopeParameter
+        || TypeCode::hasDescriptor(typeCode) || r.index() >= sourceFiles)
+        return Plain::No;
+    if (typeCode == TypeCode::Sbit && bitDescriptors)
+        return Plain::WithBitDescriptor;
+    return Plain::Alone;
+}
+
+template <typename Layout> inline bool NameWalk<Layout>::ReadPlainVariable(int64_t& i, bool& isPublic)
+{
+    const uint8_t* p = m_data + m_records[size_t(i)].offset;
+    const Plain plain = PlainVariable(p, m_sourceFiles, BitDescriptorsRead());
+    if (plain == Plain::No)
+        return false;
+    // A typedef reference where the bit descriptor should be would be read as a type.
+    if (plain == Plain::WithBitDescriptor
+        && (!HasRecord(i + 1) || (Layout::Enhanced && KindAt(i + 1) == RecordKind::TypedefReference)))
+        return false;
+    NewSymbol();
+    if (plain == Plain::WithBitDescriptor)
+        ++i;
+    isPublic = le32(p + SymbolField::Flags) & SymbolFlag::Public;
+    return true;
+}
+
+template <typename Layout> int64_t NameWalk<Layout>::ReadPlainRun(int64_t i)
+{
+    // The main pass's own steps for each record, with its state in locals meanwhile: a turn spends one unit
+    // of work, the variable's symbol a symbol and another unit.
+    const PublicNameScan::RecordPlace* records = m_records.data();
+    const uint64_t read = m_records.size();
+    const uint8_t* data = m_data;
+    const uint64_t workBound = m_workBound;
+    const uint64_t symbolBound = m_symbolBound;
+    const uint64_t sourceFiles = m_sourceFiles;
+    const bool bitDescriptors = BitDescriptorsRead();
+    uint64_t work = m_workDone;
+    uint64_t symbols = m_symbolsMade;
+    uint64_t indexed = m_symbolIndexCount;
+    while (uint64_t(i) < read) {
+        const uint8_t* p = data + records[i].offset;
+        if (p[SymbolField::Kind] != RecordKind::Variable)
+            break;
+        const Plain plain = PlainVariable(p, sourceFiles, bitDescriptors);
+        if (plain == Plain::No)
+            break;
+        int64_t taken = 1;
+        if (plain == Plain::WithBitDescriptor) {
+            if (uint64_t(i) + 1 >= read
+                || (Layout::Enhanced
+                    && data[records[i + 1].offset + SymbolField::Kind] == RecordKind::TypedefReference))
+                break;
+            taken = 2;
+        }
+        if (work + 2 > workBound || symbols + 1 > symbolBound)
+            break;
+        work += 2;
+        symbols += 1;
+        if (le32(p + SymbolField::Flags) & SymbolFlag::Public)
+            List(i);
+        ++indexed;
+        i += taken;
+    }
+    m_workDone = work;
+    m_symbolsMade = symbols;
+    m_symbolIndexCount = indexed;
+    return i;
+}
+
+template <typename Layout> [[gnu::always_inline]] inline void NameWalk<Layout>::List(int64_t i)
+{
+    List(m_records[size_t(i)]);
+}
+
+template <typename Layout> [[gnu::always_inline]] inline void NameWalk<Layout>::List(PublicNameScan::RecordPlace place)
+{
+    const char* name = reinterpret_cast<const char*>(m_data + place.offset + Layout::SymbolFixedSize);
+    const uint32_t length = place.name & ~PublicNameScan::NonAsciiName;
+    m_query.Match(name, length, !(place.name & PublicNameScan::NonAsciiName));
+    if (m_listed)
+        AppendListed(name, length);
+}
+
+template <typename Layout> void NameWalk<Layout>::AppendListed(const char* name, uint32_t length)
+{
+    m_listed->append(ansiToQString(std::string_view(name, length)));
+}
+
+template <typename Layout> std::pair<bool, bool> NameWalk<Layout>::ReadVariable(int64_t& i)
+{
+    const RecordView r = RecordAt(i);
+    NewSymbol();
+    bool constant = r.kind == RecordKind::Constant;
+    const uint8_t typeCode = r.typeCode();
+    CheckSourceFile(r.index());
+
+    const uint32_t flags = r.flags();
+    const int32_t owner = r.owner();
+    bool hasOwner = false;
+    if (owner >= 0) {
+        hasOwner = uint64_t(owner) < m_symbolIndexCount;
+    } else if (flags & SymbolFlag::ExternOwner) {
+        CheckExtern(-1 - int64_t(owner));
+        hasOwner = true;
+    }
+    if (flags & SymbolFlag::Const)
+        constant = true;
+    // A parameter without an owner belongs to the function type of that id, if one was read.
+    const bool ownerFoundById = (flags & SymbolFlag::ScopeMask) == SymbolFlag::ScopeParameter && !hasOwner && owner < 0
+        && m_scan.m_functionTypeIds.count(owner) > 0;
+    const bool indirect = flags & SymbolFlag::Indirect;
+
+    if constexpr (Layout::Enhanced) {
+        if (typeCode == TypeCode::Sbit) {
+            ++i;
+            ReadDescriptor(i, typeCode);
+        }
+        if (indirect) {
+            ++i;
+            ReadType(i);
+        } else if (TypeCode::hasDescriptor(typeCode)) {
+            ++i;
+            ReadDescriptor(i, typeCode);
+        } else if (flags & SymbolFlag::TypedefReference) {
+            ++i;
+            ReadType(i);
+        }
+    } else {
+        if (m_version >= qcl::SbitDescriptorVersion && typeCode == TypeCode::Sbit) {
+            ++i;
+            ReadDescriptor(i, typeCode);
+        }
+        if (m_version >= qcl::PointerFlagVersion && indirect) {
+            ++i;
+            ReadType(i);
+        } else if (TypeCode::hasDescriptor(typeCode)) {
+            ++i;
+            ReadDescriptor(i, typeCode);
+        }
+    }
+
+    if (constant) {
+        ++i;
+        const int64_t valueIndex = RecordAt(i).address();
+        FinishLoad();
+        if (m_constValues > 0) {
+            if (TypeCode::isScalar(typeCode) || typeCode == TypeCode::SecondChar) {
+                if (valueIndex < 0 || uint64_t(valueIndex) >= m_constValues)
+                    Fail(LibraryFault::ConstValueIndex);
+                // The enhanced format keeps an eight-byte constant in two records.
+                if (Layout::Enhanced && Layout::sizeOf(r.p) == 8 && uint64_t(valueIndex) + 1 >= m_constValues)
+                    Fail(LibraryFault::ConstValueIndex);
+            } else if (flags & SymbolFlag::Public) {
+                m_aggregateConstants = true;
+            }
+        }
+    }
+    return { !ownerFoundById, (flags & SymbolFlag::Public) != 0 };
+}
+
+template <typename Layout> void NameWalk<Layout>::ReadFunction(int64_t& i)
+{
+    const RecordView head = RecordAt(i);
+    CheckRecord(i + 1);
+    CheckRecord(i + 2);
+    NewSymbol();
+    CheckSourceFile(head.index());
+    if (head.owner() >= 0)
+        CheckSymbol(head.owner());
+    i += Layout::ReturnTypeRecord;
+    ReadType(i);
+}
+
+template <typename Layout> typename NameWalk<Layout>::TypeResult NameWalk<Layout>::ReadType(int64_t& i)
+{
+    const RecordView r = RecordAt(i);
+    Nesting nesting(*this);
+    if (!nesting.ok())
+        return {};
+    const uint8_t typeCode = r.typeCode();
+
+    if constexpr (Layout::Enhanced) {
+        const int32_t id = r.owner();
+        if (r.kind == RecordKind::TypedefDefinition) {
+            if (auto it = m_scan.m_typedefs.find(id); it != m_scan.m_typedefs.end())
+                return { true, it->second };
+            NewSymbol();
+            m_scan.m_typedefs.emplace(id, typeCode);
+        } else {
+            NewSymbol();
+        }
+        CheckSourceFile(0);
+        if (r.kind == RecordKind::TypedefReference && id >= 0) {
+            if (!m_scan.m_typedefs.count(id)) {
+                int64_t j = FindDefinition(
+                    m_scan.m_typedefDefinitions, RecordKind::TypedefDefinition, id, i, m_typedefsSorted);
+                if (j < 0 || !ReadType(j).made)
+                    return {};
+            }
+            return { true, typeCode };
+        }
+        if (typeCode == TypeCode::Function) {
+            ReadFunctionType(i, r.address(), r.index());
+        } else if (TypeCode::hasDescriptor(typeCode)) {
+            ++i;
+            ReadDescriptor(i, typeCode);
+        }
+    } else {
+        NewSymbol();
+        CheckSourceFile(0);
+        if (typeCode == TypeCode::Function)
+            ReadFunctionType(i, r.address(), r.index());
+        if (TypeCode::hasDescriptor(typeCode)) {
+            ++i;
+            ReadDescriptor(i, typeCode);
+        }
+    }
+    return { true, typeCode };
+}
+
+template <typename Layout> void NameWalk<Layout>::ReadFunctionType(int64_t& i, int32_t id, uint32_t parameterCount)
+{
+    m_scan.m_functionTypeIds.insert(id);
+    ++i;
+    ReadType(i);
+    ReadFunctionParameters(i, parameterCount);
+}
+
+template <typename Layout> void NameWalk<Layout>::ReadFunctionParameters(int64_t& i, uint32_t count)
+{
+    for (uint32_t k = 0; k < count; ++k) {
+        ++i;
+        const int64_t parameter = i;
+        ReadVariable(i);
+        m_scan.m_consumed.insert(parameter);
+    }
+}
+
+template <typename Layout> void NameWalk<Layout>::ReadDescriptor(int64_t& i, uint8_t typeCode)
+{
+    const RecordView d = RecordAt(i);
+    if (Layout::Enhanced && d.kind == RecordKind::TypedefReference) {
+        ReadType(i);
+        return;
+    }
+    switch (typeCode) {
+    case TypeCode::Pointer:
+        if (d.storedTypeCode() == FileCodeFromType(TypeCode::Function)) {
+            Nesting nesting(*this);
+            if (!nesting.ok())
+                return;
+            NewSymbol();
+            ReadFunctionType(i, d.address(), d.index());
+        } else {
+            ++i;
+            ReadType(i);
+        }
+        break;
+    case TypeCode::Array:
+        ++i;
+        ReadType(i);
+        break;
+    case TypeCode::Struct:
+    case TypeCode::Union:
+        ReadAggregate(i);
+        break;
+    default:
+        break;
+    }
+}
+
+template <typename Layout>
+int64_t NameWalk<Layout>::FindDefinition(
+    std::vector<std::pair<int32_t, int64_t>>& definitions, uint8_t kind, int32_t id, int64_t from, bool& sorted)
+{
+    if (!sorted) {
+        FinishLoad();
+        std::sort(definitions.begin(), definitions.end());
+        sorted = true;
+    }
+    const auto first = std::lower_bound(definitions.begin(), definitions.end(), std::make_pair(id, int64_t(0)));
+    const auto last = std::upper_bound(first, definitions.end(), std::make_pair(id, int64_t(m_records.size())));
+    const auto split = std::lower_bound(first, last, std::make_pair(id, from));
+    auto stillDefinition = [&](int64_t p) {
+        SpendWork();
+        return KindAt(p) == kind;
+    };
+    for (auto p = split; p != last; ++p) {
+        if (stillDefinition(p->second))
+            return p->second;
+    }
+    for (auto p = first; p != split; ++p) {
+        if (stillDefinition(p->second))
+            return p->second;
+    }
+    return -1;
+}
+
+template <typename Layout> void NameWalk<Layout>::ReadAggregate(int64_t& i)
+{
+    const int32_t id = RecordAt(i).address();
+    if (m_scan.m_aggregates.count(id))
+        return;
+    const int64_t definition
+        = FindDefinition(m_scan.m_aggregateDefinitions, RecordKind::Aggregate, id, i, m_aggregatesSorted);
+    if (definition < 0)
+        return;
+    Nesting nesting(*this);
+    if (!nesting.ok())
+        return;
+    NewSymbol();
+    m_scan.m_aggregates.insert(id);
+
+    const uint32_t memberCount = RecordAt(definition).index();
+    int64_t j = definition;
+    for (uint32_t m = 0; m < memberCount; ++m) {
+        do {
+            ++j;
+            SpendWork();
+            CheckRecord(j);
+        } while (KindAt(j) != RecordKind::Member);
+        ++j;
+        const TypeResult member = ReadType(j);
+        if (!member.made || member.typeCode != TypeCode::BitFieldGroup)
+            continue;
+        const uint32_t bitCount = RecordAt(j).index();
+        for (uint32_t b = 0; b < bitCount; ++b) {
+            ++j;
+            CheckRecord(j);
+            NewSymbol();
+        }
+    }
+}
+
+template <typename Layout> void NameWalk<Layout>::AddUsedGlobal(int64_t i)
+{
+    const RecordView r = RecordAt(i);
+    const int32_t function = r.address();
+    if (function < 0)
+        return;
+    CheckSymbol(function);
+    if (r.owner() >= 0)
+        CheckSymbol(r.owner());
+    else
+        CheckExtern(-1 - int64_t(r.owner()));
+}
+
+PublicNameScan::RecordPlace* PublicNameScan::RecordTable::Room(size_t count)
+{
+    if (m_capacity - m_size < count) {
+        const size_t capacity = std::max(m_capacity * 2, m_size + count);
+        auto places = std::make_unique_for_overwrite<RecordPlace[]>(capacity);
+        if (m_size)
+            std::memcpy(places.get(), m_places.get(), m_size * sizeof(RecordPlace));
+        m_places = std::move(places);
+        m_capacity = capacity;
+    }
+    return m_places.get() + m_size;
+}
+
+int PublicNameScan::Fail(const QString& message)
+{
+    m_errorString = message;
+    return 1;
+}
+
+int PublicNameScan::ScanFile(Format format, const QString& path, NameQuery& query, QStringList* listed)
+{
+    query.Reset();
+    m_errorString.clear();
+    QString error;
+    if (!ReadLibraryFileData(path, m_buffer, error))
+        return Fail(error);
+    return Scan(format, m_buffer, query, listed);
+}
+
+int PublicNameScan::ScanData(Format format, const QByteArray& data, NameQuery& query, QStringList* listed)
+{
+    query.Reset();
+    m_errorString.clear();
+    return Scan(format, data, query, listed);
+}
+
+template <typename Layout> int PublicNameScan::ScanAs(const QByteArray& data, NameQuery& query, QStringList* listed)
+{
+    NameWalk<Layout> walk(*this, data, query, listed);
+    const int result = walk.Run();
+    if (result != 0 || !walk.HasAggregateConstants())
+        return result;
+
+    // Whether the initial values of public aggregate constants can be built depends on the whole type graph
+    // of each; such constants are rare in device definitions, so the full reader settles the result.
+    SymbolStore owner;
+    SymbolStringList variables;
+    SymbolStringList types;
+    SymbolStringList functions;
+    const auto reader = FullReader(Layout::Enhanced ? Format::Enhanced : Format::Classic, &owner);
+    reader->SetOutputLists(&variables, &types, &functions);
+    if (reader->LoadFromData(data, false) != 0)
+        return Fail(reader->errorString());
+    return 0;
+}
+
+std::unique_ptr<TLibraryReaderBase> PublicNameScan::FullReader(Format format, SymbolStore* owner)
+{
+    if (format == Format::Enhanced)
+        return std::make_unique<TEnhancedQCLReader>(owner);
+    return std::make_unique<TQclReader>(owner);
+}
+
+int PublicNameScan::Scan(Format format, const QByteArray& data, NameQuery& query, QStringList* listed)
+{
+    if (data.size() > MaxLibraryFileSize)
+        return Fail(QString::fromLatin1(LoadFault::TooLarge));
+    m_records.clear();
+    m_aggregateDefinitions.clear();
+    m_typedefDefinitions.clear();
+    // Cleared only when used: clearing a hash table costs its bucket count even when it is empty.
+    if (!m_consumed.empty())
+        m_consumed.clear();
+    if (!m_typedefs.empty())
+        m_typedefs.clear();
+    if (!m_aggregates.empty())
+        m_aggregates.clear();
+    if (!m_functionTypeIds.empty())
+        m_functionTypeIds.clear();
+    if (format == Format::Enhanced)
+        return ScanAs<EnhancedLayout>(data, query, listed);
+    return ScanAs<ClassicLayout>(data, query, listed);
+}

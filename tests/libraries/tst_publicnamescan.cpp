@@ -1,0 +1,307 @@
+#include "NameScanCheck.h"
+#include "fixtures/EqclWriter.h"
+#include "fixtures/QclWriter.h"
+#include "readers/libraries/CorruptLibraryError.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Format = PublicNameScan::Format;
+using fixtures::QclWriter;
+
+Q_DECLARE_METATYPE(PublicNameScan::Format)
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return f.readAll();
+}
+
+// The seed files of the fuzz targets, by format.
+QList<std::pair<QString, Format>> corpusFiles()
+{
+    // ctest names the source tree.
+    const QString source = qEnvironmentVariable("PM_SOURCE_DIR");
+    QList<std::pair<QString, Format>> files;
+    for (const auto& [folder, format] : { std::pair { "qcl", Format::Classic }, { "eqcl", Format::Enhanced } }) {
+        const QDir dir(source + QStringLiteral("/fuzz/corpus/") + QLatin1String(folder));
+        for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
+            files.append({ dir.filePath(name), format });
+    }
+    return files;
+}
+
+// Damaged copies of a file: cut at many lengths, and bytes changed at seeded random places (several at a
+// time), the way a fuzzer starts from a seed.
+QList<QByteArray> damagedCopies(const QByteArray& file, quint32 seed)
+{
+    QList<QByteArray> copies;
+    const qsizetype step = std::max<qsizetype>(1, file.size() / 31);
+    for (qsizetype length = 0; length < file.size(); length += step)
+        copies.append(file.left(length));
+    QRandomGenerator random(seed);
+    static constexpr char Interesting[] = { 0, 1, 2, 4, 5, 8, 9, 10, 11, 12, 13, 18, 0x40, char(0x80), char(0xFF) };
+    for (int k = 0; k < 64 && !file.isEmpty(); ++k) {
+        QByteArray copy = file;
+        const int changes = 1 + int(random.bounded(3));
+        for (int c = 0; c < changes; ++c) {
+            const auto at = qsizetype(random.bounded(quint32(copy.size())));
+            copy[at] = random.bounded(2) ? Interesting[random.bounded(quint32(sizeof Interesting))]
+                                         : char(random.bounded(256));
+        }
+        copies.append(copy);
+    }
+    return copies;
+}
+
+// Struct variables of aggregates ids 0 to aggregates-1, whose definitions all stand after them, each claiming
+// the same members; filler records after each member's type make every search for the next member walk
+// over them. Enough of either runs the reader out of its symbol or work budget.
+template <typename Writer, typename Symbol> QByteArray sharedMembers(int aggregates, int members, int filler)
+{
+    Writer w;
+    Symbol source;
+    source.kind = 11;
+    source.address = 0;
+    source.owner = 0;
+    source.name = "a.c";
+    w.add(source);
+    for (int a = 0; a < aggregates; ++a) {
+        Symbol variable;
+        variable.flags = 0x042;
+        variable.typeCode = 13; // stored code of a struct
+        variable.name = "S" + QByteArray::number(a);
+        w.add(variable);
+        Symbol descriptor;
+        descriptor.kind = 4;
+        descriptor.address = a;
+        w.add(descriptor);
+    }
+    for (int a = 0; a < aggregates; ++a) {
+        Symbol definition;
+        definition.kind = 2;
+        definition.address = a;
+        definition.index = uint16_t(members);
+        w.add(definition);
+    }
+    Symbol marker;
+    marker.kind = 3;
+    Symbol type;
+    type.kind = 4;
+    type.size = 1;
+    for (int m = 0; m < members; ++m) {
+        w.add(marker);
+        w.add(type);
+        for (int f = 0; f < filler; ++f)
+            w.add(type);
+    }
+    return w.bytes();
+}
+
+// Records a failure, with what differs and the file's bytes, when the scan and the reader disagree.
+bool scanAgrees(const QByteArray& data, Format format)
+{
+    const QString difference = scanDisagreement(data, format);
+    return QTest::qVerify(difference.isEmpty(), "scan agrees with the reader",
+        qPrintable(difference + QStringLiteral(" on ") + QString::fromLatin1(data.toHex())), __FILE__, __LINE__);
+}
+
+} // namespace
+
+class TestPublicNameScan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void corpusFilesAndTheirDamagedCopies_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Format>("format");
+        const auto files = corpusFiles();
+        QVERIFY(files.size() >= 6);
+        for (const auto& [path, format] : files)
+            QTest::newRow(qPrintable(QFileInfo(path).fileName())) << path << format;
+    }
+    void corpusFilesAndTheirDamagedCopies()
+    {
+        QFETCH(QString, path);
+        QFETCH(Format, format);
+        const QByteArray file = readAll(path);
+        // The same file as the other format is a file its reader refuses.
+        if (!scanAgrees(file, format)
+            || !scanAgrees(file, format == Format::Classic ? Format::Enhanced : Format::Classic))
+            return;
+        for (const QByteArray& copy : damagedCopies(file, qHash(path))) {
+            if (!scanAgrees(copy, format))
+                return;
+        }
+    }
+
+    void generatedDeviceDefinitions_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<Format>("format");
+        QTest::newRow(".qcl") << QclWriter::deviceDefinition(40, 3, 11) << Format::Classic;
+        QTest::newRow(".eqcl") << fixtures::enhanced::deviceDefinition(40, 3, 11) << Format::Enhanced;
+    }
+    void generatedDeviceDefinitions()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(Format, format);
+        if (!scanAgrees(file, format))
+            return;
+        for (const QByteArray& copy : damagedCopies(file, 7)) {
+            if (!scanAgrees(copy, format))
+                return;
+        }
+    }
+
+    // Where the reader runs out of its budgets, the scan stops with it, and lists what it listed.
+    void budgetsRunOut_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<Format>("format");
+        QTest::addColumn<QString>("reason");
+        using Enhanced = fixtures::enhanced::EqclWriter;
+        using EnhancedSymbol = fixtures::enhanced::Symbol;
+        const QString symbols = QString::fromLatin1(LibraryFault::TooManySymbols);
+        const QString work = QString::fromLatin1(LibraryFault::EndlessReferences);
+        QTest::newRow(".qcl symbols") << sharedMembers<QclWriter, QclWriter::Symbol>(500, 200, 0) << Format::Classic
+                                      << symbols;
+        QTest::newRow(".eqcl symbols") << sharedMembers<Enhanced, EnhancedSymbol>(500, 200, 0) << Format::Enhanced
+                                       << symbols;
+        QTest::newRow(".qcl work") << sharedMembers<QclWriter, QclWriter::Symbol>(300, 2, 20000) << Format::Classic
+                                   << work;
+        QTest::newRow(".eqcl work") << sharedMembers<Enhanced, EnhancedSymbol>(300, 2, 20000) << Format::Enhanced
+                                    << work;
+    }
+    void budgetsRunOut()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(Format, format);
+        QFETCH(QString, reason);
+        FullReading full(format);
+        QCOMPARE(full.reader->LoadFromData(file, false), 1);
+        QCOMPARE(full.reader->errorString(), reason);
+        QVERIFY(full.variables.count() > 0);
+        const QString difference = scanDisagreement(file, format);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // How declared names meet searched ones: letter case ignored, Windows-1252 letters beyond ASCII
+    // upper-cased as text, each searched name counted as often as it is given.
+    void matchingNames_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("declared");
+        QTest::addColumn<QStringList>("searched");
+        QTest::addColumn<int>("found");
+        QTest::newRow("letter case") << QList<QByteArray> { "PortA", "TRISA" }
+                                     << QStringList { "PORTA", "trisa", "porta" } << 3;
+        QTest::newRow("prefixes and longer names do not match")
+            << QList<QByteArray> { "PORT", "PORTAB" } << QStringList { "PORTA" } << 0;
+        QTest::newRow("a name given twice counts twice")
+            << QList<QByteArray> { "LATA" } << QStringList { "LATA", "lata", "LATB" } << 2;
+        QTest::newRow("Windows-1252 letters")
+            << QList<QByteArray> { "R\xe9g", "\x80VAL", "\x9a" }
+            << QStringList { QStringLiteral("RÉG"), QStringLiteral("€val"), QStringLiteral("Š"), QStringLiteral("REG") }
+            << 3;
+        QTest::newRow("a letter upper-cased to two")
+            << QList<QByteArray> { "MA\xdf" } << QStringList { QStringLiteral("MASS"), QStringLiteral("maß") } << 2;
+        QTest::newRow("ASCII prefix, then other bytes")
+            << QList<QByteArray> { "AB\xe9", "AB" } << QStringList { QStringLiteral("ABÉ"), QStringLiteral("ABE") }
+            << 1;
+        QTest::newRow("an empty name") << QList<QByteArray> { "", "X" } << QStringList { QString(), "x" } << 2;
+        QTest::newRow("searched letters beyond ASCII against ASCII names")
+            << QList<QByteArray> { "I", "SS" } << QStringList { QStringLiteral("ı"), QStringLiteral("ß") } << 2;
+    }
+    void matchingNames()
+    {
+        QFETCH(QList<QByteArray>, declared);
+        QFETCH(QStringList, searched);
+        QFETCH(int, found);
+        for (Format format : { Format::Classic, Format::Enhanced }) {
+            QByteArray file;
+            if (format == Format::Classic) {
+                QclWriter w;
+                w.add(QclWriter::sourceFile("dev.c"));
+                for (const QByteArray& name : declared)
+                    w.add(QclWriter::variable(name, 0, 0x042));
+                file = w.bytes();
+            } else {
+                fixtures::enhanced::EqclWriter w;
+                w.add(fixtures::enhanced::sourceFile("dev.c"));
+                for (const QByteArray& name : declared)
+                    w.add(fixtures::enhanced::variable(name, 0));
+                file = w.bytes();
+            }
+            PublicNameScan scan;
+            NameQuery query(searched);
+            QCOMPARE(scan.ScanData(format, file, query), 0);
+            QCOMPARE(query.FoundCount(), found);
+            QCOMPARE(query.AllFound(), found == searched.size());
+
+            // The reader's hashed list answers the same.
+            FullReading full(format);
+            QCOMPARE(full.reader->LoadFromData(file, false), 0);
+            int k = 0;
+            for (const QString& name : searched)
+                k += full.variables.indexOf(name) >= 0 ? 1 : 0;
+            QCOMPARE(k, found);
+        }
+    }
+
+    // One scan object over many files: each file is judged on its own, whatever came before it.
+    void filesOneAfterAnother()
+    {
+        QTemporaryDir dir;
+        const QString large = dir.filePath("large.qcl");
+        const QString small = dir.filePath("small.qcl");
+        const QString cut = dir.filePath("cut.qcl");
+        QVERIFY(fixtures::saveBytes(large, QclWriter::deviceDefinition(200, 3, 1)));
+        QclWriter w;
+        w.add(QclWriter::sourceFile("dev.c"));
+        w.add(QclWriter::variable("ONLY", 0, 0x042));
+        QVERIFY(w.save(small));
+        QVERIFY(fixtures::saveBytes(cut, w.bytes().left(40)));
+
+        PublicNameScan scan;
+        NameQuery query({ "REG5_1", "ONLY" });
+        QStringList listed;
+        QCOMPARE(scan.ScanFile(Format::Classic, large, query, &listed), 0);
+        QCOMPARE(query.FoundCount(), 1);
+        QCOMPARE(listed.size(), 200 * 4 + 1);
+        listed.clear();
+        QCOMPARE(scan.ScanFile(Format::Classic, small, query, &listed), 0);
+        QCOMPARE(listed, QStringList { "ONLY" });
+        QCOMPARE(query.FoundCount(), 1);
+        QCOMPARE(scan.ScanFile(Format::Classic, cut, query), 1);
+        QCOMPARE(query.FoundCount(), 0);
+        QCOMPARE(scan.ScanFile(Format::Classic, large, query), 0);
+        QCOMPARE(query.FoundCount(), 1);
+        QVERIFY(scan.errorString().isEmpty());
+    }
+
+    // Files that cannot be read at all: the reader's reasons, word for word.
+    void unreadableFiles()
+    {
+        QTemporaryDir dir;
+        for (const QString& path : { dir.filePath("missing.eqcl"), dir.path() }) {
+            FullReading full(Format::Enhanced);
+            QCOMPARE(full.reader->LoadFromFile(path, false), 1);
+
+            PublicNameScan scan;
+            NameQuery query({ "PORTA" });
+            QCOMPARE(scan.ScanFile(Format::Enhanced, path, query), 1);
+            QCOMPARE(scan.errorString(), full.reader->errorString());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPublicNameScan)
+#include "tst_publicnamescan.moc"
