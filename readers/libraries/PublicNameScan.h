@@ -80,6 +80,9 @@ private:
 // The result and the reason for a failure are the reader's; so are the names, in order, including those a
 // damaged file lists before its fault.
 //
+// Once every searched name is found, names are no longer compared; the walk itself goes on to the end of
+// the file, since whether the reader would give up on it can be decided by any record.
+//
 // The file's bytes, the record positions and the walk's tables are kept from one file to the next, so a
 // scan over many files allocates them once.
 class PublicNameScan
