@@ -3,11 +3,9 @@
 #include "app/ActionRules.h"
 #include "app/pages/StartPageTexts.h"
 #include "app/widgets/AppIcons.h"
-#include "app/widgets/RichText.h"
 
 #include <QEvent>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,10 +13,39 @@
 
 namespace {
 
-QString linkHtml(const QString& Text)
+// The page's fixed captions are plain text in a font of their own: a rich-text label lays out a
+// document, which costs more at start than everything else on the page.
+void setCaption(QLabel* label, const QString& Text, int PointSize, QFont::Weight Weight = QFont::Normal,
+    const QColor& Colour = QColor(), bool Underline = false)
 {
-    return toRichText(
-        QStringLiteral("<FONT color=\"#0000FF\" face=\"Tahoma\" size=\"14\">") + Text + QStringLiteral("</FONT>"));
+    label->setTextFormat(Qt::PlainText);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(PointSize);
+    font.setWeight(Weight);
+    font.setUnderline(Underline);
+    label->setFont(font);
+    if (Colour.isValid()) {
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, Colour);
+        label->setPalette(pal);
+    }
+    label->setText(Text);
+}
+
+QLabel* captionLabel(const QString& Name, const QString& Text, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(Name);
+    setCaption(label, Text, 10, QFont::Bold);
+    return label;
+}
+
+QLabel* richLabel(const QString& Name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(Name);
+    label->setTextFormat(Qt::RichText);
+    return label;
 }
 
 // A small badge drawn here, standing for a web site's logo.
@@ -38,14 +65,6 @@ QPixmap badge(const QString& Text, const QColor& Colour, int Width)
     painter.setFont(font);
     painter.drawText(QRect(0, 0, Width, 40), Qt::AlignCenter, Text);
     return pixmap;
-}
-
-QLabel* htmlLabel(const QString& Name, const QString& Html, QWidget* parent)
-{
-    auto* label = new QLabel(toRichText(Html), parent);
-    label->setObjectName(Name);
-    label->setTextFormat(Qt::RichText);
-    return label;
 }
 
 } // namespace
@@ -82,10 +101,10 @@ StartPage::StartPage(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 16, 24, 0);
 
-    auto* links = new QGroupBox(this);
+    // Plain containers: a style sheet here would put every control of the page under the slower
+    // style-sheet style.
+    auto* links = new QWidget(this);
     links->setObjectName(QStringLiteral("linkGroup"));
-    links->setFlat(true);
-    links->setStyleSheet(QStringLiteral("QGroupBox { border: none; background: transparent; }"));
     new QGridLayout(links);
     m_newPackageLabel = linkRow(links, QStringLiteral("newPackageImage"), QStringLiteral("newPackageLabel"),
         QStringLiteral("Create new package"), AppIcons::forAction(int(ActionId::NewPackage)));
@@ -96,20 +115,20 @@ StartPage::StartPage(QWidget* parent)
         AppIcons::forAction(int(ActionId::Help)));
     layout->addWidget(links);
 
-    auto* recent = new QGroupBox(this);
+    auto* recent = new QWidget(this);
     recent->setObjectName(QStringLiteral("recentGroup"));
-    recent->setFlat(true);
-    recent->setStyleSheet(QStringLiteral("QGroupBox { border: none; background: transparent; }"));
     auto* recentLayout = new QGridLayout(recent);
     recentLayout->setColumnStretch(2, 1);
     auto* line = new QLabel(recent);
     line->setObjectName(QStringLiteral("recentRule"));
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: #A0A0A0;"));
+    line->setAutoFillBackground(true);
+    QPalette rulePalette = line->palette();
+    rulePalette.setColor(QPalette::Window, QColor(0xA0, 0xA0, 0xA0));
+    line->setPalette(rulePalette);
     recentLayout->addWidget(line, 0, 0, 1, 3);
     recentLayout->addWidget(
-        htmlLabel(QStringLiteral("recentCaption"),
-            QStringLiteral("<B><FONT face=\"Tahoma\" size = \"10\">Open recent packages:</FONT></B>"), recent),
+        captionLabel(QStringLiteral("recentCaption"), QStringLiteral("Open recent packages:"), recent),
         1, 0, 1, 3);
 
     const char* const names[6]
@@ -128,13 +147,11 @@ StartPage::StartPage(QWidget* parent)
         s.image->setObjectName(controlName(1));
         s.image->setFixedSize(24, 24);
         s.image->setPixmap(packageIcon.pixmap(24, 24));
-        s.locationCaption = htmlLabel(
-            controlName(2), QStringLiteral("<B><FONT face=\"Tahoma\" size = \"10\">Location:</FONT></B>"), recent);
-        s.location = htmlLabel(controlName(3), QString(), recent);
+        s.locationCaption = captionLabel(controlName(2), QStringLiteral("Location:"), recent);
+        s.location = richLabel(controlName(3), recent);
         s.location->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        s.dateCaption = htmlLabel(
-            controlName(4), QStringLiteral("<B><FONT face=\"Tahoma\" size = \"10\">Last modified:</FONT></B>"), recent);
-        s.date = htmlLabel(controlName(5), QString(), recent);
+        s.dateCaption = captionLabel(controlName(4), QStringLiteral("Last modified:"), recent);
+        s.date = richLabel(controlName(5), recent);
         s.date->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         recentLayout->addWidget(s.image, row, 0);
         recentLayout->addWidget(s.name, row, 1, 1, 2);
@@ -167,21 +184,20 @@ StartPage::StartPage(QWidget* parent)
     auto* programImage = new QLabel(m_bottomStrip);
     programImage->setObjectName(QStringLiteral("programImage"));
     programImage->setPixmap(AppIcons::programIcon().pixmap(40, 40));
-    auto* siteGroup = new QGroupBox(m_bottomStrip);
+    auto* siteGroup = new QWidget(m_bottomStrip);
     siteGroup->setObjectName(QStringLiteral("siteGroup"));
-    siteGroup->setFlat(true);
-    siteGroup->setStyleSheet(QStringLiteral("QGroupBox { border: none; background: transparent; }"));
     auto* siteLayout = new QVBoxLayout(siteGroup);
     siteLayout->setContentsMargins(0, 0, 0, 0);
     m_productPageLabel = new ClickLabel(siteGroup);
     m_productPageLabel->setObjectName(QStringLiteral("productPageLabel"));
-    m_productPageLabel->setText(toRichText(
-        QStringLiteral("<U><FONT color=\"#0000FF\" face=\"Tahoma\" size=\"10\">Package manager web site</FONT></U>")));
+    setCaption(m_productPageLabel, QStringLiteral("Package manager web site"), 10, QFont::Normal, Qt::blue, true);
     m_productPageLabel->setToolTip(QStringLiteral("Package manager official site"));
     m_productPageLabel->setCursor(Qt::PointingHandCursor);
     siteLayout->addWidget(m_productPageLabel);
-    siteLayout->addWidget(htmlLabel(QStringLiteral("productPageNote"),
-        QStringLiteral("<FONT face=\"Tahoma\" size=\"8\">Search for updates and latest news</FONT>"), siteGroup));
+    auto* note = new QLabel(siteGroup);
+    note->setObjectName(QStringLiteral("productPageNote"));
+    setCaption(note, QStringLiteral("Search for updates and latest news"), 8);
+    siteLayout->addWidget(note);
     strip->addWidget(m_homePageImage);
     strip->addStretch(1);
     strip->addWidget(m_libraryExchangeImage);
@@ -192,7 +208,7 @@ StartPage::StartPage(QWidget* parent)
 }
 
 ClickLabel* StartPage::linkRow(
-    QGroupBox* Group, const QString& ImageName, const QString& LabelName, const QString& Text, const QIcon& Icon)
+    QWidget* Group, const QString& ImageName, const QString& LabelName, const QString& Text, const QIcon& Icon)
 {
     auto* grid = static_cast<QGridLayout*>(Group->layout());
     const int row = grid->rowCount();
@@ -202,7 +218,7 @@ ClickLabel* StartPage::linkRow(
     image->setCursor(Qt::PointingHandCursor);
     auto* label = new ClickLabel(Group);
     label->setObjectName(LabelName);
-    label->setText(linkHtml(Text));
+    setCaption(label, Text, 14, QFont::Normal, Qt::blue);
     label->setCursor(Qt::PointingHandCursor);
     // The image does what its label does.
     image->OnClick = [label](QObject*) {

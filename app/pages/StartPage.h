@@ -5,7 +5,6 @@
 #include <array>
 #include <functional>
 
-class QGroupBox;
 
 // A label that runs a handler when clicked; without one a click does nothing.
 class ClickLabel : public QLabel
@@ -68,7 +67,7 @@ protected:
 
 private:
     ClickLabel* linkRow(
-        QGroupBox* Group, const QString& ImageName, const QString& LabelName, const QString& Text, const QIcon& Icon);
+        QWidget* Group, const QString& ImageName, const QString& LabelName, const QString& Text, const QIcon& Icon);
 
     ClickLabel* m_newPackageLabel = nullptr;
     ClickLabel* m_openPackageLabel = nullptr;

@@ -14,8 +14,8 @@ namespace AppIcons {
 
 namespace {
 
-// Makes its icon when it is first drawn or asked about. Most icons are not drawn at start (menus,
-// hidden pages), and a style's standard icon decodes every size it has at once.
+// Makes its icon when it is first drawn. Most icons are not drawn at start (menus, hidden pages), and
+// a style's standard icon decodes every size it has at once.
 class LazyIconEngine : public QIconEngine
 {
 public:
@@ -40,7 +40,9 @@ public:
         return icon().availableSizes(mode, state);
     }
     QString iconName() override { return icon().name(); }
-    bool isNull() override { return icon().isNull(); }
+    // Every icon made here has a picture (the style's standard pictures are always there); asking
+    // must not make it, as widgets ask while laying out.
+    bool isNull() override { return false; }
     QIconEngine* clone() const override { return new LazyIconEngine(*this); }
 
 private:
@@ -62,61 +64,107 @@ QIcon lazy(std::function<QIcon()> make)
     return QIcon(new LazyIconEngine(std::move(make)));
 }
 
+// Draws its picture at each size when that size is first asked for; the modes (disabled, selected)
+// are derived from the drawn pixmaps as for any pixmap icon.
+class DrawnIconEngine : public QIconEngine
+{
+public:
+    using Draw = std::function<void(QPainter&, qreal side)>;
+
+    explicit DrawnIconEngine(Draw draw)
+        : m_draw(std::move(draw))
+    { }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        icon(rect.size() * ratio).paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon(size).pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = qMin(size.width(), size.height());
+        return { side, side };
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_icon.availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QIconEngine* clone() const override { return new DrawnIconEngine(*this); }
+
+private:
+    const QIcon& icon(const QSize& size)
+    {
+        const int side = qBound(1, qMin(size.width(), size.height()), 1024);
+        if (!m_drawnSides.contains(side)) {
+            m_drawnSides.append(side);
+            QPixmap pixmap(side, side);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            m_draw(painter, side);
+            painter.end();
+            m_icon.addPixmap(pixmap);
+        }
+        return m_icon;
+    }
+
+    Draw m_draw;
+    QList<int> m_drawnSides;
+    QIcon m_icon;
+};
+
 } // namespace
 
 QIcon themed(const char* themeName, int fallbackStandardPixmap)
 {
     return lazy([name = QString::fromLatin1(themeName), fallbackStandardPixmap] {
-        const QIcon fallback = QApplication::style()->standardIcon(QStyle::StandardPixmap(fallbackStandardPixmap));
-        return QIcon::fromTheme(name, fallback);
+        // The style's picture only when the theme has none: making it decodes all of its sizes.
+        QIcon icon = QIcon::fromTheme(name);
+        if (icon.isNull())
+            icon = QApplication::style()->standardIcon(QStyle::StandardPixmap(fallbackStandardPixmap));
+        return icon;
     });
 }
 
 namespace {
 
 // A closed box in the program's colours: the picture of a package.
-QIcon drawPackage(const QColor& body)
+void drawPackage(QPainter& p, const QColor& body, qreal s)
 {
-    QIcon icon;
-    for (int size : { 16, 24, 32, 48 }) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal s = size;
-        QPainterPath front;
-        front.addRect(QRectF(s * 0.12, s * 0.38, s * 0.56, s * 0.5));
-        QPainterPath top;
-        top.moveTo(s * 0.12, s * 0.38);
-        top.lineTo(s * 0.36, s * 0.14);
-        top.lineTo(s * 0.9, s * 0.14);
-        top.lineTo(s * 0.68, s * 0.38);
-        top.closeSubpath();
-        QPainterPath side;
-        side.moveTo(s * 0.68, s * 0.38);
-        side.lineTo(s * 0.9, s * 0.14);
-        side.lineTo(s * 0.9, s * 0.64);
-        side.lineTo(s * 0.68, s * 0.88);
-        side.closeSubpath();
-        const QPen pen(body.darker(170), qMax(1.0, s / 24));
-        p.setPen(pen);
-        p.setBrush(body);
-        p.drawPath(front);
-        p.setBrush(body.lighter(125));
-        p.drawPath(top);
-        p.setBrush(body.darker(120));
-        p.drawPath(side);
-        p.setPen(QPen(QColor(250, 240, 200), qMax(1.0, s / 16)));
-        p.drawLine(QPointF(s * 0.40, s * 0.38), QPointF(s * 0.40, s * 0.6));
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    QPainterPath front;
+    front.addRect(QRectF(s * 0.12, s * 0.38, s * 0.56, s * 0.5));
+    QPainterPath top;
+    top.moveTo(s * 0.12, s * 0.38);
+    top.lineTo(s * 0.36, s * 0.14);
+    top.lineTo(s * 0.9, s * 0.14);
+    top.lineTo(s * 0.68, s * 0.38);
+    top.closeSubpath();
+    QPainterPath side;
+    side.moveTo(s * 0.68, s * 0.38);
+    side.lineTo(s * 0.9, s * 0.14);
+    side.lineTo(s * 0.9, s * 0.64);
+    side.lineTo(s * 0.68, s * 0.88);
+    side.closeSubpath();
+    const QPen pen(body.darker(170), qMax(1.0, s / 24));
+    p.setPen(pen);
+    p.setBrush(body);
+    p.drawPath(front);
+    p.setBrush(body.lighter(125));
+    p.drawPath(top);
+    p.setBrush(body.darker(120));
+    p.drawPath(side);
+    p.setPen(QPen(QColor(250, 240, 200), qMax(1.0, s / 16)));
+    p.drawLine(QPointF(s * 0.40, s * 0.38), QPointF(s * 0.40, s * 0.6));
 }
 
 QIcon drawnPackage(const QColor& body)
 {
-    return lazy([body] { return drawPackage(body); });
+    return QIcon(new DrawnIconEngine([body](QPainter& p, qreal side) { drawPackage(p, body, side); }));
 }
 
 } // namespace

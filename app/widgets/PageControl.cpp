@@ -90,18 +90,32 @@ void PageControl::setCurrentIndex(int index)
     emit currentChanged(index);
 }
 
+// Brings the tab bar in line with the pages by adding and removing only the tabs that changed:
+// pages are added and hidden one by one at start, and redoing the bar each time costs.
 void PageControl::rebuildTabs()
 {
     const QSignalBlocker blocker(m_tabs);
-    while (m_tabs->count() > 0)
-        m_tabs->removeTab(0);
-    int selected = -1;
+    QList<int> wanted;
     for (int i = 0; i < count(); ++i) {
-        if (!m_pages.at(i).tabVisible)
-            continue;
-        const int tab = m_tabs->addTab(m_pages.at(i).caption);
-        m_tabs->setTabData(tab, i);
-        if (i == m_current)
+        if (m_pages.at(i).tabVisible)
+            wanted.append(i);
+    }
+    for (int tab = 0; tab < m_tabs->count();) {
+        if (wanted.contains(m_tabs->tabData(tab).toInt()))
+            ++tab;
+        else
+            m_tabs->removeTab(tab);
+    }
+    int selected = -1;
+    for (int tab = 0; tab < wanted.size(); ++tab) {
+        const int page = wanted.at(tab);
+        if (tab >= m_tabs->count() || m_tabs->tabData(tab).toInt() != page) {
+            m_tabs->insertTab(tab, m_pages.at(page).caption);
+            m_tabs->setTabData(tab, page);
+        } else if (m_tabs->tabText(tab) != m_pages.at(page).caption) {
+            m_tabs->setTabText(tab, m_pages.at(page).caption);
+        }
+        if (page == m_current)
             selected = tab;
     }
     m_tabs->setCurrentIndex(selected);
