@@ -13,6 +13,7 @@
 #include "app/tree/PackageTreeModel.h"
 #include "app/tree/PackageTreeView.h"
 #include "app/widgets/AppIcons.h"
+#include "app/widgets/EventHook.h"
 #include "app/widgets/PackageInfoFields.h"
 #include "app/widgets/PageControl.h"
 #include "app/widgets/RichText.h"
@@ -590,9 +591,15 @@ QWidget* MainWindow::createLogPage()
     m_resultsLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_resultsLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_resultsLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(13);
-    m_resultsLog->setFont(font);
+    // The log is hidden until View > Log: its fixed font is looked up and loaded when it first shows.
+    new EventHook(
+        m_resultsLog, QEvent::Show,
+        [log = m_resultsLog] {
+            QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            font.setPixelSize(13);
+            log->setFont(font);
+        },
+        EventHook::Repeat::Once);
     QPalette pal = m_resultsLog->palette();
     pal.setColor(QPalette::Base, QColor(0xff, 0xfb, 0xf0));
     pal.setColor(QPalette::Text, Qt::black);

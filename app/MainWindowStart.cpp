@@ -4,6 +4,7 @@
 #include "app/devices/DevicesPage.h"
 #include "app/pages/StartPage.h"
 #include "app/pages/StartPageTexts.h"
+#include "app/widgets/EventHook.h"
 #include "app/widgets/PageControl.h"
 #include "app/widgets/RichText.h"
 #include "model/LibraryPackage.h"
@@ -51,29 +52,6 @@ const WebLink kWebLinks[] = {
     { "LibraryExchange", "https://www.cratebay.example/" },
     { "ProductPage", "https://www.tessmark.example/package-manager/" },
     { "AboutWebAddress", "www.tessmark.example" },
-};
-
-// Runs a handler after every resize of the watched widget.
-class ResizeHook : public QObject
-{
-public:
-    ResizeHook(QWidget* Watched, std::function<void()> Handler)
-        : QObject(Watched)
-        , m_handler(std::move(Handler))
-    {
-        Watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize)
-            m_handler();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_handler;
 };
 
 QFont tahoma(int PointSize, bool Bold)
@@ -146,7 +124,7 @@ void MainWindow::setupStartFeatures()
 {
     // The About box and the tips are built when first shown: most starts show neither.
     connect(action(ActionId::ShowTipsAndTricks), &QAction::triggered, this, [this] { actShowTipsAndTricksExecute(); });
-    new ResizeHook(statusBar(), [this] { StatusBar1Resize(); });
+    new EventHook(statusBar(), QEvent::Resize, [this] { StatusBar1Resize(); });
     RestoreSettings();
     MRUProjectsChange();
 }

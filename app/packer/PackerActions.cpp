@@ -18,11 +18,23 @@ PackerActions::PackerActions(PackerHost& host)
     : QObject(host.packerParent())
     , m_host(host)
 {
-    m_backupDialog = new BackupDialog(host.packerParent());
-    m_extractDialog = new ExtractDialog(host.packerParent());
     m_run.onRead
         = [this](const QString& text, bool startsOnNewLine) { m_host.appendPackerOutput(text, startsOnNewLine); };
     m_run.onRunningChanged = [this] { m_host.refreshActions(); };
+}
+
+BackupDialog* PackerActions::backupDialog() const
+{
+    if (!m_backupDialog)
+        m_backupDialog = new BackupDialog(m_host.packerParent());
+    return m_backupDialog;
+}
+
+ExtractDialog* PackerActions::extractDialog() const
+{
+    if (!m_extractDialog)
+        m_extractDialog = new ExtractDialog(m_host.packerParent());
+    return m_extractDialog;
 }
 
 QString PackerActions::packerFolder() const
@@ -74,11 +86,11 @@ void PackerActions::actBackupPackagesExecute()
 {
     BusyScope busy(m_host.busyState(), bmBackup);
     const QStringList compilers = m_host.compilerNames();
-    m_backupDialog->FormShow(compilers, int(compilers.indexOf(m_host.compilerName())));
-    if (m_backupDialog->exec() != QDialog::Accepted)
+    backupDialog()->FormShow(compilers, int(compilers.indexOf(m_host.compilerName())));
+    if (backupDialog()->exec() != QDialog::Accepted)
         return;
-    BackupFileName = BackupFileNameFor(m_backupDialog->folder(), m_backupDialog->fileName());
-    runPacker(BackupCommandLine(packerFolder(), BackupFileName, m_backupDialog->compilerName()));
+    BackupFileName = BackupFileNameFor(backupDialog()->folder(), backupDialog()->fileName());
+    runPacker(BackupCommandLine(packerFolder(), BackupFileName, backupDialog()->compilerName()));
 }
 
 void PackerActions::actRestoreBackupExecute()
@@ -141,11 +153,11 @@ void PackerActions::actExtractPackageExecute()
     BusyScope busy(m_host.busyState(), bmExtract);
     TLibraryPackage* package = currentPackage ? currentPackage() : nullptr;
     if (package)
-        m_extractDialog->setFileName(package->FileName);
-    if (m_extractDialog->exec() != QDialog::Accepted)
+        extractDialog()->setFileName(package->FileName);
+    if (extractDialog()->exec() != QDialog::Accepted)
         return;
-    ExtractPackageFile = m_extractDialog->fileName();
-    ExtractFolder = m_extractDialog->folder();
+    ExtractPackageFile = extractDialog()->fileName();
+    ExtractFolder = extractDialog()->folder();
     runPacker(ExtractCommandLine(packerFolder(), ExtractPackageFile, ExtractFolder));
 }
 

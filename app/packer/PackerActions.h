@@ -48,8 +48,9 @@ public:
     QString packerFolder() const;
     void setPackerFolder(const QString& Folder) { m_packerFolder = Folder; }
 
-    BackupDialog* backupDialog() const { return m_backupDialog; }
-    ExtractDialog* extractDialog() const { return m_extractDialog; }
+    // Made on first use: the program starts without them.
+    BackupDialog* backupDialog() const;
+    ExtractDialog* extractDialog() const;
 
     QString BackupFileName;
     QString ExtractPackageFile;
@@ -63,7 +64,7 @@ private:
     PackerHost& m_host;
     PackerRun m_run;
     InstalledPackages m_installed;
-    BackupDialog* m_backupDialog = nullptr;
-    ExtractDialog* m_extractDialog = nullptr;
+    mutable BackupDialog* m_backupDialog = nullptr;
+    mutable ExtractDialog* m_extractDialog = nullptr;
     QString m_packerFolder;
 };

@@ -45,7 +45,9 @@ void PackerFolderDialog::setContents(const QString& Intro, QGridLayout* Fields)
     layout->addWidget(intro);
     layout->addLayout(Fields);
     auto* note = new QLabel(QStringLiteral("* ") + QString::fromUtf8(m_messages.insideTempRoot), this);
-    note->setStyleSheet(QStringLiteral("color: grey"));
+    QPalette notePalette = note->palette();
+    notePalette.setColor(QPalette::WindowText, Qt::gray);
+    note->setPalette(notePalette);
     layout->addWidget(note);
     layout->addWidget(m_buttons);
 }

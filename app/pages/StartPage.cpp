@@ -128,8 +128,7 @@ StartPage::StartPage(QWidget* parent)
     line->setPalette(rulePalette);
     recentLayout->addWidget(line, 0, 0, 1, 3);
     recentLayout->addWidget(
-        captionLabel(QStringLiteral("recentCaption"), QStringLiteral("Open recent packages:"), recent),
-        1, 0, 1, 3);
+        captionLabel(QStringLiteral("recentCaption"), QStringLiteral("Open recent packages:"), recent), 1, 0, 1, 3);
 
     const char* const names[6]
         = { "recentName", "recentImage", "recentLocationCaption", "recentLocation", "recentDateCaption", "recentDate" };
