@@ -152,6 +152,9 @@ MainWindow::MainWindow(QWidget* parent)
     setCentralWidget(m_splitter);
     createStatusBar();
     resize(860, 560);
+    // One floor for every state: the toolbar, tree and info panel that come with a package need no
+    // more than this (the pages scroll), so the window never grows when the first package opens.
+    setMinimumSize(560, 360);
     createPackerActions();
     createCompilerCommands();
     createTreeCommands();

@@ -3,6 +3,7 @@
 #include "app/tree/PackageTreeModel.h"
 
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -34,6 +35,9 @@ PackageTreeView::PackageTreeView(QWidget* parent)
     : QTreeView(parent)
 {
     setHeaderHidden(true);
+    // Long captions scroll sideways instead of ending in "...": the one column is as wide as its rows.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);

@@ -1,5 +1,6 @@
 #include "app/widgets/PageControl.h"
 
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -28,8 +29,12 @@ PageControl::PageControl(QWidget* parent)
 
 int PageControl::addPage(QWidget* page, const QString& caption)
 {
-    m_pages.append(Page { page, caption, true });
-    m_stack->addWidget(page);
+    auto* holder = new QScrollArea(m_stack);
+    holder->setFrameShape(QFrame::NoFrame);
+    holder->setWidgetResizable(true);
+    holder->setWidget(page);
+    m_pages.append(Page { page, holder, caption, true });
+    m_stack->addWidget(holder);
     rebuildTabs();
     return int(m_pages.size()) - 1;
 }
@@ -85,7 +90,7 @@ void PageControl::setCurrentIndex(int index)
     if (index == m_current)
         return;
     m_current = index;
-    m_stack->setCurrentWidget(index < 0 ? m_empty : m_pages.at(index).widget);
+    m_stack->setCurrentWidget(index < 0 ? m_empty : m_pages.at(index).holder);
     rebuildTabs();
     emit currentChanged(index);
 }

@@ -8,6 +8,8 @@ class QVBoxLayout;
 
 // A page control whose tabs can be hidden one by one while every page, tab shown or not, can be the
 // active one; with no active page it shows nothing. The main window arranges its tabs itself.
+// Pages scroll when the control is smaller than they need, so no page sets the window's minimum size
+// (the window would grow when a page with a larger minimum first appears).
 class PageControl : public QWidget
 {
     Q_OBJECT
@@ -38,6 +40,7 @@ private:
     struct Page
     {
         QWidget* widget;
+        QWidget* holder; // the scroll area the page shows in
         QString caption;
         bool tabVisible;
     };

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -104,6 +105,40 @@ private slots:
         QCOMPARE(window.generalInfoPage()->fields()->packageNameEdit()->text(), QString());
         QCOMPARE(window.devicesPage()->deviceList()->count(), 0);
         QCOMPARE(window.devicesPage()->deviceListGroup()->title(), QStringLiteral("Device List (0/0)"));
+        closeAll(window, dialogs);
+    }
+
+    // The panels that come with a package fit the window as it is: the window neither grows nor
+    // squeezes the tree below its width, however small the user made it.
+    void firstPackageKeepsWindowAndTreeSizes_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("default") << QSize(860, 560);
+        QTest::newRow("narrow") << QSize(600, 420);
+        QTest::newRow("below the floor") << QSize(300, 200);
+    }
+
+    void firstPackageKeepsWindowAndTreeSizes()
+    {
+        QFETCH(QSize, size);
+        ScriptedDialogs dialogs;
+        MainWindow window;
+        window.show();
+        window.resize(size);
+        QCoreApplication::processEvents();
+        const QSize before = window.size();
+        QVERIFY(before.width() >= size.width() || before == window.minimumSize());
+        TLibraryPackage* p = newPackage(window, kC);
+        // The window takes a new minimum size through posted layout requests.
+        QTest::qWait(50);
+        QCOMPARE(window.size(), before);
+        QCOMPARE(window.treePanel()->width(), 220);
+
+        // A caption longer than the panel scrolls sideways instead of being cut short.
+        window.packageTree()->setFixedWidth(60);
+        QCoreApplication::processEvents();
+        QVERIFY(window.packageTree()->header()->sectionSize(0)
+            >= window.packageTree()->fontMetrics().horizontalAdvance(p->Name));
         closeAll(window, dialogs);
     }
 
