@@ -36,7 +36,6 @@ PackageTreeView::PackageTreeView(QWidget* parent)
 {
     setHeaderHidden(true);
     // Long captions scroll sideways instead of ending in "...": the one column is as wide as its rows.
-    header()->setStretchLastSection(false);
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
