@@ -3,6 +3,7 @@
 #include "app/ActionRules.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -118,16 +119,34 @@ private:
     QIcon m_icon;
 };
 
+// One icon per picture for the program's life: copies share it, so each is made once however many
+// actions, nodes and pages show it (the tree asks for its icons on every paint). Never freed, so
+// it is not torn down after the application.
+QIcon shared(const QString& key, const std::function<QIcon()>& make)
+{
+    static auto* icons = new QHash<QString, QIcon>;
+    auto it = icons->constFind(key);
+    if (it == icons->constEnd())
+        it = icons->insert(key, make());
+    return *it;
+}
+
 } // namespace
 
 QIcon themed(const char* themeName, int fallbackStandardPixmap)
 {
-    return lazy([name = QString::fromLatin1(themeName), fallbackStandardPixmap] {
-        // The style's picture only when the theme has none: making it decodes all of its sizes.
-        QIcon icon = QIcon::fromTheme(name);
-        if (icon.isNull())
-            icon = QApplication::style()->standardIcon(QStyle::StandardPixmap(fallbackStandardPixmap));
-        return icon;
+    const QString key = QString::fromLatin1(themeName) + QLatin1Char('|') + QString::number(fallbackStandardPixmap);
+    return shared(key, [&] {
+        return lazy([name = QString::fromLatin1(themeName), fallbackStandardPixmap] {
+            // The style's picture only when the theme has none: making it decodes all of its sizes.
+            QIcon icon = QIcon::fromTheme(name);
+            if (icon.isNull()) {
+                icon = shared(QStringLiteral("style|") + QString::number(fallbackStandardPixmap), [&] {
+                    return QApplication::style()->standardIcon(QStyle::StandardPixmap(fallbackStandardPixmap));
+                });
+            }
+            return icon;
+        });
     });
 }
 
@@ -164,7 +183,8 @@ void drawPackage(QPainter& p, const QColor& body, qreal s)
 
 QIcon drawnPackage(const QColor& body)
 {
-    return QIcon(new DrawnIconEngine([body](QPainter& p, qreal side) { drawPackage(p, body, side); }));
+    return shared(QStringLiteral("package|") + body.name(),
+        [&] { return QIcon(new DrawnIconEngine([body](QPainter& p, qreal side) { drawPackage(p, body, side); })); });
 }
 
 } // namespace

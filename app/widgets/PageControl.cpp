@@ -32,7 +32,9 @@ int PageControl::addPage(QWidget* page, const QString& caption)
     auto* holder = new QScrollArea(m_stack);
     holder->setFrameShape(QFrame::NoFrame);
     holder->setWidgetResizable(true);
-    holder->setWidget(page);
+    // The page goes into its scroll area when it is first shown: handing it over lays it out, which
+    // the program's start can do without for the pages it does not show.
+    page->setParent(holder);
     m_pages.append(Page { page, holder, caption, true });
     m_stack->addWidget(holder);
     rebuildTabs();
@@ -90,6 +92,8 @@ void PageControl::setCurrentIndex(int index)
     if (index == m_current)
         return;
     m_current = index;
+    if (index >= 0 && !m_pages.at(index).holder->widget())
+        m_pages.at(index).holder->setWidget(m_pages.at(index).widget);
     m_stack->setCurrentWidget(index < 0 ? m_empty : m_pages.at(index).holder);
     rebuildTabs();
     emit currentChanged(index);

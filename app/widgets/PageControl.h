@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QScrollArea;
 class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
@@ -40,7 +41,7 @@ private:
     struct Page
     {
         QWidget* widget;
-        QWidget* holder; // the scroll area the page shows in
+        QScrollArea* holder; // the scroll area the page shows in
         QString caption;
         bool tabVisible;
     };
