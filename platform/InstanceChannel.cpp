@@ -19,7 +19,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 #include <utility>
-#include <variant>
 
 // The channel is a plain local stream socket rather than Qt's network module: that module, with the
 // libraries it pulls in, is a noticeable part of the program's start-up, and it is needed for nothing else.
@@ -209,14 +208,12 @@ bool sendAnswer(int fd, qint32 answer)
     return sent == bytes.size();
 }
 
-struct HandOverEvent
+// A hand-over taken, or (comeToFront) a request to come to the front.
+struct ChannelEvent
 {
+    bool comeToFront = false;
     QStringList parameters;
 };
-struct ComeToFrontEvent
-{
-};
-using ChannelEvent = std::variant<HandOverEvent, ComeToFrontEvent>;
 
 } // namespace
 
@@ -444,13 +441,13 @@ void InstanceServer::serve(Connection* connection)
             }
             offset += used;
             if (frame.kind == KindComeToFront) {
-                events.append(ComeToFrontEvent {});
+                events.append(ChannelEvent { true, {} });
                 continue;
             }
             // A hand-over without our tag is not ours to open.
             const bool accepted = frame.tag == HandOverTag && (!m_accept || m_accept(frame.parameters));
             if (accepted)
-                events.append(HandOverEvent { frame.parameters });
+                events.append(ChannelEvent { false, frame.parameters });
             if (!sendAnswer(connection->fd(), accepted ? AnswerAccepted : AnswerRefused)) {
                 dropped = true;
                 break;
@@ -463,10 +460,10 @@ void InstanceServer::serve(Connection* connection)
         connection->drop();
     // Emitted last: a receiver may run an event loop, and the connection must not be touched after that.
     for (const ChannelEvent& event : events) {
-        if (const auto* handOver = std::get_if<HandOverEvent>(&event))
-            emit parametersReceived(handOver->parameters);
-        else
+        if (event.comeToFront)
             emit comeToFrontRequested();
+        else
+            emit parametersReceived(event.parameters);
     }
 }
 
