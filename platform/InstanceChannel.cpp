@@ -161,40 +161,37 @@ bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
     }
 }
 
-bool writeAll(int fd, QByteArrayView bytes, const QDeadlineTimer& deadline)
+// Moves size bytes in steps (one send or recv each, from the given offset), waiting for the socket
+// to be ready up to the deadline; false on an error, an end of the connection or the deadline.
+template <typename Step>
+bool transferAll(int fd, qsizetype size, short readiness, const QDeadlineTimer& deadline, Step step)
 {
     qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t sent = ::send(fd, bytes.data() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
-        if (sent > 0) {
-            done += sent;
+    while (done < size) {
+        const ssize_t moved = step(done);
+        if (moved > 0) {
+            done += moved;
             continue;
         }
-        if (sent < 0 && errno == EINTR)
+        if (moved < 0 && errno == EINTR)
             continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(fd, POLLOUT, deadline))
+        if (moved < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(fd, readiness, deadline))
             continue;
         return false;
     }
     return true;
 }
 
+bool writeAll(int fd, QByteArrayView bytes, const QDeadlineTimer& deadline)
+{
+    return transferAll(fd, bytes.size(), POLLOUT, deadline,
+        [&](qsizetype done) { return ::send(fd, bytes.data() + done, size_t(bytes.size() - done), MSG_NOSIGNAL); });
+}
+
 bool readExactly(int fd, char* into, qsizetype size, const QDeadlineTimer& deadline)
 {
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t got = ::recv(fd, into + done, size_t(size - done), 0);
-        if (got > 0) {
-            done += got;
-            continue;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(fd, POLLIN, deadline))
-            continue;
-        return false;
-    }
-    return true;
+    return transferAll(
+        fd, size, POLLIN, deadline, [&](qsizetype done) { return ::recv(fd, into + done, size_t(size - done), 0); });
 }
 
 // The running instance never waits on a sender: an answer that does not fit at once ends the connection.
