@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
@@ -403,13 +404,15 @@ void InstanceServer::acceptConnections()
 void InstanceServer::serve(Connection* connection)
 {
     using namespace InstanceMessage;
-    QList<ChannelEvent> events;
-    QByteArray& buffer = connection->buffer();
+    // The frames are read and split before any of them is answered: the accept function is not ours,
+    // and nothing of the connection is held while it runs.
+    QList<Frame> frames;
     bool ended = false;
-    bool dropped = false;
+    bool invalid = false;
+    QByteArray& buffer = connection->buffer();
     qsizetype budget = ReadBudget;
     char chunk[16 * 1024];
-    while (connection->fd() >= 0 && !ended && !dropped && budget > 0) {
+    while (!ended && !invalid && budget > 0) {
         // A full buffer always holds a whole frame, which is taken out below, so there is always room.
         const qsizetype room = qMin(HeaderSize + qsizetype(MaxPayload) - buffer.size(), qsizetype(sizeof(chunk)));
         const ssize_t got = ::recv(connection->fd(), chunk, size_t(room), 0);
@@ -433,30 +436,36 @@ void InstanceServer::serve(Connection* connection)
             if (status == DecodeStatus::Incomplete)
                 break;
             if (status == DecodeStatus::Invalid) {
-                dropped = true;
+                invalid = true;
                 break;
             }
             offset += used;
-            if (frame.kind == KindComeToFront) {
-                events.append(ChannelEvent { true, {} });
-                continue;
-            }
-            // A hand-over without our tag is not ours to open.
-            const bool accepted = frame.tag == HandOverTag && (!m_accept || m_accept(frame.parameters));
-            if (accepted)
-                events.append(ChannelEvent { false, frame.parameters });
-            if (!sendAnswer(connection->fd(), accepted ? AnswerAccepted : AnswerRefused)) {
-                dropped = true;
-                break;
-            }
+            frames.append(std::move(frame));
         }
         buffer.remove(0, offset);
     }
+
+    QPointer<Connection> alive(connection);
+    QList<ChannelEvent> events;
+    for (const Frame& frame : std::as_const(frames)) {
+        if (frame.kind == KindComeToFront) {
+            events.append(ChannelEvent { true, {} });
+            continue;
+        }
+        // A hand-over without our tag is not ours to open.
+        const bool accepted = frame.tag == HandOverTag && (!m_accept || m_accept(frame.parameters));
+        if (accepted)
+            events.append(ChannelEvent { false, frame.parameters });
+        if (!alive || alive->fd() < 0 || !sendAnswer(alive->fd(), accepted ? AnswerAccepted : AnswerRefused)) {
+            invalid = true;
+            break;
+        }
+    }
     // A sender gone mid-frame leaves its part of a frame unread.
-    if (ended || dropped)
-        connection->drop();
+    if (alive && (ended || invalid))
+        alive->drop();
     // Emitted last: a receiver may run an event loop, and the connection must not be touched after that.
-    for (const ChannelEvent& event : events) {
+    for (const ChannelEvent& event : std::as_const(events)) {
         if (event.comeToFront)
             emit comeToFrontRequested();
         else
