@@ -9,6 +9,7 @@
 #include <QtEndian>
 #include <chm_lib.h>
 #include <cstring>
+#include <dlfcn.h>
 
 using namespace ChmFormat;
 
@@ -30,6 +31,36 @@ QString textUpToNul(QByteArrayView bytes, const QByteArray& codePage = QByteArra
 {
     const qsizetype nul = bytes.indexOf('\0');
     return HelpSitemap::decodeText(nul < 0 ? bytes : bytes.first(nul), codePage);
+}
+
+// The help reader's few entry points, loaded when a help file is first opened so that starting the
+// program does not load the library.
+struct ChmLibrary
+{
+    decltype(&chm_open) open = nullptr;
+    decltype(&chm_close) close = nullptr;
+    decltype(&chm_retrieve_object) retrieve = nullptr;
+};
+
+// Null when the library or one of its entry points is missing.
+const ChmLibrary* chmLibrary()
+{
+    static const ChmLibrary* const loaded = []() -> const ChmLibrary* {
+        void* handle = ::dlopen("libchm.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return nullptr;
+        static ChmLibrary library;
+        library.open = reinterpret_cast<decltype(&chm_open)>(::dlsym(handle, "chm_open"));
+        library.close = reinterpret_cast<decltype(&chm_close)>(::dlsym(handle, "chm_close"));
+        library.retrieve = reinterpret_cast<decltype(&chm_retrieve_object)>(::dlsym(handle, "chm_retrieve_object"));
+        if (!library.open || !library.close || !library.retrieve) {
+            ::dlclose(handle);
+            return nullptr;
+        }
+        // Kept loaded for the rest of the run: open help files hold its objects.
+        return &library;
+    }();
+    return loaded;
 }
 
 void collectKeyword(const QList<HelpSitemapEntry>& entries, const QString& keyword, QList<HelpLink>& links)
@@ -170,7 +201,14 @@ bool HelpFile::open(const QString& fileName)
     }
     file.close();
 
-    m_handle = chm_open(QFile::encodeName(fileName).constData());
+    const ChmLibrary* library = chmLibrary();
+    if (!library) {
+        m_error = tr("Cannot read the help file %1: the help reader (libchm.so.1) is not installed.")
+                      .arg(QDir::toNativeSeparators(fileName));
+        m_layout = {};
+        return false;
+    }
+    m_handle = library->open(QFile::encodeName(fileName).constData());
     if (!m_handle) {
         m_error = tr("Cannot read the help file %1.").arg(QDir::toNativeSeparators(fileName));
         m_layout = {};
@@ -186,8 +224,9 @@ bool HelpFile::open(const QString& fileName)
 
 void HelpFile::close()
 {
+    // A handle exists only when the library was loaded.
     if (m_handle)
-        chm_close(m_handle);
+        chmLibrary()->close(m_handle);
     m_handle = nullptr;
     m_fileSize = 0;
     m_layout = {};
@@ -282,7 +321,7 @@ std::optional<QByteArray> HelpFile::read(const ChmObject& object)
     QByteArray bytes(qsizetype(object.length), Qt::Uninitialized);
     if (object.length == 0)
         return bytes;
-    const LONGINT64 got = chm_retrieve_object(
+    const LONGINT64 got = chmLibrary()->retrieve(
         m_handle, &info, reinterpret_cast<unsigned char*>(bytes.data()), 0, LONGINT64(object.length));
     if (got != LONGINT64(object.length)) {
         m_error = tr("The topic %1 cannot be read from the help file.").arg(name);

@@ -1,10 +1,13 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <sys/types.h>
+
+class QSocketNotifier;
 
 // The per-user channel between the running instance and a second start: the running instance listens,
 // a second start hands its parameters over and asks it to come to the front.
@@ -40,9 +43,18 @@ signals:
     void comeToFrontRequested();
 
 private:
-    void acceptConnections();
+    class Connection;
 
-    QLocalServer m_server;
+    void acceptConnections();
+    void serve(Connection* connection);
+
+    int m_fd = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QString m_fullName;
+    // The socket file this server made, so close() never removes one another instance made since.
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    int m_connections = 0;
     AcceptFunction m_accept;
     QString m_error;
 };

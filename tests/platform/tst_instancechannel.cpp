@@ -7,6 +7,8 @@
 #include <QtEndian>
 #include <QtTest>
 #include <atomic>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -40,6 +42,41 @@ HandOverResult handOverFromThread(const QString& name, const QStringList& parame
     if (!finished)
         qWarning("the hand-over did not finish");
     return result;
+}
+
+// A sender speaking the wire format directly, non-blocking so this thread can serve the server meanwhile.
+int connectRaw(const QString& name)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(name);
+    memcpy(address.sun_path, path.constData(), qMin(size_t(path.size()), sizeof(address.sun_path) - 1));
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+        || ::fcntl(fd, F_SETFL, O_NONBLOCK) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Everything the server sends until it closes the connection; false when it never closes it.
+bool readUntilClosed(int fd, QByteArray& received)
+{
+    return QTest::qWaitFor(
+        [&] {
+            char chunk[256];
+            for (;;) {
+                const ssize_t got = ::recv(fd, chunk, sizeof(chunk), 0);
+                if (got > 0) {
+                    received.append(chunk, got);
+                    continue;
+                }
+                return got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            }
+        },
+        5000);
 }
 
 } // namespace
@@ -321,6 +358,122 @@ private slots:
 
         QVERIFY(handOverFromThread(server.fullServerName(), { "/a.qpkg" }).tookOver);
         QCOMPARE(parameters.count(), 1);
+    }
+
+    void senderGoneMidFrameIsDroppedWithoutAnEvent_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("answers");
+        QTest::addColumn<int>("handOvers");
+        QTest::addColumn<int>("fronts");
+        const QByteArray handOver = encodeHandOver({ "/a.qpkg" });
+        QTest::newRow("header cut") << handOver.left(7) << QByteArray() << 0 << 0;
+        QTest::newRow("payload cut") << handOver.chopped(2) << QByteArray() << 0 << 0;
+        QTest::newRow("whole hand-over, then a cut front request")
+            << handOver + encodeComeToFront().left(5) << encodeAnswer(AnswerAccepted) << 1 << 0;
+        QTest::newRow("whole hand-over and front request")
+            << handOver + encodeComeToFront() << encodeAnswer(AnswerAccepted) << 1 << 1;
+    }
+    void senderGoneMidFrameIsDroppedWithoutAnEvent()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, answers);
+        QFETCH(int, handOvers);
+        QFETCH(int, fronts);
+        InstanceServer server;
+        QVERIFY(server.listen(uniqueName()));
+        QSignalSpy parameters(&server, &InstanceServer::parametersReceived);
+        QSignalSpy front(&server, &InstanceServer::comeToFrontRequested);
+
+        const int fd = connectRaw(server.fullServerName());
+        QVERIFY(fd >= 0);
+        QCOMPARE(::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL), ssize_t(bytes.size()));
+        // Done writing, still reading: the server must answer what was whole and then close.
+        ::shutdown(fd, SHUT_WR);
+        QByteArray received;
+        const bool closed = readUntilClosed(fd, received);
+        ::close(fd);
+        QVERIFY(closed);
+        QCOMPARE(received, answers);
+        QCOMPARE(parameters.count(), handOvers);
+        QCOMPARE(front.count(), fronts);
+
+        QVERIFY(handOverFromThread(server.fullServerName(), { "/b.qpkg" }).tookOver);
+        QCOMPARE(parameters.count(), handOvers + 1);
+    }
+
+    void senderThatNeverReadsItsAnswersIsDropped()
+    {
+        InstanceServer server;
+        QVERIFY(server.listen(uniqueName()));
+        QSignalSpy parameters(&server, &InstanceServer::parametersReceived);
+        const int fd = connectRaw(server.fullServerName());
+        QVERIFY(fd >= 0);
+        // Hand-overs without end, answers never read: once they no longer fit, the server lets go
+        // rather than wait for this sender.
+        const QByteArray frames = encodeHandOver({ "/a.qpkg" }).repeated(256);
+        // Sooner than the connection's lifetime would end it.
+        const bool refused = QTest::qWaitFor(
+            [&] {
+                const ssize_t n = ::send(fd, frames.constData(), size_t(frames.size()), MSG_NOSIGNAL);
+                return n < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
+            },
+            8000);
+        ::close(fd);
+        QVERIFY(refused);
+        QVERIFY(parameters.count() > 0);
+
+        QVERIFY(handOverFromThread(server.fullServerName(), { "/b.qpkg" }).tookOver);
+        QCOMPARE(parameters.last().first().toStringList(), QStringList { "/b.qpkg" });
+    }
+
+    void aFileThatIsNotASocketIsLeftAlone()
+    {
+        const QString name = uniqueName();
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+        file.close();
+
+        InstanceServer server;
+        QVERIFY(!server.listen(name));
+        QVERIFY(!server.errorString().isEmpty());
+        QVERIFY(!server.isListening());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("keep me"));
+    }
+
+    void nameTooLongForASocketIsAClearError()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString name = dir.filePath(QString(120, QLatin1Char('n')));
+        InstanceServer server;
+        QVERIFY(!server.listen(name));
+        QVERIFY2(server.errorString().contains(QLatin1String("too long")), qPrintable(server.errorString()));
+        // Nothing was made under a shortened name.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 0);
+        QVERIFY(!HandOverToInstance(name, { "/a.qpkg" }, { 200, 200 }).instanceFound);
+    }
+
+    void closingRemovesOnlyItsOwnSocket()
+    {
+        const QString name = uniqueName();
+        InstanceServer first;
+        QVERIFY(first.listen(name));
+        first.close();
+        QVERIFY(!QFileInfo::exists(name));
+        QVERIFY(!first.isListening());
+
+        // A later instance took the name over: an older server closing must not take it away.
+        InstanceServer older;
+        QVERIFY(older.listen(name));
+        QVERIFY(QFile::remove(name));
+        InstanceServer newer;
+        QVERIFY(newer.listen(name));
+        older.close();
+        QVERIFY(QFileInfo::exists(name));
+        QVERIFY(handOverFromThread(name, { "/a.qpkg" }).tookOver);
     }
 
     void serverNameIsInAPrivateFolderOfTheUser()
