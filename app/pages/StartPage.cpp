@@ -1,8 +1,8 @@
 #include "app/pages/StartPage.h"
 
-#include "app/ActionRules.h"
 #include "app/pages/StartPageTexts.h"
 #include "app/widgets/AppIcons.h"
+#include "app/widgets/EventHook.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -107,12 +107,12 @@ StartPage::StartPage(QWidget* parent)
     links->setObjectName(QStringLiteral("linkGroup"));
     new QGridLayout(links);
     m_newPackageLabel = linkRow(links, QStringLiteral("newPackageImage"), QStringLiteral("newPackageLabel"),
-        QStringLiteral("Create new package"), AppIcons::forAction(int(ActionId::NewPackage)));
+        QStringLiteral("Create new package"), AppIcons::newPackagePicture());
     m_newPackageLabel->setToolTip(QStringLiteral("Create a new package"));
     m_openPackageLabel = linkRow(links, QStringLiteral("openPackageImage"), QStringLiteral("openPackageLabel"),
-        QStringLiteral("Open existing package"), AppIcons::forAction(int(ActionId::OpenPackage)));
+        QStringLiteral("Open existing package"), AppIcons::openPackagePicture());
     m_helpLabel = linkRow(links, QStringLiteral("helpImage"), QStringLiteral("helpLabel"), QStringLiteral("Help"),
-        AppIcons::forAction(int(ActionId::Help)));
+        AppIcons::helpPicture());
     layout->addWidget(links);
 
     auto* recent = new QWidget(this);
@@ -132,7 +132,7 @@ StartPage::StartPage(QWidget* parent)
 
     const char* const names[6]
         = { "recentName", "recentImage", "recentLocationCaption", "recentLocation", "recentDateCaption", "recentDate" };
-    const QIcon packageIcon = AppIcons::forNodeImage(0);
+    const QIcon packageIcon = AppIcons::programIcon();
     for (int i = 0; i < SlotCount; ++i) {
         const auto controlName
             = [&names, i](int control) { return QString::fromLatin1(names[control]) + QString::number(i + 1); };
@@ -145,7 +145,10 @@ StartPage::StartPage(QWidget* parent)
         s.image = new QLabel(recent);
         s.image->setObjectName(controlName(1));
         s.image->setFixedSize(24, 24);
-        s.image->setPixmap(packageIcon.pixmap(24, 24));
+        // Drawn when the slot first shows: most starts show fewer recent packages than there are slots.
+        new EventHook(
+            s.image, QEvent::Show, [image = s.image, packageIcon] { image->setPixmap(packageIcon.pixmap(24, 24)); },
+            EventHook::Repeat::Once);
         s.locationCaption = captionLabel(controlName(2), QStringLiteral("Location:"), recent);
         s.location = richLabel(controlName(3), recent);
         s.location->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

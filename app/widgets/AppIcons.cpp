@@ -181,17 +181,94 @@ void drawPackage(QPainter& p, const QColor& body, qreal s)
     p.drawLine(QPointF(s * 0.40, s * 0.38), QPointF(s * 0.40, s * 0.6));
 }
 
+QIcon drawn(const QString& key, DrawnIconEngine::Draw draw)
+{
+    return shared(key, [&] { return QIcon(new DrawnIconEngine(std::move(draw))); });
+}
+
 QIcon drawnPackage(const QColor& body)
 {
-    return shared(QStringLiteral("package|") + body.name(),
-        [&] { return QIcon(new DrawnIconEngine([body](QPainter& p, qreal side) { drawPackage(p, body, side); })); });
+    return drawn(QStringLiteral("package|") + body.name(), [body](QPainter& p, qreal s) { drawPackage(p, body, s); });
+}
+
+const QColor ProgramBlue(0x3a, 0x78, 0xc2);
+
+// A round badge in the lower right corner of a picture.
+void drawBadge(QPainter& p, qreal s, const QColor& colour)
+{
+    p.setPen(QPen(colour.darker(150), qMax(1.0, s / 32)));
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(s * 0.52, s * 0.52, s * 0.46, s * 0.46));
 }
 
 } // namespace
 
+QIcon newPackagePicture()
+{
+    return drawn(QStringLiteral("start|new"), [](QPainter& p, qreal s) {
+        drawPackage(p, ProgramBlue, s * 0.85);
+        drawBadge(p, s, QColor(0x4c, 0xa0, 0x3c));
+        p.setPen(QPen(Qt::white, qMax(1.5, s / 10), Qt::SolidLine, Qt::RoundCap));
+        const QPointF c(s * 0.75, s * 0.75);
+        p.drawLine(c - QPointF(s * 0.12, 0), c + QPointF(s * 0.12, 0));
+        p.drawLine(c - QPointF(0, s * 0.12), c + QPointF(0, s * 0.12));
+    });
+}
+
+QIcon openPackagePicture()
+{
+    return drawn(QStringLiteral("start|open"), [](QPainter& p, qreal s) {
+        const QColor folder(0xe8, 0xb0, 0x4a);
+        p.setPen(QPen(folder.darker(150), qMax(1.0, s / 32)));
+        p.setBrush(folder.darker(110));
+        QPainterPath back;
+        back.moveTo(s * 0.06, s * 0.9);
+        back.lineTo(s * 0.06, s * 0.2);
+        back.lineTo(s * 0.36, s * 0.2);
+        back.lineTo(s * 0.44, s * 0.3);
+        back.lineTo(s * 0.88, s * 0.3);
+        back.lineTo(s * 0.88, s * 0.9);
+        back.closeSubpath();
+        p.drawPath(back);
+        p.save();
+        p.translate(s * 0.22, s * 0.08);
+        drawPackage(p, ProgramBlue, s * 0.6);
+        p.restore();
+        p.setPen(QPen(folder.darker(150), qMax(1.0, s / 32)));
+        p.setBrush(folder);
+        QPainterPath front;
+        front.moveTo(s * 0.06, s * 0.9);
+        front.lineTo(s * 0.18, s * 0.5);
+        front.lineTo(s * 0.98, s * 0.5);
+        front.lineTo(s * 0.88, s * 0.9);
+        front.closeSubpath();
+        p.drawPath(front);
+    });
+}
+
+QIcon helpPicture()
+{
+    return drawn(QStringLiteral("start|help"), [](QPainter& p, qreal s) {
+        p.setPen(QPen(ProgramBlue.darker(150), qMax(1.0, s / 32)));
+        p.setBrush(ProgramBlue);
+        p.drawEllipse(QRectF(s * 0.06, s * 0.06, s * 0.88, s * 0.88));
+        // The question mark as strokes: no font is needed to draw it.
+        p.setPen(QPen(Qt::white, qMax(1.5, s / 9), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath mark;
+        mark.arcMoveTo(QRectF(s * 0.34, s * 0.22, s * 0.32, s * 0.28), 160);
+        mark.arcTo(QRectF(s * 0.34, s * 0.22, s * 0.32, s * 0.28), 160, -250);
+        mark.quadTo(QPointF(s * 0.5, s * 0.52), QPointF(s * 0.5, s * 0.6));
+        p.drawPath(mark);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(s * 0.5, s * 0.76), s * 0.065, s * 0.065);
+    });
+}
+
 QIcon programIcon()
 {
-    return drawnPackage(QColor(0x3a, 0x78, 0xc2));
+    return drawnPackage(ProgramBlue);
 }
 
 QIcon forAction(int id)

@@ -10,5 +10,9 @@ QIcon themed(const char* themeName, int fallbackStandardPixmap);
 QIcon forAction(int actionId);
 QIcon forNodeImage(int imageIndex);
 QIcon programIcon();
+// The start page's own pictures for its three links, drawn in the program's colours.
+QIcon newPackagePicture();
+QIcon openPackagePicture();
+QIcon helpPicture();
 
 } // namespace AppIcons
