@@ -1,5 +1,7 @@
 #include "app/WorkingRootGuard.h"
 
+#include "platform/ProcessLock.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <atomic>
@@ -23,9 +25,8 @@ WorkingRootGuard::WorkingRootGuard(const QString& Root)
         return;
     m_markName = markPrefix() + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')
         + QString::number(nextSerial++) + QStringLiteral(".lock");
-    m_mark = std::make_unique<QLockFile>(QDir(m_root).filePath(m_markName));
     // A mark is given up only by its process ending, never by its age.
-    m_mark->setStaleLockTime(0);
+    m_mark = std::make_unique<ProcessLock>(QDir(m_root).filePath(m_markName));
     if (!m_mark->tryLock(0))
         m_mark.reset();
 }
@@ -49,13 +50,8 @@ bool WorkingRootGuard::OthersRunning() const
     for (const QString& name : marks) {
         if (name == m_markName || !name.endsWith(QLatin1String(".lock")))
             continue;
-        QLockFile other(root.filePath(name));
-        other.setStaleLockTime(0);
-        if (other.tryLock(0)) {
-            other.unlock();
-            continue;
-        }
-        if (other.error() == QLockFile::LockFailedError)
+        // Marks left by instances that have ended are removed on the way.
+        if (ProcessLock::isHeld(root.filePath(name), true))
             return true;
     }
     return false;

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 #include <memory>
+
+class ProcessLock;
 
 // Marks the root of the working folders as in use by this instance for as long as the guard
 // lives. An instance that ends while another one still runs (a second start whose hand-over was
@@ -28,5 +29,5 @@ public:
 private:
     QString m_root;
     QString m_markName;
-    std::unique_ptr<QLockFile> m_mark;
+    std::unique_ptr<ProcessLock> m_mark;
 };

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/widgets/AppStyle.h"
 #include "platform/InstanceChannel.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setStyle(new AppStyle);
     MainWindow::SetApplicationNames();
 
     // A second start hands its parameters to the running instance and ends.

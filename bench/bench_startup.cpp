@@ -97,6 +97,7 @@ int main(int argc, char* argv[])
     timeStart(program, {}, env);
     std::vector<double> bare;
     std::vector<double> full;
+    std::vector<double> pairRatios;
     for (int i = 0; i < runs; ++i) {
         // Interleaved, so a change in the machine's load falls on both alike.
         const double b = timeStart(self, { QStringLiteral("--bare") }, env);
@@ -107,6 +108,7 @@ int main(int argc, char* argv[])
         }
         bare.push_back(b);
         full.push_back(f);
+        pairRatios.push_back(f / b);
     }
     const double bareMedian = median(bare);
     const double fullMedian = median(full);
@@ -114,5 +116,7 @@ int main(int argc, char* argv[])
     std::printf("bare QMainWindow shown:       %8.2f ms (median)\n", bareMedian);
     std::printf("program's main window shown:  %8.2f ms (median)\n", fullMedian);
     std::printf("ratio program / bare:         %8.2f\n", fullMedian / bareMedian);
+    // On a machine whose speed drifts, the ratio within each pair of neighbouring starts is steadier.
+    std::printf("median ratio of paired starts: %7.2f\n", median(pairRatios));
     return 0;
 }

@@ -1,11 +1,11 @@
 #include "platform/InstanceChannel.h"
 
 #include "platform/InstanceMessage.h"
+#include "platform/ProcessLock.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -304,7 +304,7 @@ bool InstanceServer::listen(const QString& name)
         return false;
     }
     // Two starts at the same moment must not both decide the name is free.
-    std::optional<QLockFile> guard;
+    std::optional<ProcessLock> guard;
     if (QDir::isAbsolutePath(name)) {
         guard.emplace(name + QLatin1String(".lock"));
         guard->tryLock(ListenLockTimeoutMs);

@@ -60,11 +60,6 @@ private:
     QIcon m_icon;
 };
 
-QIcon lazy(std::function<QIcon()> make)
-{
-    return QIcon(new LazyIconEngine(std::move(make)));
-}
-
 // Draws its picture at each size when that size is first asked for; the modes (disabled, selected)
 // are derived from the drawn pixmaps as for any pixmap icon.
 class DrawnIconEngine : public QIconEngine
@@ -133,11 +128,16 @@ QIcon shared(const QString& key, const std::function<QIcon()>& make)
 
 } // namespace
 
+QIcon deferred(std::function<QIcon()> make)
+{
+    return QIcon(new LazyIconEngine(std::move(make)));
+}
+
 QIcon themed(const char* themeName, int fallbackStandardPixmap)
 {
     const QString key = QString::fromLatin1(themeName) + QLatin1Char('|') + QString::number(fallbackStandardPixmap);
     return shared(key, [&] {
-        return lazy([name = QString::fromLatin1(themeName), fallbackStandardPixmap] {
+        return deferred([name = QString::fromLatin1(themeName), fallbackStandardPixmap] {
             // The style's picture only when the theme has none: making it decodes all of its sizes.
             QIcon icon = QIcon::fromTheme(name);
             if (icon.isNull()) {
