@@ -541,19 +541,22 @@ QWidget* MainWindow::createPagePanel()
 
     m_pages = new PageControl(panel);
     m_pages->setObjectName(QStringLiteral("pages"));
-    auto page = [this](QWidget* w, const char* name, const char* caption) {
+    // Every tab starts hidden: the tabs come with a package.
+    auto page = [this](QWidget* w, const char* name, const char* caption, PageControl::PageOptions options) {
         w->setObjectName(QString::fromUtf8(name));
-        m_pages->addPage(w, QString::fromUtf8(caption));
+        m_pages->addPage(w, QString::fromUtf8(caption), options | PageControl::TabHidden);
     };
-    page(createStartPage(), "startPage", "Start Page");
-    page(createLogPage(), "logPage", "Log");
-    page(createGeneralInfoPage(), "generalInfoPage", "General Info");
-    page(createDevicesPage(), "devicesPage", "Devices");
-    page(createListPage(m_examplesList, "examplesList"), "examplesPage", "Examples");
-    page(createListPage(m_libraryFilesList, "libraryFilesList"), "libraryFilesPage", "Library Files");
-    page(createListPage(m_helpFilesList, "helpFilesList"), "helpFilesPage", "Help Files");
-    page(createListPage(m_definitionFilesList, "definitionFilesList"), "definitionFilesPage", "DefFiles");
-    page(new QWidget(this), "filterPage", "Filter");
+    const auto scrolled = PageControl::NoOption;
+    const auto ownScrolling = PageControl::OwnScrolling;
+    page(createStartPage(), "startPage", "Start Page", scrolled);
+    page(createLogPage(), "logPage", "Log", ownScrolling);
+    page(createGeneralInfoPage(), "generalInfoPage", "General Info", scrolled);
+    page(createDevicesPage(), "devicesPage", "Devices", scrolled);
+    page(createListPage(m_examplesList, "examplesList"), "examplesPage", "Examples", ownScrolling);
+    page(createListPage(m_libraryFilesList, "libraryFilesList"), "libraryFilesPage", "Library Files", ownScrolling);
+    page(createListPage(m_helpFilesList, "helpFilesList"), "helpFilesPage", "Help Files", ownScrolling);
+    page(createListPage(m_definitionFilesList, "definitionFilesList"), "definitionFilesPage", "DefFiles", ownScrolling);
+    page(new QWidget(this), "filterPage", "Filter", ownScrolling);
     connect(m_pages, &PageControl::currentChanged, this, [this] { updateInfoPanel(); });
     layout->addWidget(m_pages, 1);
 

@@ -27,17 +27,23 @@ PageControl::PageControl(QWidget* parent)
     });
 }
 
-int PageControl::addPage(QWidget* page, const QString& caption)
+int PageControl::addPage(QWidget* page, const QString& caption, PageOptions options)
 {
-    auto* holder = new QScrollArea(m_stack);
-    holder->setFrameShape(QFrame::NoFrame);
-    holder->setWidgetResizable(true);
-    // The page goes into its scroll area when it is first shown: handing it over lays it out, which
-    // the program's start can do without for the pages it does not show.
-    page->setParent(holder);
-    m_pages.append(Page { page, holder, caption, true });
-    m_stack->addWidget(holder);
-    rebuildTabs();
+    QScrollArea* holder = nullptr;
+    if (options.testFlag(OwnScrolling)) {
+        m_stack->addWidget(page);
+    } else {
+        holder = new QScrollArea(m_stack);
+        holder->setFrameShape(QFrame::NoFrame);
+        holder->setWidgetResizable(true);
+        // The page goes into its scroll area when it is first shown: handing it over lays it out,
+        // which the program's start can do without for the pages it does not show.
+        page->setParent(holder);
+        m_stack->addWidget(holder);
+    }
+    m_pages.append(Page { page, holder, caption, !options.testFlag(TabHidden) });
+    if (!options.testFlag(TabHidden))
+        rebuildTabs();
     return int(m_pages.size()) - 1;
 }
 
@@ -92,9 +98,14 @@ void PageControl::setCurrentIndex(int index)
     if (index == m_current)
         return;
     m_current = index;
-    if (index >= 0 && !m_pages.at(index).holder->widget())
-        m_pages.at(index).holder->setWidget(m_pages.at(index).widget);
-    m_stack->setCurrentWidget(index < 0 ? m_empty : m_pages.at(index).holder);
+    QWidget* shown = m_empty;
+    if (index >= 0) {
+        const Page& page = m_pages.at(index);
+        if (page.holder && !page.holder->widget())
+            page.holder->setWidget(page.widget);
+        shown = page.holder ? static_cast<QWidget*>(page.holder) : page.widget;
+    }
+    m_stack->setCurrentWidget(shown);
     rebuildTabs();
     emit currentChanged(index);
 }

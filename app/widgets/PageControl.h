@@ -18,7 +18,14 @@ class PageControl : public QWidget
 public:
     explicit PageControl(QWidget* parent = nullptr);
 
-    int addPage(QWidget* page, const QString& caption);
+    enum PageOption {
+        NoOption = 0,
+        OwnScrolling = 1, // the page scrolls its own contents: no scroll area around it
+        TabHidden = 2, // added with its tab hidden
+    };
+    Q_DECLARE_FLAGS(PageOptions, PageOption)
+
+    int addPage(QWidget* page, const QString& caption, PageOptions options = NoOption);
     int count() const;
     QWidget* page(int index) const;
 
@@ -41,7 +48,7 @@ private:
     struct Page
     {
         QWidget* widget;
-        QScrollArea* holder; // the scroll area the page shows in
+        QScrollArea* holder; // the scroll area the page shows in; none when it scrolls itself
         QString caption;
         bool tabVisible;
     };
@@ -51,3 +58,5 @@ private:
     QWidget* m_empty;
     int m_current = -1;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(PageControl::PageOptions)
