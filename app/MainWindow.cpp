@@ -139,7 +139,7 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowIcon(AppIcons::programIcon());
     createActions();
     createMenus();
-    createToolBar();
+    // The toolbar is made when the first package shows: the program starts without it.
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("splitter"));

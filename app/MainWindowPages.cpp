@@ -41,7 +41,10 @@ void MainWindow::connectPages()
 void MainWindow::ShowPackageInfo(TLibraryPackage* Package)
 {
     const bool shown = Package != nullptr;
-    m_toolBar->setVisible(shown);
+    if (shown && !m_toolBar)
+        createToolBar();
+    if (m_toolBar)
+        m_toolBar->setVisible(shown);
     m_treePanel->setVisible(shown);
     // Only the bar between tree and pages: a disabled QSplitter would also disable the pages it holds,
     // the start page with them.

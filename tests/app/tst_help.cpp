@@ -342,8 +342,10 @@ private slots:
         QVERIFY(!help->backButton()->isEnabled());
         QVERIFY(help->homeButton()->isEnabled());
 
-        // The toolbar's button and the start page's link reach the same window.
+        // The toolbar's button (the toolbar comes with a package) and the start page's link reach
+        // the same window.
         help->close();
+        window.action(ActionId::NewPackage)->trigger();
         auto* toolbar = window.findChild<QToolBar*>("toolBar");
         QVERIFY(toolbar);
         auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(window.action(ActionId::Help)));
@@ -355,6 +357,8 @@ private slots:
         QVERIFY(help->isVisible());
         QCOMPARE(helpWindowCount(), 1);
         QVERIFY(dialogs.boxes().isEmpty());
+        dialogs.answerBox(MessageBox::Answer::No);
+        QCOMPARE(window.ClosePackage(window.currentPackage(), true, true), 0);
     }
 
     void contentsEntriesShowWholePagesAndHistoryIsKept()
