@@ -81,8 +81,13 @@ int main(int argc, char* argv[])
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    // QTemporaryDir makes the folder private, as the instance channel wants its folder.
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    // The runtime folder is in memory on a desktop (a tmpfs under /run/user), so it is put in memory
+    // here too where the machine has one; QTemporaryDir makes it private, as the instance channel
+    // wants its folder.
+    const bool memoryFolder = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
+    QTemporaryDir runtime(
+        memoryFolder ? QStringLiteral("/dev/shm/bench_startup-XXXXXX") : home.filePath(QStringLiteral("run-XXXXXX")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     const QString settingsFolder = home.filePath(QStringLiteral("config/Tessmark/Package Manager"));
     QDir().mkpath(settingsFolder);
     QFile settings(settingsFolder + QStringLiteral("/settings.ini"));
