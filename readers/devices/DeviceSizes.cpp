@@ -1,6 +1,7 @@
 #include "readers/devices/DeviceSizes.h"
 
 #include "model/XmlDocument.h"
+#include "platform/WholeFile.h"
 #include "readers/devices/McuInfo8051.h"
 #include "readers/devices/McuInfoARM.h"
 #include "readers/devices/McuInfoAvr.h"
@@ -11,13 +12,7 @@
 #include "readers/devices/McuInfodsPIC.h"
 #include "readers/devices/QlkText.h"
 
-#include <QFile>
-#include <QScopeGuard>
-#include <cerrno>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -93,48 +88,6 @@ bool hasDescriptionClass(int architecture)
     }
 }
 
-enum class FileRead {
-    Read,
-    // Not there, or not a regular file: what the existence test of a load says no to.
-    Missing,
-    // Anything else; the full load decides what it makes of it.
-    Unread,
-};
-
-// The whole regular file in buffer, found, checked and read through one descriptor: the path is
-// looked up once, where a test for the file and then a load would look it up twice or more.
-FileRead readWhole(const QString& path, QByteArray& buffer)
-{
-    if (path.isEmpty())
-        return FileRead::Missing;
-    // Without blocking: a pipe of the file's name is no file, and must not hold the search up.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return errno == ENOENT ? FileRead::Missing : FileRead::Unread;
-    const auto closer = qScopeGuard([fd] { ::close(fd); });
-    struct stat status;
-    if (::fstat(fd, &status) != 0)
-        return FileRead::Unread;
-    if (!S_ISREG(status.st_mode))
-        return FileRead::Missing;
-    if (status.st_size > DeviceSizeReader::MaxBufferedFileSize)
-        return FileRead::Unread;
-    buffer.resize(qsizetype(status.st_size));
-    qsizetype got = 0;
-    while (got < buffer.size()) {
-        const ssize_t n = ::read(fd, buffer.data() + got, size_t(buffer.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return FileRead::Unread;
-        if (n == 0)
-            break;
-        got += qsizetype(n);
-    }
-    buffer.truncate(got);
-    return FileRead::Read;
-}
-
 } // namespace
 
 int32_t SumRomRanges(const TMcuInfoAbstract& info)
@@ -167,12 +120,17 @@ std::optional<DeviceSizes> DeviceSizeReader::Read(int architecture, const QStrin
 {
     if (!hasDescriptionClass(architecture))
         return ReadDeviceSizesFullLoad(architecture, deviceName, qlkPath);
-    switch (readWhole(qlkPath, m_buffer)) {
-    case FileRead::Missing:
+    // Not there or not a regular file is what the existence test of a load says no to; anything else
+    // unread is left to the full load.
+    switch (ReadWholeFile(qlkPath, MaxBufferedFileSize, m_buffer)) {
+    case WholeFileStatus::Missing:
+    case WholeFileStatus::NotAFile:
         return std::nullopt;
-    case FileRead::Unread:
+    case WholeFileStatus::TooLarge:
+    case WholeFileStatus::Failed:
         return ReadDeviceSizesFullLoad(architecture, deviceName, qlkPath);
-    case FileRead::Read:
+    case WholeFileStatus::Read:
+    case WholeFileStatus::Short:
         break;
     }
     return measure(architecture, deviceName,
