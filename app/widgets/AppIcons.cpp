@@ -15,62 +15,12 @@ namespace AppIcons {
 
 namespace {
 
-// Makes its icon when it is first drawn. Most icons are not drawn at start (menus, hidden pages), and
-// a style's standard icon decodes every size it has at once.
-class LazyIconEngine : public QIconEngine
+// An icon engine whose picture is made when first asked for, not when the icon is made: most icons
+// are not drawn at start (menus, hidden pages, the toolbar). It never counts as null, as widgets ask
+// while laying out, and asking must not make the picture.
+class OnDemandIconEngine : public QIconEngine
 {
 public:
-    explicit LazyIconEngine(std::function<QIcon()> make)
-        : m_make(std::move(make))
-    { }
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().pixmap(size, mode, state);
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().availableSizes(mode, state);
-    }
-    QString iconName() override { return icon().name(); }
-    // Every icon made here has a picture (the style's standard pictures are always there); asking
-    // must not make it, as widgets ask while laying out.
-    bool isNull() override { return false; }
-    QIconEngine* clone() const override { return new LazyIconEngine(*this); }
-
-private:
-    const QIcon& icon()
-    {
-        if (m_make) {
-            m_icon = m_make();
-            m_make = nullptr;
-        }
-        return m_icon;
-    }
-
-    std::function<QIcon()> m_make;
-    QIcon m_icon;
-};
-
-// Draws its picture at each size when that size is first asked for; the modes (disabled, selected)
-// are derived from the drawn pixmaps as for any pixmap icon.
-class DrawnIconEngine : public QIconEngine
-{
-public:
-    using Draw = std::function<void(QPainter&, qreal side)>;
-
-    explicit DrawnIconEngine(Draw draw)
-        : m_draw(std::move(draw))
-    { }
-
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
@@ -80,6 +30,59 @@ public:
     {
         return icon(size).pixmap(size, mode, state);
     }
+    bool isNull() override { return false; }
+
+protected:
+    // The picture for drawing at size (in device pixels).
+    virtual const QIcon& icon(const QSize& size) = 0;
+};
+
+// Makes its icon when it is first drawn: a style's standard icon decodes every size it has at once.
+// Every icon made here has a picture (the style's standard pictures are always there).
+class LazyIconEngine : public OnDemandIconEngine
+{
+public:
+    explicit LazyIconEngine(std::function<QIcon()> make)
+        : m_make(std::move(make))
+    { }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon(size).actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon({}).availableSizes(mode, state);
+    }
+    QString iconName() override { return icon({}).name(); }
+    QIconEngine* clone() const override { return new LazyIconEngine(*this); }
+
+protected:
+    const QIcon& icon(const QSize&) override
+    {
+        if (m_make) {
+            m_icon = m_make();
+            m_make = nullptr;
+        }
+        return m_icon;
+    }
+
+private:
+    std::function<QIcon()> m_make;
+    QIcon m_icon;
+};
+
+// Draws its picture at each size when that size is first asked for; the modes (disabled, selected)
+// are derived from the drawn pixmaps as for any pixmap icon.
+class DrawnIconEngine : public OnDemandIconEngine
+{
+public:
+    using Draw = std::function<void(QPainter&, qreal side)>;
+
+    explicit DrawnIconEngine(Draw draw)
+        : m_draw(std::move(draw))
+    { }
+
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
     {
         const int side = qMin(size.width(), size.height());
@@ -89,11 +92,10 @@ public:
     {
         return m_icon.availableSizes(mode, state);
     }
-    bool isNull() override { return false; }
     QIconEngine* clone() const override { return new DrawnIconEngine(*this); }
 
-private:
-    const QIcon& icon(const QSize& size)
+protected:
+    const QIcon& icon(const QSize& size) override
     {
         const int side = qBound(1, qMin(size.width(), size.height()), 1024);
         if (!m_drawnSides.contains(side)) {
@@ -109,6 +111,7 @@ private:
         return m_icon;
     }
 
+private:
     Draw m_draw;
     QList<int> m_drawnSides;
     QIcon m_icon;
