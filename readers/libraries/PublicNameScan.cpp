@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -39,6 +40,22 @@ NameQuery::NameQuery(const QStringList& names)
             if (key.size() < 64)
                 m_asciiKeyLengths |= uint64_t(1) << key.size();
         }
+    }
+    for (int byte = 0x80; byte < 0x100; ++byte)
+        m_namesThatMayMatch[byte] = ~uint32_t(0);
+    for (const QString& key : m_keys) {
+        const auto letters = uint32_t(key.size());
+        // An empty key matches the empty name, whose first readable byte is its end.
+        const char16_t first = letters == 0 ? 0 : key.at(0).unicode();
+        if (first >= 0x80)
+            continue;
+        // The lengths n of names that may upper-case to the key: n <= letters <= 2n.
+        uint32_t names = 0;
+        for (uint32_t n = (letters + 1) / 2; n <= letters && n < 32; ++n)
+            names |= uint32_t(1) << n;
+        m_namesThatMayMatch[first] |= names;
+        if (first >= 'A' && first <= 'Z')
+            m_namesThatMayMatch[first + ('a' - 'A')] |= names;
     }
     m_found.assign(m_keys.size(), 0);
     m_unfound = m_keys.size();
@@ -125,14 +142,13 @@ struct RecordView
     int32_t owner() const { return int32_t(le32(p + SymbolField::Owner)); }
 };
 
-// Moves pos past a zero-terminated text in data (size bytes) and gives its length and whether all its bytes
-// are ASCII; false when the data ends first.
-inline bool scanText(const uint8_t* data, uint64_t size, uint64_t& pos, uint32_t& length, bool& ascii)
+// Moves pos past a zero-terminated text in data (size bytes) and gives its length; false when the data ends
+// first.
+inline bool scanText(const uint8_t* data, uint64_t size, uint64_t& pos, uint32_t& length)
 {
     constexpr uint64_t Ones = 0x0101010101010101ull;
     constexpr uint64_t Highs = 0x8080808080808080ull;
     uint64_t p = pos;
-    uint64_t high = 0;
     // Eight bytes at a time: the lowest flagged byte of the zero test is the first zero.
     while (size - p >= 8) {
         uint64_t word;
@@ -140,24 +156,18 @@ inline bool scanText(const uint8_t* data, uint64_t size, uint64_t& pos, uint32_t
         const uint64_t zero = (word - Ones) & ~word & Highs;
         if (zero) {
             const unsigned at = unsigned(std::countr_zero(zero)) / 8;
-            if (at > 0)
-                high |= word & Highs & (~0ull >> (64 - 8 * at));
             length = uint32_t(p + at - pos);
-            ascii = high == 0;
             pos = p + at + 1;
             return true;
         }
-        high |= word & Highs;
         p += 8;
     }
     for (; p < size; ++p) {
         if (data[p] == 0) {
             length = uint32_t(p - pos);
-            ascii = high == 0;
             pos = p + 1;
             return true;
         }
-        high |= data[p] & 0x80;
     }
     pos = size;
     return false;
@@ -171,35 +181,67 @@ inline bool skipText(const uint8_t* data, uint64_t size, uint64_t& pos)
         return true;
     }
     uint32_t length = 0;
-    bool ascii = true;
-    return scanText(data, size, pos, length, ascii);
+    return scanText(data, size, pos, length);
 }
 
-// A symbol or extern record's two texts, the name first: names are short and second texts mostly empty, so
-// both ends are usually found in one look at sixteen bytes.
-inline bool scanTexts(const uint8_t* data, uint64_t size, uint64_t& pos, uint32_t& nameLength, bool& asciiName)
+// A symbol or extern record's two texts at pos, the name first, where sixteen bytes are there to read at
+// texts (data + pos): names are short and second texts mostly empty, so both ends are usually among them.
+// False, with nothing changed, where they are not.
+[[gnu::always_inline]] inline bool scanShortTexts(const uint8_t* texts, uint64_t& pos, uint32_t& nameLength)
 {
 #if defined(__SSE2__)
-    if (size - pos >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-        const auto zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
-        if (zeros) {
-            const auto nameEnd = unsigned(std::countr_zero(zeros));
-            const auto highs = unsigned(_mm_movemask_epi8(bytes));
-            nameLength = nameEnd;
-            asciiName = (highs & ((1u << nameEnd) - 1)) == 0;
-            // The zeros after the name's own.
-            const unsigned after = zeros & (zeros - 1);
-            if (after) {
-                pos += unsigned(std::countr_zero(after)) + 1;
-                return true;
-            }
-            pos += nameEnd + 1;
-            return skipText(data, size, pos);
-        }
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texts));
+    const auto zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+    // The zeros after the name's own.
+    const unsigned after = zeros & (zeros - 1);
+    if (after == 0)
+        return false;
+    nameLength = unsigned(std::countr_zero(zeros));
+    pos += unsigned(std::countr_zero(after)) + 1;
+    return true;
+#else
+    return false;
+#endif
+}
+
+// The same anywhere in data (size bytes); false when the data ends first.
+inline bool scanTexts(const uint8_t* data, uint64_t size, uint64_t& pos, uint32_t& nameLength)
+{
+    if (size - pos >= 16 && scanShortTexts(data + pos, pos, nameLength))
+        return true;
+    return scanText(data, size, pos, nameLength) && skipText(data, size, pos);
+}
+
+// Whether none of the length bytes at text is above 0x7F; available bytes may be read from text on.
+inline bool isAscii(const uint8_t* text, uint32_t length, uint64_t available)
+{
+#if defined(__SSE2__)
+    if (length <= 16 && available >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+        return (unsigned(_mm_movemask_epi8(bytes)) & ((1u << length) - 1)) == 0;
     }
 #endif
-    return scanText(data, size, pos, nameLength, asciiName) && skipText(data, size, pos);
+    uint8_t high = 0;
+    for (uint32_t k = 0; k < length; ++k)
+        high |= text[k];
+    return high < 0x80;
+}
+
+// The guessed value where it equals the computed one. Code that goes on from the guess need not wait for the
+// computation: the processor runs ahead on the predicted branch, and only a wrong guess waits. The comparison
+// is hidden from the compiler, which would otherwise use either value, as they are equal.
+[[gnu::always_inline]] inline uint64_t confirmed(uint64_t computed, uint64_t guessed, uint32_t& misses)
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    asm goto("cmp %0, %1\n\tjne %l[differ]" : : "r"(computed), "r"(guessed) : "cc" : differ);
+    return guessed;
+differ:
+#else
+    if (computed == guessed)
+        return guessed;
+#endif
+    ++misses;
+    return computed;
 }
 
 constexpr int MaxNesting = 256;
@@ -282,12 +324,29 @@ private:
     void ReadHead();
     // Reads on from the last symbol record read; false when there was none left.
     bool ParseNextSymbols();
-    // Reads the symbol record at pos, its position among the records given: its place and kind; false when the
-    // file ends inside it.
-    bool ReadRecord(uint64_t& pos, int64_t position, PublicNameScan::RecordPlace& place, uint8_t& kind);
+    // Reads the symbol record at pos in data (size bytes), inBatch its place in the batch being read: its place
+    // and kind; false when the file ends inside it. A guessed length of 0 is no guess. Steady: the run of
+    // source-file records is over and a guess is given.
+    template <bool Steady>
+    bool ReadRecord(const uint8_t* data, uint64_t size, uint64_t& pos, size_t inBatch,
+        PublicNameScan::RecordPlace& place, uint8_t& kind, uint32_t guessedLength);
+    // What the file model keeps of a record besides its place; inBatch as for ReadRecord.
+    template <bool Steady> void NoteRecord(const uint8_t* fixed, uint8_t kind, size_t inBatch);
+    // The length guessed for the record whose place is out[i] with the period given (i may be below 0: out is
+    // inside the table); 0 when there is no guess.
+    template <bool Steady = false>
+    static uint32_t GuessedLength(const PublicNameScan::RecordPlace* out, ptrdiff_t i, ptrdiff_t period)
+    {
+        if (!Steady && period == 0)
+            return 0;
+        return out[i + 1 - period].offset - out[i - period].offset;
+    }
+    // Chooses the period of the guess from the records read last.
+    void TuneGuess();
     // Reads up to count records into out, the first at position first, while the lane stays open, the main
     // pass taking the plain variables among them; gives how many were read.
-    size_t ParseInLane(PublicNameScan::RecordPlace* out, int64_t first, size_t count);
+    // Steady: as for ReadRecord, with the guess's period.
+    template <bool Steady> size_t ParseInLane(PublicNameScan::RecordPlace* out, int64_t first, size_t count);
     void NoteSourceFileRun(uint8_t kind);
     void FinishLoad();
     uint32_t U32At(uint64_t at) const;
@@ -372,7 +431,9 @@ private:
     // The main pass over the run of such records from i, among those read so far; gives where it stopped.
     int64_t ReadPlainRun(int64_t i);
     void List(int64_t i);
-    void List(PublicNameScan::RecordPlace place);
+    void List(PublicNameScan::RecordPlace place) { List(m_data, m_size, place); }
+    // The same with the file's bytes as a loop keeps them.
+    void List(const uint8_t* data, uint64_t size, PublicNameScan::RecordPlace place);
     void AppendListed(const char* name, uint32_t length);
     // Whether the variable record's symbol is the reader's result, and whether it is public.
     std::pair<bool, bool> ReadVariable(int64_t& i);
@@ -419,6 +480,15 @@ private:
     int64_t m_laneNext = 0;
     // The file ended inside a record the lane read.
     bool m_cut = false;
+    // Where each record ends is found from where the one before ends, so finding the ends is a chain that
+    // waits on every record's bytes. Device definitions repeat a pattern of records (a register, then each
+    // of its bits and their descriptors) with the same lengths, so the walk guesses that a record is as long
+    // as the one m_guessPeriod records before it, and goes on from the guess where it is right (see
+    // confirmed). 0: no guess.
+    ptrdiff_t m_guessPeriod = 0;
+    uint32_t m_guessMisses = 0;
+    // Batches to read before looking for a period again, where none was found.
+    uint32_t m_guessRetry = 0;
     bool m_aggregateConstants = false;
     bool m_aggregatesSorted = false;
     bool m_typedefsSorted = false;
@@ -468,29 +538,59 @@ template <typename Layout> void NameWalk<Layout>::ReadHead()
 }
 
 template <typename Layout>
-[[gnu::always_inline]] inline bool NameWalk<Layout>::ReadRecord(
-    uint64_t& pos, int64_t position, PublicNameScan::RecordPlace& place, uint8_t& kind)
+template <bool Steady>
+[[gnu::always_inline]] inline void NameWalk<Layout>::NoteRecord(const uint8_t* fixed, uint8_t kind, size_t inBatch)
 {
-    // A fixed part cut short by the end of the file leaves no room for the texts after it.
-    if (m_size - pos < Layout::SymbolFixedSize) {
-        pos = m_size;
-        return false;
-    }
-    const uint8_t* fixed = m_data + pos;
-    kind = fixed[SymbolField::Kind];
-    if (!m_sourceFilesKnown)
+    // Worked out only for the rare records that need it.
+    const auto position = [&] { return int64_t(m_records.size() + inBatch); };
+    if (!Steady && !m_sourceFilesKnown)
         NoteSourceFileRun(kind);
     if (kind == RecordKind::Aggregate)
-        m_scan.m_aggregateDefinitions.emplace_back(int32_t(le32(fixed + SymbolField::Address)), position);
+        m_scan.m_aggregateDefinitions.emplace_back(int32_t(le32(fixed + SymbolField::Address)), position());
     else if (Layout::Enhanced && kind == RecordKind::TypedefDefinition)
-        m_scan.m_typedefDefinitions.emplace_back(int32_t(le32(fixed + SymbolField::Owner)), position);
+        m_scan.m_typedefDefinitions.emplace_back(int32_t(le32(fixed + SymbolField::Owner)), position());
+}
+
+template <typename Layout>
+template <bool Steady>
+[[gnu::always_inline]] inline bool NameWalk<Layout>::ReadRecord(const uint8_t* data, uint64_t size, uint64_t& pos,
+    size_t inBatch, PublicNameScan::RecordPlace& place, uint8_t& kind, uint32_t guessedLength)
+{
+    // The file's bytes come as arguments so that a loop keeps them in registers.
+    const uint64_t room = size - pos;
+    const uint8_t* fixed = data + pos;
     const auto offset = uint32_t(pos);
-    pos += Layout::SymbolFixedSize;
-    uint32_t nameLength = 0;
-    bool asciiName = true;
-    if (!scanTexts(m_data, m_size, pos, nameLength, asciiName))
-        return false;
-    place = { offset, nameLength | (asciiName ? 0 : PublicNameScan::NonAsciiName) };
+    uint32_t nameLength;
+    if (room >= Layout::SymbolFixedSize + 16) [[likely]] {
+        kind = fixed[SymbolField::Kind];
+        NoteRecord<Steady>(fixed, kind, inBatch);
+        if (!scanShortTexts(fixed + Layout::SymbolFixedSize, pos, nameLength)) [[unlikely]] {
+            // A copy, so that pos can stay in a register on the common path.
+            uint64_t at = pos + Layout::SymbolFixedSize;
+            const bool read = scanTexts(data, size, at, nameLength);
+            pos = at;
+            if (!read)
+                return false;
+        } else {
+            pos += Layout::SymbolFixedSize;
+        }
+    } else {
+        // A fixed part cut short by the end of the file leaves no room for the texts after it.
+        if (room < Layout::SymbolFixedSize) {
+            pos = size;
+            return false;
+        }
+        kind = fixed[SymbolField::Kind];
+        NoteRecord<Steady>(fixed, kind, inBatch);
+        uint64_t at = pos + Layout::SymbolFixedSize;
+        const bool read = scanTexts(data, size, at, nameLength);
+        pos = at;
+        if (!read)
+            return false;
+    }
+    place = { offset, nameLength };
+    if (Steady || guessedLength != 0)
+        pos = confirmed(pos, uint64_t(offset) + guessedLength, m_guessMisses);
     return true;
 }
 
@@ -506,17 +606,23 @@ template <typename Layout> bool NameWalk<Layout>::ParseNextSymbols()
     constexpr size_t Batch = 64;
     PublicNameScan::RecordPlace* out = m_records.Room(Batch);
     const auto first = int64_t(m_records.size());
-    const size_t inLane = m_laneOpen ? ParseInLane(out, first, Batch) : 0;
+    size_t inLane = 0;
+    if (m_laneOpen)
+        inLane = m_sourceFilesKnown && m_guessPeriod != 0 ? ParseInLane<true>(out, first, Batch)
+                                                          : ParseInLane<false>(out, first, Batch);
     size_t read = inLane;
     const uint64_t end = m_symbolsEnd;
     uint64_t pos = m_pos;
     bool cut = m_cut;
+    const ptrdiff_t period = m_guessPeriod;
     for (; !cut && read < Batch && pos < end; ++read) {
         uint8_t kind;
-        cut = !ReadRecord(pos, first + int64_t(read), out[read], kind);
+        cut = !ReadRecord<false>(
+            m_data, m_size, pos, read, out[read], kind, GuessedLength(out, ptrdiff_t(read), period));
     }
     m_records.Commit(read);
     m_pos = pos;
+    TuneGuess();
     // The budgets are at least this much per record read (the lane counted its own).
     m_symbolBound += 2 * (read - inLane);
     m_workBound += 64 * (read - inLane);
@@ -526,91 +632,122 @@ template <typename Layout> bool NameWalk<Layout>::ParseNextSymbols()
 }
 
 template <typename Layout>
-size_t NameWalk<Layout>::ParseInLane(PublicNameScan::RecordPlace* out, int64_t first, size_t count)
+template <bool Steady>
+[[gnu::noinline]] size_t NameWalk<Layout>::ParseInLane(PublicNameScan::RecordPlace* out, int64_t first, size_t count)
 {
+    // Few values live across the loop, so that all stay in registers: what the lane takes and what the
+    // budgets allow follow from the records read and the variables taken.
     const uint64_t end = m_symbolsEnd;
     const uint8_t* data = m_data;
+    const uint64_t size = m_size;
     uint64_t sourceFiles = m_sourceFiles;
     const bool bitDescriptors = BitDescriptorsRead();
+    const ptrdiff_t period = m_guessPeriod;
     uint64_t pos = m_pos;
     size_t read = 0;
-    bool laneOpen = true;
+    size_t takes = 0;
+    // The bit variable that waits for the record after it is the record before the one read.
     bool pending = m_lanePending;
-    int64_t next = m_laneNext;
-    uint64_t indexed = m_symbolIndexCount;
-    // What the budgets' bounds leave, here and for the records read before: they grow by two symbols and 64
-    // units of work per record read.
-    uint64_t symbolSlack = m_symbolBound - m_symbolsMade;
-    uint64_t workSlack = m_workBound - m_workDone;
-    // The bit variable waiting for the record after it, where the lane is pending.
-    const uint8_t* pendingFixed = pending ? data + m_records[size_t(next)].offset : nullptr;
-    PublicNameScan::RecordPlace pendingPlace = pending ? m_records[size_t(next)] : PublicNameScan::RecordPlace {};
+    PublicNameScan::RecordPlace previous = pending ? out[-1] : PublicNameScan::RecordPlace {};
+    // Records read that the lane did not take where it closed.
+    size_t left = 0;
 
-    while (laneOpen && read < count && pos < end) {
+    while (read < count && pos < end) {
         const uint8_t* fixed = data + pos;
         uint8_t kind;
-        if (!ReadRecord(pos, first + int64_t(read), out[read], kind)) {
+        PublicNameScan::RecordPlace place;
+        if (!ReadRecord<Steady>(data, size, pos, read, place, kind,
+                GuessedLength<Steady>(out, ptrdiff_t(read), period))) {
             m_cut = true;
             break;
         }
-        const PublicNameScan::RecordPlace place = out[read];
+        out[read] = place;
         ++read;
-        symbolSlack += 2;
-        workSlack += 64;
-        if (!m_sourceFilesKnown)
+        if (!Steady && !m_sourceFilesKnown)
             sourceFiles = m_sourceFiles;
 
-        // The variable the main pass takes now, and the records it reads.
-        const uint8_t* variable = fixed;
+        // The variable the main pass takes now: this record, or the bit variable before it.
         PublicNameScan::RecordPlace taking = place;
-        int64_t taken = 1;
         if (pending) {
             // The record after a bit variable: its descriptor, unless a typedef reference would be read there.
             pending = false;
             if (Layout::Enhanced && kind == RecordKind::TypedefReference) {
-                laneOpen = false;
+                left = 2;
                 break;
             }
-            variable = pendingFixed;
-            taking = pendingPlace;
-            taken = 2;
+            taking = previous;
         } else {
             const Plain plain
                 = kind == RecordKind::Variable ? PlainVariable(fixed, sourceFiles, bitDescriptors) : Plain::No;
             if (plain == Plain::WithBitDescriptor) {
                 pending = true;
-                pendingFixed = fixed;
-                pendingPlace = place;
+                previous = place;
                 continue;
             }
             if (plain == Plain::No) {
-                laneOpen = false;
+                left = 1;
                 break;
             }
         }
-        // A turn spends one unit of work, the variable's symbol a symbol and another unit; where the bounds
-        // would not allow them, the main pass takes over.
-        if (workSlack < 2 || symbolSlack < 1) {
-            laneOpen = false;
-            break;
-        }
-        workSlack -= 2;
-        symbolSlack -= 1;
-        if (le32(variable + SymbolField::Flags) & SymbolFlag::Public)
-            List(taking);
-        ++indexed;
-        next += taken;
+        // A turn spends one unit of work, the variable's symbol a symbol and another unit. Each record read
+        // raises the bounds by more than that, so within the lane they never stop the main pass.
+        if (le32(data + taking.offset + SymbolField::Flags) & SymbolFlag::Public)
+            List(data, size, taking);
+        ++takes;
     }
+    const bool laneOpen = left == 0;
+    if (laneOpen && pending)
+        left = 1;
     m_pos = pos;
     m_symbolBound += 2 * read;
     m_workBound += 64 * read;
-    m_symbolsMade = m_symbolBound - symbolSlack;
-    m_workDone = m_workBound - workSlack;
-    m_symbolIndexCount = indexed;
+    m_symbolsMade += takes;
+    m_workDone += 2 * takes;
+    m_symbolIndexCount += takes;
     m_laneOpen = laneOpen;
-    m_lanePending = pending;
-    m_laneNext = next;
+    m_lanePending = laneOpen && pending;
+    m_laneNext = first + int64_t(read) - int64_t(left);
     return read;
+}
+
+template <typename Layout> void NameWalk<Layout>::TuneGuess()
+{
+    // A wrong guess costs about twice what it saves when right: keep a period while at most one guess in
+    // eight is wrong, and use one only where three in four of the last records would have been right.
+    constexpr size_t Window = 64;
+    constexpr ptrdiff_t LongestPeriod = 16;
+    const uint32_t misses = std::exchange(m_guessMisses, 0);
+    if (m_guessPeriod != 0 && misses * 8 <= Window)
+        return;
+    if (m_guessPeriod == 0 && m_guessRetry > 0) {
+        --m_guessRetry;
+        return;
+    }
+    m_guessPeriod = 0;
+    const size_t count = m_records.size();
+    if (count < Window + LongestPeriod + 1)
+        return;
+    // The lengths of the last records but one (the last one's end is not in the table).
+    uint32_t lengths[Window + LongestPeriod];
+    const PublicNameScan::RecordPlace* from = m_records.data() + (count - 1 - (Window + LongestPeriod));
+    for (size_t k = 0; k < Window + LongestPeriod; ++k)
+        lengths[k] = from[k + 1].offset - from[k].offset;
+    // The shortest period that fits best. None below 2: the guess for a record is taken before the record's
+    // own start is in the table, and a run of equal lengths repeats every two records as well.
+    size_t bestHits = 0;
+    for (ptrdiff_t period = 2; period <= LongestPeriod; ++period) {
+        size_t hits = 0;
+        for (size_t k = LongestPeriod; k < Window + LongestPeriod; ++k)
+            hits += lengths[k] == lengths[k - size_t(period)];
+        if (hits > bestHits) {
+            bestHits = hits;
+            m_guessPeriod = period;
+        }
+    }
+    if (bestHits * 4 < Window * 3) {
+        m_guessPeriod = 0;
+        m_guessRetry = 8;
+    }
 }
 
 template <typename Layout> void NameWalk<Layout>::NoteSourceFileRun(uint8_t kind)
@@ -636,8 +773,7 @@ template <typename Layout> void NameWalk<Layout>::FinishLoad()
         ++m_externs;
         m_pos += Layout::ExternFixedSize;
         uint32_t length = 0;
-        bool ascii = true;
-        if (!scanTexts(m_data, m_size, m_pos, length, ascii))
+        if (!scanTexts(m_data, m_size, m_pos, length))
             LoadFails(QString::fromLatin1(LoadFault::TruncatedText));
     }
     if (m_pos < m_constValuesEnd)
@@ -820,11 +956,15 @@ template <typename Layout> [[gnu::always_inline]] inline void NameWalk<Layout>::
     List(m_records[size_t(i)]);
 }
 
-template <typename Layout> [[gnu::always_inline]] inline void NameWalk<Layout>::List(PublicNameScan::RecordPlace place)
+template <typename Layout>
+[[gnu::always_inline]] inline void NameWalk<Layout>::List(
+    const uint8_t* data, uint64_t size, PublicNameScan::RecordPlace place)
 {
-    const char* name = reinterpret_cast<const char*>(m_data + place.offset + Layout::SymbolFixedSize);
-    const uint32_t length = place.name & ~PublicNameScan::NonAsciiName;
-    m_query.Match(name, length, !(place.name & PublicNameScan::NonAsciiName));
+    const uint64_t at = place.offset + Layout::SymbolFixedSize;
+    const char* name = reinterpret_cast<const char*>(data + at);
+    const uint32_t length = place.name;
+    if (m_query.MayMatch(name, length))
+        m_query.Match(name, length, isAscii(data + at, length, size - at));
     if (m_listed)
         AppendListed(name, length);
 }

@@ -26,6 +26,15 @@ public:
     int FoundCount() const;
     bool AllFound() const { return m_unfound == 0; }
 
+    // False where the declared name (its length bytes, the first of them readable even when length is 0: the
+    // text's end) can match no name: by its first byte and length, before anything else is looked at. An
+    // ASCII first byte upper-cases to one ASCII letter, and an upper-cased Windows-1252 text is at most twice
+    // as long as its bytes.
+    bool MayMatch(const char* declared, uint32_t length) const
+    {
+        return length >= 32 || ((m_namesThatMayMatch[uint8_t(declared[0])] >> length) & 1) != 0;
+    }
+
     // Marks the names that a declared name matches: its length bytes, ascii when none is above 0x7F.
     void Match(const char* declared, uint32_t length, bool ascii)
     {
@@ -67,6 +76,9 @@ private:
     int64_t m_longestAsciiKey = -1;
     // Bit n set when an ASCII key is n letters long, for n below 64: most names are passed over by it.
     uint64_t m_asciiKeyLengths = 0;
+    // For each first byte of a declared name, bit n set when a name of n bytes starting with it may match a
+    // key: a key as long as n to 2n letters starts with the byte upper-cased; all bits for bytes above 0x7F.
+    uint32_t m_namesThatMayMatch[256] = {};
     std::vector<uint8_t> m_found;
     // For each given name, its key.
     std::vector<uint32_t> m_keyOfName;
@@ -104,7 +116,7 @@ public:
 private:
     template <typename Layout> friend class NameWalk;
 
-    // Where a symbol record starts, and its name's length with NonAsciiName set when it has bytes above 0x7F.
+    // Where a symbol record starts, and its name's length.
     struct RecordPlace
     {
         uint32_t offset;
@@ -127,7 +139,6 @@ private:
         size_t m_size = 0;
         size_t m_capacity = 0;
     };
-    static constexpr uint32_t NonAsciiName = 0x80000000;
 
     int Scan(Format format, const QByteArray& data, NameQuery& query, QStringList* listed);
     template <typename Layout> int ScanAs(const QByteArray& data, NameQuery& query, QStringList* listed);

@@ -104,6 +104,35 @@ template <typename Writer, typename Symbol> QByteArray sharedMembers(int aggrega
     return w.bytes();
 }
 
+// Plain public variables whose record lengths repeat with one period, then with none, then with another, then
+// in runs that change every few records: the scan guesses record lengths from a period it finds, and must
+// read the same wherever a guess is right or wrong.
+template <typename Writer, typename Symbol> QByteArray changingLengths()
+{
+    Writer w;
+    Symbol source;
+    source.kind = 11;
+    source.name = "a.c";
+    w.add(source);
+    QRandomGenerator random(3);
+    int n = 0;
+    const auto add = [&](int nameLength) {
+        Symbol variable;
+        variable.flags = 0x042;
+        variable.name = QByteArray(std::max(1, nameLength - 4), 'V') + QByteArray::number(1000 + n++ % 9000);
+        w.add(variable);
+    };
+    for (int k = 0; k < 300; ++k)
+        add(4 + k % 3);
+    for (int k = 0; k < 300; ++k)
+        add(4 + int(random.bounded(12)));
+    for (int k = 0; k < 300; ++k)
+        add(6 + (k % 7) * 2);
+    for (int k = 0; k < 300; ++k)
+        add(5 + k / 10 % 4);
+    return w.bytes();
+}
+
 // Records a failure, with what differs and the file's bytes, when the scan and the reader disagree.
 bool scanAgrees(const QByteArray& data, Format format)
 {
@@ -149,6 +178,13 @@ private slots:
         QTest::addColumn<Format>("format");
         QTest::newRow(".qcl") << QclWriter::deviceDefinition(40, 3, 11) << Format::Classic;
         QTest::newRow(".eqcl") << fixtures::enhanced::deviceDefinition(40, 3, 11) << Format::Enhanced;
+        QTest::newRow(".qcl, registers of five bits") << QclWriter::deviceDefinition(150, 5, 3) << Format::Classic;
+        QTest::newRow(".eqcl, registers of five bits")
+            << fixtures::enhanced::deviceDefinition(150, 5, 3) << Format::Enhanced;
+        QTest::newRow(".qcl, record lengths that change")
+            << changingLengths<QclWriter, QclWriter::Symbol>() << Format::Classic;
+        QTest::newRow(".eqcl, record lengths that change")
+            << changingLengths<fixtures::enhanced::EqclWriter, fixtures::enhanced::Symbol>() << Format::Enhanced;
     }
     void generatedDeviceDefinitions()
     {
@@ -217,6 +253,9 @@ private slots:
             << QList<QByteArray> { "AB\xe9", "AB" } << QStringList { QStringLiteral("ABÉ"), QStringLiteral("ABE") }
             << 1;
         QTest::newRow("an empty name") << QList<QByteArray> { "", "X" } << QStringList { QString(), "x" } << 2;
+        QTest::newRow("long names")
+            << QList<QByteArray> { QByteArray(40, 'a'), QByteArray(20, '\xdf'), QByteArray(33, 'b') }
+            << QStringList { QString(40, u'A'), QString(40, u'S'), QString(32, u'B') } << 2;
         QTest::newRow("searched letters beyond ASCII against ASCII names")
             << QList<QByteArray> { "I", "SS" } << QStringList { QStringLiteral("ı"), QStringLiteral("ß") } << 2;
     }
