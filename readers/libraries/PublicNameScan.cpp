@@ -194,7 +194,7 @@ inline bool skipText(const uint8_t* data, uint64_t size, uint64_t& pos)
     const auto zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
     // The zeros after the name's own.
     const unsigned after = zeros & (zeros - 1);
-    if (after == 0)
+    if (after == 0) [[unlikely]]
         return false;
     nameLength = unsigned(std::countr_zero(zeros));
     pos += unsigned(std::countr_zero(after)) + 1;
@@ -556,12 +556,14 @@ template <bool Steady>
 [[gnu::always_inline]] inline bool NameWalk<Layout>::ReadRecord(const uint8_t* data, uint64_t size, uint64_t& pos,
     size_t inBatch, PublicNameScan::RecordPlace& place, uint8_t& kind, uint32_t guessedLength)
 {
-    // The file's bytes come as arguments so that a loop keeps them in registers.
-    const uint64_t room = size - pos;
+    // The file's bytes come as arguments so that a loop keeps them in registers. Below fastEnd, a record's fixed
+    // part and sixteen bytes after it are there to read; a loop works it out once.
+    constexpr uint64_t FastRoom = Layout::SymbolFixedSize + 16;
+    const uint64_t fastEnd = size >= FastRoom ? size - FastRoom + 1 : 0;
     const uint8_t* fixed = data + pos;
     const auto offset = uint32_t(pos);
     uint32_t nameLength;
-    if (room >= Layout::SymbolFixedSize + 16) [[likely]] {
+    if (pos < fastEnd) [[likely]] {
         kind = fixed[SymbolField::Kind];
         NoteRecord<Steady>(fixed, kind, inBatch);
         if (!scanShortTexts(fixed + Layout::SymbolFixedSize, pos, nameLength)) [[unlikely]] {
@@ -576,7 +578,7 @@ template <bool Steady>
         }
     } else {
         // A fixed part cut short by the end of the file leaves no room for the texts after it.
-        if (room < Layout::SymbolFixedSize) {
+        if (size - pos < Layout::SymbolFixedSize) {
             pos = size;
             return false;
         }
@@ -646,9 +648,9 @@ template <bool Steady>
     uint64_t pos = m_pos;
     size_t read = 0;
     size_t takes = 0;
-    // The bit variable that waits for the record after it is the record before the one read.
+    // The bit variable that waits for the record after it is the record before the one read (out is inside the
+    // table, so out[-1] is there when the first record of the batch is read).
     bool pending = m_lanePending;
-    PublicNameScan::RecordPlace previous = pending ? out[-1] : PublicNameScan::RecordPlace {};
     // Records read that the lane did not take where it closed.
     size_t left = 0;
 
@@ -675,13 +677,12 @@ template <bool Steady>
                 left = 2;
                 break;
             }
-            taking = previous;
+            taking = out[ptrdiff_t(read) - 2];
         } else {
             const Plain plain
                 = kind == RecordKind::Variable ? PlainVariable(fixed, sourceFiles, bitDescriptors) : Plain::No;
             if (plain == Plain::WithBitDescriptor) {
                 pending = true;
-                previous = place;
                 continue;
             }
             if (plain == Plain::No) {
