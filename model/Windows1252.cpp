@@ -7,6 +7,10 @@ namespace {
 
 constexpr char CodecName[] = "windows-1252";
 
+} // namespace
+
+namespace Windows1252 {
+
 bool isAscii(QByteArrayView bytes)
 {
     for (char c : bytes) {
@@ -24,10 +28,6 @@ bool isAscii(QStringView text)
     }
     return true;
 }
-
-} // namespace
-
-namespace Windows1252 {
 
 QString decode(QByteArrayView bytes)
 {

@@ -14,4 +14,8 @@ QString decode(QByteArrayView bytes);
 // Characters the code page cannot hold become "?"; lossless, when given, tells whether all fitted.
 QByteArray encode(QStringView text, bool* lossless = nullptr);
 
+// Whether every byte or character is below 0x80: such a text is the same in the code page.
+bool isAscii(QByteArrayView bytes);
+bool isAscii(QStringView text);
+
 } // namespace Windows1252

@@ -8,8 +8,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QStyle>
 #include <functional>
+#include <initializer_list>
 
 namespace AppIcons {
 
@@ -155,31 +157,29 @@ QIcon themed(const char* themeName, int fallbackStandardPixmap)
 
 namespace {
 
+// A closed outline through corners given in fractions of the picture's size s.
+QPolygonF outline(qreal s, std::initializer_list<QPointF> corners)
+{
+    QPolygonF polygon;
+    for (const QPointF& corner : corners)
+        polygon << corner * s;
+    return polygon;
+}
+
 // A closed box in the program's colours: the picture of a package.
 void drawPackage(QPainter& p, const QColor& body, qreal s)
 {
-    QPainterPath front;
-    front.addRect(QRectF(s * 0.12, s * 0.38, s * 0.56, s * 0.5));
-    QPainterPath top;
-    top.moveTo(s * 0.12, s * 0.38);
-    top.lineTo(s * 0.36, s * 0.14);
-    top.lineTo(s * 0.9, s * 0.14);
-    top.lineTo(s * 0.68, s * 0.38);
-    top.closeSubpath();
-    QPainterPath side;
-    side.moveTo(s * 0.68, s * 0.38);
-    side.lineTo(s * 0.9, s * 0.14);
-    side.lineTo(s * 0.9, s * 0.64);
-    side.lineTo(s * 0.68, s * 0.88);
-    side.closeSubpath();
+    const QRectF front(s * 0.12, s * 0.38, s * 0.56, s * 0.5);
+    const QPolygonF top = outline(s, { { 0.12, 0.38 }, { 0.36, 0.14 }, { 0.9, 0.14 }, { 0.68, 0.38 } });
+    const QPolygonF side = outline(s, { { 0.68, 0.38 }, { 0.9, 0.14 }, { 0.9, 0.64 }, { 0.68, 0.88 } });
     const QPen pen(body.darker(170), qMax(1.0, s / 24));
     p.setPen(pen);
     p.setBrush(body);
-    p.drawPath(front);
+    p.drawRect(front);
     p.setBrush(body.lighter(125));
-    p.drawPath(top);
+    p.drawPolygon(top);
     p.setBrush(body.darker(120));
-    p.drawPath(side);
+    p.drawPolygon(side);
     p.setPen(QPen(QColor(250, 240, 200), qMax(1.0, s / 16)));
     p.drawLine(QPointF(s * 0.40, s * 0.38), QPointF(s * 0.40, s * 0.6));
 }
@@ -224,28 +224,15 @@ QIcon openPackagePicture()
         const QColor folder(0xe8, 0xb0, 0x4a);
         p.setPen(QPen(folder.darker(150), qMax(1.0, s / 32)));
         p.setBrush(folder.darker(110));
-        QPainterPath back;
-        back.moveTo(s * 0.06, s * 0.9);
-        back.lineTo(s * 0.06, s * 0.2);
-        back.lineTo(s * 0.36, s * 0.2);
-        back.lineTo(s * 0.44, s * 0.3);
-        back.lineTo(s * 0.88, s * 0.3);
-        back.lineTo(s * 0.88, s * 0.9);
-        back.closeSubpath();
-        p.drawPath(back);
+        p.drawPolygon(outline(
+            s, { { 0.06, 0.9 }, { 0.06, 0.2 }, { 0.36, 0.2 }, { 0.44, 0.3 }, { 0.88, 0.3 }, { 0.88, 0.9 } }));
         p.save();
         p.translate(s * 0.22, s * 0.08);
         drawPackage(p, ProgramBlue, s * 0.6);
         p.restore();
         p.setPen(QPen(folder.darker(150), qMax(1.0, s / 32)));
         p.setBrush(folder);
-        QPainterPath front;
-        front.moveTo(s * 0.06, s * 0.9);
-        front.lineTo(s * 0.18, s * 0.5);
-        front.lineTo(s * 0.98, s * 0.5);
-        front.lineTo(s * 0.88, s * 0.9);
-        front.closeSubpath();
-        p.drawPath(front);
+        p.drawPolygon(outline(s, { { 0.06, 0.9 }, { 0.18, 0.5 }, { 0.98, 0.5 }, { 0.88, 0.9 } }));
     });
 }
 

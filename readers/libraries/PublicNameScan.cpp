@@ -1,5 +1,6 @@
 #include "readers/libraries/PublicNameScan.h"
 
+#include "model/Windows1252.h"
 #include "readers/libraries/AnsiText.h"
 #include "readers/libraries/CorruptLibraryError.h"
 #include "readers/libraries/EnhancedQCLReader.h"
@@ -21,6 +22,8 @@
 
 NameQuery::NameQuery(const QStringList& names)
 {
+    for (int byte = 0x80; byte < 0x100; ++byte)
+        m_namesThatMayMatch[byte] = ~uint32_t(0);
     for (const QString& name : names) {
         const QString key = name.toUpper();
         const auto it = std::find(m_keys.begin(), m_keys.end(), key);
@@ -29,7 +32,7 @@ NameQuery::NameQuery(const QStringList& names)
             continue;
         const auto index = uint32_t(m_keys.size());
         m_keys.push_back(key);
-        const bool ascii = std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0x80; });
+        const bool ascii = Windows1252::isAscii(key);
         m_asciiKeys.push_back(ascii ? key.toLatin1() : QByteArray());
         if (ascii) {
             if (size_t(key.size()) >= m_asciiKeysByLength.size()) {
@@ -40,22 +43,19 @@ NameQuery::NameQuery(const QStringList& names)
             if (key.size() < 64)
                 m_asciiKeyLengths |= uint64_t(1) << key.size();
         }
-    }
-    for (int byte = 0x80; byte < 0x100; ++byte)
-        m_namesThatMayMatch[byte] = ~uint32_t(0);
-    for (const QString& key : m_keys) {
+
         const auto letters = uint32_t(key.size());
         // An empty key matches the empty name, whose first readable byte is its end.
         const char16_t first = letters == 0 ? 0 : key.at(0).unicode();
         if (first >= 0x80)
             continue;
         // The lengths n of names that may upper-case to the key: n <= letters <= 2n.
-        uint32_t names = 0;
+        uint32_t lengths = 0;
         for (uint32_t n = (letters + 1) / 2; n <= letters && n < 32; ++n)
-            names |= uint32_t(1) << n;
-        m_namesThatMayMatch[first] |= names;
+            lengths |= uint32_t(1) << n;
+        m_namesThatMayMatch[first] |= lengths;
         if (first >= 'A' && first <= 'Z')
-            m_namesThatMayMatch[first + ('a' - 'A')] |= names;
+            m_namesThatMayMatch[first + ('a' - 'A')] |= lengths;
     }
     m_found.assign(m_keys.size(), 0);
     m_unfound = m_keys.size();
@@ -212,7 +212,8 @@ inline bool scanTexts(const uint8_t* data, uint64_t size, uint64_t& pos, uint32_
     return scanText(data, size, pos, nameLength) && skipText(data, size, pos);
 }
 
-// Whether none of the length bytes at text is above 0x7F; available bytes may be read from text on.
+// Whether none of the length bytes at text is above 0x7F; available bytes may be read from text on, so a
+// short name is tested in one look.
 inline bool isAscii(const uint8_t* text, uint32_t length, uint64_t available)
 {
 #if defined(__SSE2__)
@@ -221,10 +222,7 @@ inline bool isAscii(const uint8_t* text, uint32_t length, uint64_t available)
         return (unsigned(_mm_movemask_epi8(bytes)) & ((1u << length) - 1)) == 0;
     }
 #endif
-    uint8_t high = 0;
-    for (uint32_t k = 0; k < length; ++k)
-        high |= text[k];
-    return high < 0x80;
+    return Windows1252::isAscii(QByteArrayView(text, qsizetype(length)));
 }
 
 // The guessed value where it equals the computed one. Code that goes on from the guess need not wait for the
@@ -563,18 +561,16 @@ template <bool Steady>
     const uint8_t* fixed = data + pos;
     const auto offset = uint32_t(pos);
     uint32_t nameLength;
+    // The common path on its own: one bound check, and the texts found in one look.
     if (pos < fastEnd) [[likely]] {
         kind = fixed[SymbolField::Kind];
         NoteRecord<Steady>(fixed, kind, inBatch);
-        if (!scanShortTexts(fixed + Layout::SymbolFixedSize, pos, nameLength)) [[unlikely]] {
-            // A copy, so that pos can stay in a register on the common path.
-            uint64_t at = pos + Layout::SymbolFixedSize;
-            const bool read = scanTexts(data, size, at, nameLength);
-            pos = at;
-            if (!read)
-                return false;
-        } else {
+        if (scanShortTexts(fixed + Layout::SymbolFixedSize, pos, nameLength)) [[likely]] {
             pos += Layout::SymbolFixedSize;
+            place = { offset, nameLength };
+            if (Steady || guessedLength != 0)
+                pos = confirmed(pos, uint64_t(offset) + guessedLength, m_guessMisses);
+            return true;
         }
     } else {
         // A fixed part cut short by the end of the file leaves no room for the texts after it.
@@ -584,12 +580,13 @@ template <bool Steady>
         }
         kind = fixed[SymbolField::Kind];
         NoteRecord<Steady>(fixed, kind, inBatch);
-        uint64_t at = pos + Layout::SymbolFixedSize;
-        const bool read = scanTexts(data, size, at, nameLength);
-        pos = at;
-        if (!read)
-            return false;
     }
+    // A copy, so that pos can stay in a register on the common path.
+    uint64_t at = pos + Layout::SymbolFixedSize;
+    const bool read = scanTexts(data, size, at, nameLength);
+    pos = at;
+    if (!read)
+        return false;
     place = { offset, nameLength };
     if (Steady || guessedLength != 0)
         pos = confirmed(pos, uint64_t(offset) + guessedLength, m_guessMisses);
