@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
@@ -319,7 +320,14 @@ void MainWindow::actShowTipsAndTricksExecute()
 void MainWindow::RestoreSettings()
 {
     m_settings = std::make_unique<SettingsFile>();
-    m_settings->load(settingsFileName());
+    const QString fileName = settingsFileName();
+    if (!m_settings->load(fileName)) {
+        const QFileInfo existing(fileName);
+        if (existing.exists() && !existing.isFile())
+            AddLogLine(QStringLiteral("Settings not read: %1 is not a regular file; they are not saved there either.")
+                           .arg(fileName),
+                0);
+    }
     const SettingsFile& s = *m_settings;
 
     const int width = s.ReadInteger(kFormSection, QStringLiteral("Width"), -1);
@@ -404,6 +412,7 @@ void MainWindow::SaveSettings()
             s.WriteString(kLinkSection, key, QString::fromLatin1(link.address));
     }
     const SettingsFile::Location where = SettingsFile::location();
-    if (where.writable)
-        s.save(where.fileName);
+    // The window is going away and its log with it: the reason goes to the program's own output.
+    if (where.writable && !s.save(where.fileName))
+        qWarning().noquote() << s.errorString();
 }

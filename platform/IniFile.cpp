@@ -1,7 +1,8 @@
 #include "platform/IniFile.h"
 
+#include "platform/WholeFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <algorithm>
 #include <string>
 
@@ -39,12 +40,20 @@ QString IniFile::userConfigFile(const QString& relativePath)
 bool IniFile::load(const QString& fileName)
 {
     d->ini.Reset();
-    QFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
-        return false;
-    // Read no more than one byte past the bound, whatever size the file claims.
-    const QByteArray data = file.read(kMaxFileSize + 1);
-    return loadData(data);
+    // A pipe or device at the name would hold the start up (or never end): only a regular file is
+    // read, anything else is as good as missing.
+    QByteArray data;
+    switch (ReadWholeFile(fileName, kMaxFileSize, data)) {
+    case WholeFileStatus::Read:
+    case WholeFileStatus::Short:
+        return loadData(data);
+    case WholeFileStatus::Missing:
+    case WholeFileStatus::NotAFile:
+    case WholeFileStatus::TooLarge:
+    case WholeFileStatus::Failed:
+        break;
+    }
+    return false;
 }
 
 bool IniFile::loadData(const QByteArray& data)

@@ -26,7 +26,9 @@ public:
     // is an absolute path.
     static QString userConfigFile(const QString& relativePath);
 
-    // False, with no keys held, when the file is missing, outside the bounds or does not parse.
+    // False, with no keys held, when the file is missing, outside the bounds or does not parse. Only
+    // a regular file (or a link to one) is read: a pipe, device, socket or folder at the name counts
+    // as missing, and is never waited on.
     bool load(const QString& fileName);
     // The same for bytes already read.
     bool loadData(const QByteArray& data);

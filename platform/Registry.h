@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <mutex>
 
 enum class RegistryRoot {
     CurrentUser,
@@ -25,12 +26,17 @@ public:
     static void setCurrent(std::shared_ptr<const Registry> registry);
 };
 
+class IniFile;
+
 // One INI file per root, one section per key path, the default value under the name "@".
-// The files are read at every lookup, so a compiler registered while the program runs is found.
+// Every lookup looks at the file again, so a compiler registered while the program runs is found;
+// a file is parsed again only when its identity, size or times have changed since it was parsed
+// (the start looks up every product twice, and a registry file may be long).
 class IniRegistry : public Registry
 {
 public:
     IniRegistry(const QString& currentUserFile, const QString& localMachineFile);
+    ~IniRegistry() override;
 
     // $XDG_CONFIG_HOME/Tessmark/registry.ini, ~/.config/... when that variable is not set.
     static QString defaultCurrentUserFile();
@@ -41,7 +47,17 @@ public:
 
     QString fileOf(RegistryRoot root) const;
 
+    // How many times a file of this registry has been read and parsed, for tests of the reuse.
+    int parseCount() const;
+
 private:
+    struct ParsedFile;
+    // The parsed file of the root, read again when it has changed; null when there is no regular file.
+    const IniFile* parsed(RegistryRoot root) const;
+
     QString m_currentUserFile;
     QString m_localMachineFile;
+    mutable std::mutex m_mutex;
+    mutable std::unique_ptr<ParsedFile> m_parsed[2];
+    mutable int m_parseCount = 0;
 };

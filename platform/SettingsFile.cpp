@@ -32,21 +32,34 @@ void SettingsFile::setLocation(const Location& location)
     overriddenLocation() = location;
 }
 
-bool SettingsFile::save(const QString& fileName) const
+bool SettingsFile::save(const QString& fileName)
 {
-    if (fileName.isEmpty() || !QDir().mkpath(QFileInfo(fileName).absolutePath()))
-        return false;
-    QByteArray text;
-    if (!toText(text))
-        return false;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
+    m_errorString.clear();
+    if (fileName.isEmpty()) {
+        m_errorString = QStringLiteral("No settings file");
         return false;
     }
-    return file.commit();
+    // The save would put a regular file in the place of whatever is there.
+    const QFileInfo existing(fileName);
+    if (existing.exists() && !existing.isFile()) {
+        m_errorString = QStringLiteral("Settings not saved: %1 is not a regular file").arg(fileName);
+        return false;
+    }
+    if (!QDir().mkpath(existing.absolutePath())) {
+        m_errorString = QStringLiteral("Cannot create the folder %1").arg(existing.absolutePath());
+        return false;
+    }
+    QByteArray text;
+    if (!toText(text)) {
+        m_errorString = QStringLiteral("Settings not saved: they cannot be written as text");
+        return false;
+    }
+    QSaveFile file(fileName);
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+        return true;
+    m_errorString = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
+    file.cancelWriting();
+    return false;
 }
 
 bool SettingsFile::ReadBool(const QString& section, const QString& key, bool defaultValue) const

@@ -26,8 +26,11 @@ public:
     // An empty file name restores the default.
     static void setLocation(const Location& location);
 
-    // Creates the folder when needed; False when the file could not be written.
-    bool save(const QString& fileName) const;
+    // Creates the folder when needed; False, with errorString() set, when the file could not be
+    // written. A folder, pipe, device or socket at the name (or behind a link there) is left as it
+    // is: such a save is refused. A link to a regular file is written through.
+    bool save(const QString& fileName);
+    QString errorString() const { return m_errorString; }
 
     // "TRUE", "YES", "Y" are true and "FALSE", "NO", "N" false, in any letter case; anything else
     // gives the default.
@@ -35,4 +38,7 @@ public:
     void WriteInteger(const QString& section, const QString& key, int value);
     // Written as "True" or "False".
     void WriteBool(const QString& section, const QString& key, bool value);
+
+private:
+    QString m_errorString;
 };

@@ -1,6 +1,7 @@
 #include "app/devices/DeviceSearchWalk.h"
 #include "app/packer/InstalledPackages.h"
 #include "fixtures/DemoInstallation.h"
+#include "fixtures/SpecialFiles.h"
 #include "model/CompilerInfo.h"
 #include "model/DeviceLibraries.h"
 #include "model/LibraryPackage.h"
@@ -263,6 +264,29 @@ private slots:
         IniRegistry withMachine(fresh, machine);
         QVERIFY(DemoInstallation::registerCompilers(m_compilers, withMachine, fresh, registered, error));
         QCOMPARE(registered, QStringList({ "vantoC ULTRA for PIC" }));
+    }
+
+    // A pipe or folder at the user's registry file is neither waited on nor replaced.
+    void aSpecialRegistryFileIsLeftAlone_data()
+    {
+        QTest::addColumn<fixtures::SpecialFile>("kind");
+        QTest::newRow("fifo") << fixtures::SpecialFile::Fifo;
+        QTest::newRow("directory") << fixtures::SpecialFile::Directory;
+    }
+    void aSpecialRegistryFileIsLeftAlone()
+    {
+        QFETCH(fixtures::SpecialFile, kind);
+        QTemporaryDir dir;
+        const QString user = dir.filePath("registry.ini");
+        QVERIFY(fixtures::makeSpecialFile(kind, user));
+        const QByteArray before = fixtures::fileIdentity(user);
+        IniRegistry registry(user, dir.filePath("machine.ini"));
+        QStringList registered;
+        QString error;
+        QVERIFY(!DemoInstallation::registerCompilers(m_compilers, registry, user, registered, error));
+        QVERIFY2(error.contains("not a regular file"), qPrintable(error));
+        QVERIFY(registered.isEmpty());
+        QCOMPARE(fixtures::fileIdentity(user), before);
     }
 
     void existingFolderIsNotOverwritten()

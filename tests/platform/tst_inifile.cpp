@@ -1,3 +1,4 @@
+#include "fixtures/SpecialFiles.h"
 #include "platform/IniFile.h"
 #include "platform/SettingsFile.h"
 
@@ -124,6 +125,66 @@ private slots:
         QCOMPARE(read.ReadInteger("Package Manager", "Panel8.Width", 0), 240);
         QCOMPARE(read.ReadString("Package Manager", "OpenDialog1.InitialDir", QString()),
             QStringLiteral("/home/u/Packages"));
+    }
+
+    // Whatever sits at the name instead of a file is not waited on, not read and not replaced.
+    void specialFilesReadAsMissingAndAreKept_data()
+    {
+        QTest::addColumn<fixtures::SpecialFile>("kind");
+        QTest::addColumn<bool>("saveTried");
+        QTest::newRow("fifo") << fixtures::SpecialFile::Fifo << true;
+        QTest::newRow("directory") << fixtures::SpecialFile::Directory << true;
+        QTest::newRow("socket") << fixtures::SpecialFile::Socket << true;
+        QTest::newRow("link to a fifo") << fixtures::SpecialFile::LinkToFifo << true;
+        QTest::newRow("link to /dev/zero") << fixtures::SpecialFile::LinkToDevice << false;
+    }
+    void specialFilesReadAsMissingAndAreKept()
+    {
+        QFETCH(fixtures::SpecialFile, kind);
+        QFETCH(bool, saveTried);
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath("settings.ini");
+        QVERIFY(fixtures::makeSpecialFile(kind, fileName));
+        const QByteArray before = fixtures::fileIdentity(fileName);
+        const QByteArray targetBefore = fixtures::fileIdentity(fileName + ".target");
+
+        SettingsFile settings;
+        QVERIFY(!settings.load(fileName));
+        QVERIFY(!settings.hasSection("ShowToolTip"));
+        if (saveTried) {
+            settings.WriteBool("ShowToolTip", "ShowOnStartup", false);
+            QVERIFY(!settings.save(fileName));
+            QVERIFY2(settings.errorString().contains("not a regular file"), qPrintable(settings.errorString()));
+        }
+        QCOMPARE(fixtures::fileIdentity(fileName), before);
+        QCOMPARE(fixtures::fileIdentity(fileName + ".target"), targetBefore);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+            kind == fixtures::SpecialFile::LinkToFifo ? 2 : 1);
+    }
+
+    // A settings file kept elsewhere and linked to is read and written where it is.
+    void settingsAreSavedThroughALinkToAFile()
+    {
+        QTemporaryDir dir;
+        const QString real = dir.filePath("kept/settings.ini");
+        QVERIFY(QDir().mkpath(dir.filePath("kept")));
+        QFile file(real);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[S]\nk=old\n");
+        file.close();
+        const QString link = dir.filePath("settings.ini");
+        QVERIFY(QFile::link(real, link));
+        const QByteArray linkBefore = fixtures::fileIdentity(link);
+
+        SettingsFile settings;
+        QVERIFY(settings.load(link));
+        QCOMPARE(settings.ReadString("S", "k", QString()), QStringLiteral("old"));
+        QVERIFY(settings.WriteString("S", "k", "new"));
+        QVERIFY2(settings.save(link), qPrintable(settings.errorString()));
+        QCOMPARE(fixtures::fileIdentity(link), linkBefore);
+        SettingsFile read;
+        QVERIFY(read.load(real));
+        QCOMPARE(read.ReadString("S", "k", QString()), QStringLiteral("new"));
     }
 
     void settingsTruthValues_data()
