@@ -29,8 +29,7 @@ struct FileStamp
 bool stampOf(const QString& fileName, FileStamp& stamp)
 {
     struct stat status;
-    if (fileName.isEmpty() || ::stat(QFile::encodeName(fileName).constData(), &status) != 0
-        || !S_ISREG(status.st_mode))
+    if (fileName.isEmpty() || ::stat(QFile::encodeName(fileName).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     stamp = { status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim };
     return true;

@@ -82,7 +82,8 @@ private slots:
             MainWindow window;
             window.show();
             QCOMPARE(window.compilerList()->findText(kArm), 0);
-            QVERIFY2(window.logText().contains(QStringLiteral("Settings not read: %1 is not a regular file").arg(settings)),
+            QVERIFY2(
+                window.logText().contains(QStringLiteral("Settings not read: %1 is not a regular file").arg(settings)),
                 qPrintable(window.logText()));
 
             QCOMPARE(window.OpenPackageFile(package), 0);

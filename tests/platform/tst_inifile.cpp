@@ -158,7 +158,8 @@ private slots:
         }
         QCOMPARE(fixtures::fileIdentity(fileName), before);
         QCOMPARE(fixtures::fileIdentity(fileName + ".target"), targetBefore);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+        QCOMPARE(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden).size(),
             kind == fixtures::SpecialFile::LinkToFifo ? 2 : 1);
     }
 

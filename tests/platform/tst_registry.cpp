@@ -139,12 +139,12 @@ private slots:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("value");
-        QTest::newRow("same size, later time") << "same size" << "b";
-        QTest::newRow("other size, same time") << "other size" << "bb";
-        QTest::newRow("replaced, same size and time") << "replaced" << "b";
-        QTest::newRow("changed just after it was read") << "just now" << "b";
-        QTest::newRow("removed") << "removed" << "<no key>";
-        QTest::newRow("replaced by a fifo") << "fifo" << "<no key>";
+        QTest::newRow("same size, later time") << QString("same size") << QString("b");
+        QTest::newRow("other size, same time") << QString("other size") << QString("bb");
+        QTest::newRow("replaced, same size and time") << QString("replaced") << QString("b");
+        QTest::newRow("changed just after it was read") << QString("just now") << QString("b");
+        QTest::newRow("removed") << QString("removed") << QString("<no key>");
+        QTest::newRow("replaced by a fifo") << QString("fifo") << QString("<no key>");
     }
     void aChangedFileIsReadAgain()
     {
