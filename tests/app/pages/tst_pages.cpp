@@ -1,6 +1,7 @@
 #include "SearchTestSupport.h"
 #include "app/devices/DeviceListOps.h"
 #include "app/devices/DevicesPage.h"
+#include "app/devices/RegisterSearch.h"
 #include "app/pages/GeneralInfoPage.h"
 #include "app/pages/PageLists.h"
 #include "app/tree/TreeNode.h"
@@ -165,6 +166,8 @@ private slots:
         }
         QCOMPARE(page.rebuildAllButton()->text(), QStringLiteral("Rebuild all def files"));
         QCOMPARE(page.rebuildMissingButton()->text(), QStringLiteral("Rebuild missing def files"));
+        // The register search's warning sends the user to this button by its caption.
+        QVERIFY(SkippedDevicesWarning().contains("'" + page.rebuildMissingButton()->text() + "'"));
         QVERIFY(page.rebuildAllButton()->isEnabled());
         page.rebuildAllButton()->click();
         QCOMPARE(all.size(), 1);

@@ -205,9 +205,9 @@ void TestStartPage::entryTexts()
     QCOMPARE(missingLocationHtml(),
         QStringLiteral(
             "<FONT color=\"#FF0000\"><B><FONT face=\"Tahoma\" size = \"10\">Project name not valid or project "
-            "does not exists</FONT></B></FONT>"));
+            "does not exist</FONT></B></FONT>"));
     QCOMPARE(missingDateHtml(),
-        QStringLiteral("<FONT color=\"#FF0000\" face=\"Tahoma\" size = \"10\">Not accesible</FONT>"));
+        QStringLiteral("<FONT color=\"#FF0000\" face=\"Tahoma\" size = \"10\">Not accessible</FONT>"));
     QCOMPARE(recentNameHtml("a.qpkg"),
         QStringLiteral("<FONT color=\"#0000FF\"><B><FONT face=\"Tahoma\" size = \"12\">a.qpkg</FONT></B></FONT>"));
     QCOMPARE(recentLocationHtml("/x/<b>.qpkg"),
@@ -215,7 +215,7 @@ void TestStartPage::entryTexts()
     const QDateTime time(QDate(2024, 3, 5), QTime(14, 7, 8));
     QCOMPARE(recentDate(time, QLocale::c()), QStringLiteral("Tuesday, March 5,  2024 14:07:08"));
     QCOMPARE(toRichText(missingDateHtml()),
-        QStringLiteral("<FONT color=\"#FF0000\" face=\"Tahoma\" style=\"font-size:10pt\">Not accesible</FONT>"));
+        QStringLiteral("<FONT color=\"#FF0000\" face=\"Tahoma\" style=\"font-size:10pt\">Not accessible</FONT>"));
 
     const QFontMetrics metrics(QFont(QStringLiteral("Tahoma"), 10));
     const QString path = QStringLiteral("/home/someone/projects/very/deep/folder/structure/package.qpkg");
@@ -347,9 +347,9 @@ void TestStartPage::missingAndForeignRecentEntriesOpenNothing()
     StartPage* page = window.startPage();
     QCOMPARE(window.recentPackages().items(), QStringList({ gone, text, kept }));
     QVERIFY(
-        page->slot(0).location->text().contains(QStringLiteral("Project name not valid or project does not exists")));
+        page->slot(0).location->text().contains(QStringLiteral("Project name not valid or project does not exist")));
     QVERIFY(page->slot(0).location->text().contains(QStringLiteral("#FF0000")));
-    QVERIFY(page->slot(0).date->text().contains(QStringLiteral("Not accesible")));
+    QVERIFY(page->slot(0).date->text().contains(QStringLiteral("Not accessible")));
     QVERIFY(page->slot(0).name->text().contains(QStringLiteral("Gone.qpkg")));
     QVERIFY(page->slot(2).location->text().contains(QStringLiteral("Kept.qpkg")));
 
