@@ -57,13 +57,10 @@ public:
     // Runs when the page is resized.
     std::function<void()> OnResize;
 
-    // Shows the web-site images by the width of the bottom strip.
-    void AdvPanel1Resize();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     ClickLabel* linkRow(

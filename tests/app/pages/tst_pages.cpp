@@ -17,6 +17,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -191,6 +193,20 @@ private slots:
         QCOMPARE(page.deviceList()->item(2)->checkState(), Qt::Checked);
         QCOMPARE(page.deviceListGroup()->title(), QStringLiteral("Device List (1/5)"));
         QVERIFY(!package.Modified);
+        // Every row, the first at the list's top edge too, holds its whole check box.
+        page.resize(600, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QListWidget* list = page.deviceList();
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        for (int row : { 0, 1, 2 }) {
+            option.rect = list->visualItemRect(list->item(row));
+            const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+            QVERIFY2(box.top() >= 1 && option.rect.contains(box.adjusted(0, -1, 0, 1)), qPrintable(QString::number(row)));
+            QVERIFY(list->viewport()->rect().contains(option.rect));
+        }
         page.setPackage(nullptr);
         QCOMPARE(page.deviceList()->count(), 0);
         QCOMPARE(page.deviceListGroup()->title(), QStringLiteral("Device List (0/0)"));

@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 #include <functional>
 
@@ -589,18 +591,27 @@ void TestStartPage::webLinksOpenOnlyWebPages()
             StartPageTexts::safeWebUrl(window.webAddress(QStringLiteral("ProductPage"))) }));
     QVERIFY(catcher.opened.last().scheme().startsWith(QStringLiteral("http")));
 
-    // The strip shows the site images by its width.
-    page->bottomStrip()->resize(500, 65);
-    QVERIFY(!page->homePageImage()->isHidden());
-    QVERIFY(page->libraryExchangeImage()->isHidden());
-    page->bottomStrip()->resize(400, 65);
-    QVERIFY(page->homePageImage()->isHidden());
-    page->bottomStrip()->resize(700, 65);
-    QVERIFY(!page->libraryExchangeImage()->isHidden());
-
     // The create link starts a new package.
     QTest::mouseClick(page->newPackageLabel(), Qt::LeftButton);
     QCOMPARE(window.openPackages().size(), 1);
+
+    // Shown as a tab beside the tree, the page may be far narrower than the window: no link vanishes or
+    // is cut off, the page scrolls instead.
+    window.ShowPage(MainWindow::pgStart);
+    auto* scroller = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
+    QVERIFY(scroller);
+    for (int width : { 1000, 700, 560, 460 }) {
+        window.resize(width, 560);
+        QApplication::processEvents();
+        for (QWidget* link : { static_cast<QWidget*>(page->homePageImage()), static_cast<QWidget*>(page->libraryExchangeImage()),
+                 static_cast<QWidget*>(page->productPageLabel()), static_cast<QWidget*>(page->helpLabel()) }) {
+            QVERIFY2(link->isVisible(), qPrintable(link->objectName()));
+            const QRect onPage(link->mapTo(page, QPoint(0, 0)), link->size());
+            QVERIFY2(page->rect().contains(onPage), qPrintable(link->objectName()));
+            QVERIFY2(link->width() >= link->sizeHint().width(), qPrintable(link->objectName()));
+        }
+        QCOMPARE(scroller->horizontalScrollBar()->isVisible(), page->width() > scroller->viewport()->width());
+    }
     closeWindow(window, dialogs);
 }
 
