@@ -80,8 +80,12 @@ void SelectByMemoryDialog::alignRows()
     for (int column = 0; column < ColumnCount; ++column) {
         int widest = 0;
         for (const RowControls& c : m_rows) {
-            if (QLayoutItem* item = c.grid->itemAtPosition(0, column))
-                widest = qMax(widest, qMax(item->minimumSize().width(), item->sizeHint().width()));
+            // The captions are shown whole; the boxes and edits may be narrower than they would like, so
+            // the dialog keeps its size.
+            if (QLayoutItem* item = c.grid->itemAtPosition(0, column)) {
+                const bool caption = column == TickColumn || column == UnitColumn;
+                widest = qMax(widest, caption ? item->sizeHint().width() : item->minimumSize().width());
+            }
         }
         for (const RowControls& c : m_rows) {
             c.grid->setColumnMinimumWidth(column, widest);

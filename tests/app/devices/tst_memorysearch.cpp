@@ -407,6 +407,8 @@ void TestMemorySearch::dialogRowsLineUp()
     dialog.resize(width, dialog.height());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Lining up does not make the dialog wider than it was drawn.
+    QCOMPARE(dialog.width(), width);
     using R = SelectByMemoryDialog;
     const auto span = [&dialog](QWidget* w) {
         const QPoint left = w->mapTo(&dialog, QPoint(0, 0));
