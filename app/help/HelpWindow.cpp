@@ -315,8 +315,7 @@ void HelpWindow::filterIndex(const QString& text)
         shown[i] = matched.at(i);
         if (!matches)
             continue;
-        for (int up = parent; up >= 0 && up < i && !shown.at(up);
-             up = m_keywords->item(up)->data(ParentRole).toInt())
+        for (int up = parent; up >= 0 && up < i && !shown.at(up); up = m_keywords->item(up)->data(ParentRole).toInt())
             shown[up] = true;
         if (!first)
             first = item;

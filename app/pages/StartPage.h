@@ -5,7 +5,6 @@
 #include <array>
 #include <functional>
 
-
 // A label that runs a handler when clicked; without one a click does nothing.
 class ClickLabel : public QLabel
 {
@@ -56,7 +55,6 @@ public:
     std::function<void()> OnBackgroundClick;
     // Runs when the page is resized.
     std::function<void()> OnResize;
-
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;

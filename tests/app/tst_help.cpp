@@ -460,7 +460,8 @@ private slots:
 
         QListWidget* topics = help->topicList();
         const auto clickTopic = [topics](int row) {
-            QTest::mouseClick(topics->viewport(), Qt::LeftButton, {}, topics->visualItemRect(topics->item(row)).center());
+            QTest::mouseClick(
+                topics->viewport(), Qt::LeftButton, {}, topics->visualItemRect(topics->item(row)).center());
         };
         clickTopic(1);
         QCOMPARE(help->currentPath(), QStringLiteral("/reference.htm"));
@@ -493,8 +494,8 @@ private slots:
         QTest::newRow("a keyword and the sub-entries of others")
             << "beta" << QStringList({ "Alpha", "beta one", "Beta", "Delta", "deep", "beta two" }) << "beta one";
         QTest::newRow("a sub-entry alone brings its keyword") << "gam" << QStringList({ "Alpha", "gamma" }) << "gamma";
-        QTest::newRow("a keyword keeps its sub-entries") << "alp" << QStringList({ "Alpha", "beta one", "gamma" })
-                                                         << "Alpha";
+        QTest::newRow("a keyword keeps its sub-entries")
+            << "alp" << QStringList({ "Alpha", "beta one", "gamma" }) << "Alpha";
         QTest::newRow("two levels down") << "two" << QStringList({ "Delta", "deep", "beta two" }) << "beta two";
         QTest::newRow("nothing matches") << "zzz" << QStringList() << "";
     }
@@ -511,9 +512,9 @@ private slots:
         ChmBuilder builder;
         builder.addFile("/#SYSTEM", ChmBuilder::systemRecord({ { 1, QByteArray("index.hhk", 10) } }));
         builder.addFile("/index.hhk",
-            "<UL>" + entry("Alpha", "a.htm") + "<UL>" + entry("beta one", "a.htm") + entry("gamma", "a.htm")
-                + "</UL>" + entry("Beta", "b.htm") + entry("Delta", "b.htm") + "<UL>" + entry("deep", "b.htm")
-                + "<UL>" + entry("beta two", "b.htm") + "</UL></UL></UL>");
+            "<UL>" + entry("Alpha", "a.htm") + "<UL>" + entry("beta one", "a.htm") + entry("gamma", "a.htm") + "</UL>"
+                + entry("Beta", "b.htm") + entry("Delta", "b.htm") + "<UL>" + entry("deep", "b.htm") + "<UL>"
+                + entry("beta two", "b.htm") + "</UL></UL></UL>");
         builder.addFile("/a.htm", "<html><body>A</body></html>");
         builder.addFile("/b.htm", "<html><body>B</body></html>");
         HelpService service([] { return std::make_unique<HelpWindow>(); });

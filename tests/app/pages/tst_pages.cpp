@@ -204,7 +204,8 @@ private slots:
         for (int row : { 0, 1, 2 }) {
             option.rect = list->visualItemRect(list->item(row));
             const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
-            QVERIFY2(box.top() >= 1 && option.rect.contains(box.adjusted(0, -1, 0, 1)), qPrintable(QString::number(row)));
+            QVERIFY2(
+                box.top() >= 1 && option.rect.contains(box.adjusted(0, -1, 0, 1)), qPrintable(QString::number(row)));
             QVERIFY(list->viewport()->rect().contains(option.rect));
         }
         page.setPackage(nullptr);

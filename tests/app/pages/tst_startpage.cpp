@@ -24,10 +24,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QStatusBar>
-#include <QTimer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
 
@@ -603,8 +603,9 @@ void TestStartPage::webLinksOpenOnlyWebPages()
     for (int width : { 1000, 700, 560, 460 }) {
         window.resize(width, 560);
         QApplication::processEvents();
-        for (QWidget* link : { static_cast<QWidget*>(page->homePageImage()), static_cast<QWidget*>(page->libraryExchangeImage()),
-                 static_cast<QWidget*>(page->productPageLabel()), static_cast<QWidget*>(page->helpLabel()) }) {
+        const QList<QWidget*> links
+            = { page->homePageImage(), page->libraryExchangeImage(), page->productPageLabel(), page->helpLabel() };
+        for (QWidget* link : links) {
             QVERIFY2(link->isVisible(), qPrintable(link->objectName()));
             const QRect onPage(link->mapTo(page, QPoint(0, 0)), link->size());
             QVERIFY2(page->rect().contains(onPage), qPrintable(link->objectName()));
