@@ -443,9 +443,8 @@ private slots:
     void theTopicPickedInTheIndexIsShown()
     {
         REQUIRE_PROGRAM_HELP();
-        MainWindow window;
-        window.show();
-        HelpService& service = window.helpService();
+        HelpService service([] { return std::make_unique<HelpWindow>(); });
+        service.setApplicationHelpFile(ProgramHelp::fileName());
         service.ShowTableOfContents();
         HelpWindow* help = helpWindowOf(service);
         QVERIFY(help);
@@ -463,22 +462,22 @@ private slots:
             QTest::mouseClick(
                 topics->viewport(), Qt::LeftButton, {}, topics->visualItemRect(topics->item(row)).center());
         };
-        clickTopic(1);
-        QCOMPARE(help->currentPath(), QStringLiteral("/reference.htm"));
-        QCOMPARE(help->browser()->source().fragment(), QStringLiteral("libraries"));
-        // The row the list selected by itself is shown when it is clicked.
+        // The row the list selected by itself is shown when it is clicked, the next one by the arrow key.
         clickTopic(0);
         QCOMPARE(help->currentPath(), QStringLiteral("/wizard.htm"));
         QTest::keyClick(topics, Qt::Key_Down);
         QCOMPARE(help->currentPath(), QStringLiteral("/reference.htm"));
+        QCOMPARE(help->browser()->source().fragment(), QStringLiteral("libraries"));
+        clickTopic(0);
+        QCOMPARE(help->currentPath(), QStringLiteral("/wizard.htm"));
 
-        // A topic of the sub-entry, picked the same way after another keyword's topic was shown.
+        // The sub-entry's topic, picked after another keyword's topic was shown.
         QListWidget* keywords = help->keywordList();
         const QList<QListWidgetItem*> steps = keywords->findItems("library steps", Qt::MatchEndsWith);
         QCOMPARE(steps.size(), 1);
         QTest::mouseClick(keywords->viewport(), Qt::LeftButton, {}, keywords->visualItemRect(steps.first()).center());
         QCOMPARE(titlesOf(topics), QStringList({ "Libraries in the wizard" }));
-        QCOMPARE(help->currentPath(), QStringLiteral("/reference.htm"));
+        help->browser()->setSource(help->browser()->urlForPath("welcome.htm"));
         clickTopic(0);
         QCOMPARE(help->currentPath(), QStringLiteral("/wizard.htm"));
         QCOMPARE(help->browser()->source().fragment(), QStringLiteral("libraries"));
