@@ -3,11 +3,18 @@
 #include "app/widgets/AppIcons.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMinimumTextWidth = 320;
+
+} // namespace
 
 AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
@@ -29,8 +36,7 @@ AboutBox::AboutBox(QWidget* parent)
     m_text->setWordWrap(true);
     // Read-only, but the address and the version can be copied.
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_text->setFixedWidth(320);
-    layout->addWidget(m_text);
+    layout->addWidget(m_text, 0, Qt::AlignHCenter);
     auto* buttons = new QDialogButtonBox(this);
     m_okButton = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     m_okButton->setObjectName(QStringLiteral("okButton"));
@@ -49,6 +55,12 @@ void AboutBox::setLine(int Index, const QString& Text)
         return;
     m_lines[Index] = Text;
     m_text->setText(m_lines.join(QLatin1Char('\n')));
+    // As wide as the widest line, so no line is cut or wrapped, and never narrower than the box was drawn.
+    const QFontMetrics metrics(m_text->font());
+    int widest = kMinimumTextWidth;
+    for (const QString& line : std::as_const(m_lines))
+        widest = qMax(widest, metrics.horizontalAdvance(line) + 2 * metrics.averageCharWidth());
+    m_text->setFixedWidth(widest);
 }
 
 void AboutBox::keyPressEvent(QKeyEvent* event)

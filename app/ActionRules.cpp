@@ -7,8 +7,8 @@
 
 namespace {
 
-// F2 belongs to both Rename and Set Library Alias in the original command set; one key can start only
-// one command, so it stays with Rename, the one the menus show.
+// Set Library Alias starts the same caption editing as Rename and is in no menu. One key can start only one
+// command, so F2 goes to Rename, which the menus show and which also covers library names.
 const ActionDefinition kActions[ActionCount] = {
     { ActionId::NewPackage, "actNewPackage", "New Package", "" },
     { ActionId::NewPackageWizard, "actNewPackageWizard", "New Package Wizard", "" },

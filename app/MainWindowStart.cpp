@@ -133,7 +133,6 @@ void MainWindow::setupStartFeatures()
 void MainWindow::FormShowStart()
 {
     FillStartPageRecent();
-    m_startPage->AdvPanel1Resize();
     if (m_showTipsOnStartup) {
         // After the window has appeared, not inside its showing.
         QTimer::singleShot(0, this, [this] {

@@ -4,8 +4,8 @@
 
 namespace {
 
-// Comments and processing instructions are kept as nodes: readers that walk "every child"
-// count them as the original document object model does.
+// Comments and processing instructions are kept as nodes: a reader that walks every child of an element
+// (the PIC16 RAM list makes a range of each, a comment included) sees them where the file has them.
 constexpr unsigned int kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
 
 // Device definitions are a few kilobytes; anything far larger is not one.

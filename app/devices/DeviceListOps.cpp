@@ -6,6 +6,28 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
+
+namespace {
+
+class DeviceRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(0, DeviceRowPadding);
+    }
+};
+
+} // namespace
+
+void PrepareDeviceCheckList(QListWidget* List)
+{
+    if (List)
+        List->setItemDelegate(new DeviceRowDelegate(List));
+}
 
 TLibrary* CurrentLibraryOf(TLibraryPackage* Package)
 {

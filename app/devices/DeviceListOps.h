@@ -30,6 +30,12 @@ TLibrary* CurrentLibraryOf(TLibraryPackage* Package);
 // compiler's order, all ticked; without a library that gives no rows.
 QList<DeviceRow> DeviceCheckListRows(TLibraryPackage* Package, bool OnlySelected);
 
+// Gives every row of a device check list room above and below its check box: a row only as tall as
+// its text would cut the box off at the top of the list. Once, when the list is made.
+void PrepareDeviceCheckList(QListWidget* List);
+// The room it gives, in pixels: a row is this much taller than its text.
+constexpr int DeviceRowPadding = 4;
+
 // Refills List with the rows above; a missing compiled definition shows bold. Signals of the list
 // are blocked, so a fill never reaches the toggle handler.
 void FillDeviceCheckList(TLibraryPackage* Package, QListWidget* List, bool OnlySelected);

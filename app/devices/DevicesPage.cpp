@@ -38,8 +38,6 @@ constexpr FilterRow kFilterRows[] = {
 };
 
 constexpr int kPageMargin = 4;
-// Room above and below a row's text for its check box.
-constexpr int kRowPadding = 4;
 
 QToolButton* actionButton(QWidget* parent)
 {
@@ -69,6 +67,7 @@ DevicesPage::DevicesPage(std::function<QAction*(ActionId)> Actions, DeviceSearch
     m_deviceList->setWrapping(true);
     m_deviceList->setResizeMode(QListView::Adjust);
     m_deviceList->setUniformItemSizes(true);
+    PrepareDeviceCheckList(m_deviceList);
     m_deviceList->setSelectionMode(QAbstractItemView::SingleSelection);
     // A selected row looks like any other row.
     QPalette pal = m_deviceList->palette();
@@ -217,7 +216,7 @@ void DevicesPage::FitDeviceColumns()
         widest = qMax(widest, metrics.horizontalAdvance(m_deviceList->item(i)->text()));
     const int width = m_deviceList->viewport()->width();
     m_columns = DeviceColumnCount(width, widest);
-    const int rowHeight = metrics.height() + kRowPadding;
+    const int rowHeight = metrics.height() + DeviceRowPadding;
     m_deviceList->setGridSize(QSize(qMax(1, width / m_columns), rowHeight));
 }
 

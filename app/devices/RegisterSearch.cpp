@@ -53,7 +53,7 @@ QString SkippedDevicesWarning()
 {
     return QStringLiteral("Definition files with register info are not compiled for some devices. \r\n"
                           "Search will skip these devices (see the log page for details).\r\n\r\n"
-                          "Hit the 'Rebuild missing defs' button to compile definitions files and then repeat the "
+                          "Hit the 'Rebuild missing def files' button to compile definition files and then repeat the "
                           "search.");
 }
 

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -16,10 +17,10 @@
 namespace {
 
 constexpr QSize kClientSize(474, 229);
-// How a row shares its width among the tick box, the operator box and the value edit.
-constexpr int kTickStretch = 2;
-constexpr int kOperatorStretch = 3;
-constexpr int kValueStretch = 2;
+// The columns of a row: the tick box, the operator box, the value edit and the unit. The stretches say how
+// a row shares the width its columns do not need.
+enum Column { TickColumn, OperatorColumn, ValueColumn, UnitColumn, ColumnCount };
+constexpr int kColumnStretch[ColumnCount] = { 2, 3, 2, 0 };
 
 } // namespace
 
@@ -34,6 +35,7 @@ SelectByMemoryDialog::SelectByMemoryDialog(ProgressWindow* Progress, QWidget* pa
     layout->addWidget(makeRow(ProgramRow, QStringLiteral("Program memory")));
     layout->addWidget(makeRow(DataRow, QStringLiteral("Data memory")));
     layout->addWidget(makeRow(EepromRow, QStringLiteral("EEPROM memory")));
+    alignRows();
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(makeSelectDevicesGroup(QStringLiteral("with memory"), QStringLiteral("without memory")));
@@ -48,8 +50,8 @@ SelectByMemoryDialog::SelectByMemoryDialog(ProgressWindow* Progress, QWidget* pa
 QWidget* SelectByMemoryDialog::makeRow(Row R, const QString& Caption)
 {
     auto* box = new QGroupBox(this);
-    auto* row = new QHBoxLayout(box);
     RowControls& c = m_rows[R];
+    c.grid = new QGridLayout(box);
     c.tickBox = new QCheckBox(Caption, box);
     c.operatorBox = new QComboBox(box);
     c.operatorBox->addItems(SizeOperatorTexts());
@@ -60,15 +62,36 @@ QWidget* SelectByMemoryDialog::makeRow(Row R, const QString& Caption)
         new QIntValidator(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), c.valueEdit));
     c.operatorBox->setEnabled(false);
     c.valueEdit->setEnabled(false);
-    row->addWidget(c.tickBox, kTickStretch);
-    row->addWidget(c.operatorBox, kOperatorStretch);
-    row->addWidget(c.valueEdit, kValueStretch);
-    row->addWidget(new QLabel(QStringLiteral("bytes"), box));
+    c.grid->addWidget(c.tickBox, 0, TickColumn);
+    c.grid->addWidget(c.operatorBox, 0, OperatorColumn);
+    c.grid->addWidget(c.valueEdit, 0, ValueColumn);
+    c.grid->addWidget(new QLabel(QStringLiteral("bytes"), box), 0, UnitColumn);
     connect(c.tickBox, &QCheckBox::toggled, this, [c](bool Ticked) {
         c.operatorBox->setEnabled(Ticked);
         c.valueEdit->setEnabled(Ticked);
     });
     return box;
+}
+
+void SelectByMemoryDialog::alignRows()
+{
+    // Each row sits in a group box of its own, yet the rows read as one table: every row's grid gets the
+    // widest minimum of each column and the same stretches, so equal widths place the columns alike.
+    for (int column = 0; column < ColumnCount; ++column) {
+        int widest = 0;
+        for (const RowControls& c : m_rows) {
+            // The captions are shown whole; the boxes and edits may be narrower than they would like, so
+            // the dialog keeps its size.
+            if (QLayoutItem* item = c.grid->itemAtPosition(0, column)) {
+                const bool caption = column == TickColumn || column == UnitColumn;
+                widest = qMax(widest, caption ? item->sizeHint().width() : item->minimumSize().width());
+            }
+        }
+        for (const RowControls& c : m_rows) {
+            c.grid->setColumnMinimumWidth(column, widest);
+            c.grid->setColumnStretch(column, kColumnStretch[column]);
+        }
+    }
 }
 
 MemoryCriterion SelectByMemoryDialog::criterionOf(Row R) const

@@ -4,6 +4,7 @@
 #include "app/devices/MemorySearch.h"
 
 class QCheckBox;
+class QGridLayout;
 class QComboBox;
 class QLineEdit;
 
@@ -34,9 +35,11 @@ private:
         QCheckBox* tickBox = nullptr;
         QComboBox* operatorBox = nullptr;
         QLineEdit* valueEdit = nullptr;
+        QGridLayout* grid = nullptr;
     };
 
     QWidget* makeRow(Row R, const QString& Caption);
+    void alignRows();
     MemoryCriterion criterionOf(Row R) const;
 
     RowControls m_rows[RowCount];

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
@@ -22,6 +23,8 @@ namespace {
 constexpr int LocalRole = Qt::UserRole;
 constexpr int KeywordRole = Qt::UserRole + 1;
 constexpr int TopicsRole = Qt::UserRole + 2;
+// The row of the keyword a sub-entry belongs to; -1 on the top level.
+constexpr int ParentRole = Qt::UserRole + 3;
 
 // A topic of a sitemap may name another help file ("other.chm::/page.htm"); only its path is ours.
 QString pathOfLocal(const QString& local)
@@ -45,14 +48,16 @@ void addEntries(QTreeWidgetItem* parent, QTreeWidget* tree, const QList<HelpSite
     }
 }
 
-void addKeywords(QListWidget* list, const QList<HelpSitemapEntry>& entries, int depth, QList<QList<HelpLink>>& topics)
+void addKeywords(
+    QListWidget* list, const QList<HelpSitemapEntry>& entries, int depth, int parentRow, QList<QList<HelpLink>>& topics)
 {
     for (const HelpSitemapEntry& entry : entries) {
         auto* item = new QListWidgetItem(QString(depth * 4, QLatin1Char(' ')) + entry.name, list);
         item->setData(KeywordRole, entry.name);
         item->setData(TopicsRole, int(topics.size()));
+        item->setData(ParentRole, parentRow);
         topics.append(entry.links);
-        addKeywords(list, entry.children, depth + 1, topics);
+        addKeywords(list, entry.children, depth + 1, list->count() - 1, topics);
     }
 }
 
@@ -153,6 +158,13 @@ HelpWindow::HelpWindow(QWidget* parent)
     connect(m_keywords, &QListWidget::currentItemChanged, this,
         [this](QListWidgetItem* current) { keywordChanged(current); });
     connect(m_keywords, &QListWidget::itemActivated, this, &HelpWindow::keywordActivated);
+    // A topic picked in the list is shown at once, by click or by the arrow keys; the first topic that
+    // the list selects by itself waits for Display.
+    connect(m_topics, &QListWidget::currentItemChanged, this, [this] {
+        if (!m_fillingTopics)
+            displaySelectedTopic();
+    });
+    connect(m_topics, &QListWidget::itemClicked, this, [this] { displaySelectedTopic(); });
     connect(m_topics, &QListWidget::itemActivated, this, [this] { displaySelectedTopic(); });
     connect(m_display, &QPushButton::clicked, this, &HelpWindow::displaySelectedTopic);
 }
@@ -280,7 +292,7 @@ void HelpWindow::fillIndex()
     m_keywords->clear();
     m_keywordTopics.clear();
     if (m_file)
-        addKeywords(m_keywords, m_file->keywordIndex(), 0, m_keywordTopics);
+        addKeywords(m_keywords, m_file->keywordIndex(), 0, -1, m_keywordTopics);
     filterIndex(QString());
 }
 
@@ -289,18 +301,29 @@ void HelpWindow::filterIndex(const QString& text)
     const QString wanted = text.trimmed();
     QListWidgetItem* best = nullptr;
     QListWidgetItem* first = nullptr;
+    // A sub-entry is shown under the keyword it belongs to, never alone where it would read as a sub-entry
+    // of the keyword above it; a keyword that matches keeps its sub-entries. Parents come before their
+    // sub-entries, so one pass settles both.
+    QList<bool> matched(m_keywords->count(), false);
+    QList<bool> shown(m_keywords->count(), false);
     for (int i = 0; i < m_keywords->count(); ++i) {
         QListWidgetItem* item = m_keywords->item(i);
         const QString keyword = item->data(KeywordRole).toString();
-        const bool shown = keyword.contains(wanted, Qt::CaseInsensitive);
-        item->setHidden(!shown);
-        if (!shown)
+        const int parent = item->data(ParentRole).toInt();
+        const bool matches = keyword.contains(wanted, Qt::CaseInsensitive);
+        matched[i] = matches || (parent >= 0 && parent < i && matched.at(parent));
+        shown[i] = matched.at(i);
+        if (!matches)
             continue;
+        for (int up = parent; up >= 0 && up < i && !shown.at(up); up = m_keywords->item(up)->data(ParentRole).toInt())
+            shown[up] = true;
         if (!first)
             first = item;
         if (!best && keyword.startsWith(wanted, Qt::CaseInsensitive))
             best = item;
     }
+    for (int i = 0; i < m_keywords->count(); ++i)
+        m_keywords->item(i)->setHidden(!shown.at(i));
     QListWidgetItem* current = best ? best : first;
     m_keywords->setCurrentItem(current);
     if (current)
@@ -328,6 +351,7 @@ void HelpWindow::keywordActivated(QListWidgetItem* item)
 
 void HelpWindow::setTopics(const QList<HelpLink>& topics)
 {
+    const QScopedValueRollback filling(m_fillingTopics, true);
     m_topics->clear();
     for (const HelpLink& topic : topics) {
         if (topic.local.isEmpty())

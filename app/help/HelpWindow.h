@@ -77,4 +77,5 @@ private:
     QHash<QString, QTreeWidgetItem*> m_entriesByPath;
     QList<QList<HelpLink>> m_keywordTopics;
     bool m_following = false;
+    bool m_fillingTopics = false;
 };

@@ -170,7 +170,7 @@ StartPage::StartPage(QWidget* parent)
     m_bottomStrip = new QWidget(this);
     m_bottomStrip->setObjectName(QStringLiteral("bottomStrip"));
     m_bottomStrip->setFixedHeight(65);
-    m_bottomStrip->installEventFilter(this);
+    // Every link stays whatever the width: a page narrower than the strip's links scrolls.
     auto* strip = new QHBoxLayout(m_bottomStrip);
     strip->setContentsMargins(0, 8, 0, 8);
     m_homePageImage = new ClickLabel(m_bottomStrip);
@@ -233,13 +233,6 @@ ClickLabel* StartPage::linkRow(
     return label;
 }
 
-void StartPage::AdvPanel1Resize()
-{
-    const int width = m_bottomStrip->width();
-    m_homePageImage->setVisible(width > 408);
-    m_libraryExchangeImage->setVisible(width > 590);
-}
-
 void StartPage::mouseReleaseEvent(QMouseEvent* event)
 {
     QWidget::mouseReleaseEvent(event);
@@ -252,11 +245,4 @@ void StartPage::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (OnResize)
         OnResize();
-}
-
-bool StartPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_bottomStrip && event->type() == QEvent::Resize)
-        AdvPanel1Resize();
-    return QWidget::eventFilter(watched, event);
 }

@@ -5,7 +5,6 @@
 #include <array>
 #include <functional>
 
-
 // A label that runs a handler when clicked; without one a click does nothing.
 class ClickLabel : public QLabel
 {
@@ -57,13 +56,9 @@ public:
     // Runs when the page is resized.
     std::function<void()> OnResize;
 
-    // Shows the web-site images by the width of the bottom strip.
-    void AdvPanel1Resize();
-
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     ClickLabel* linkRow(

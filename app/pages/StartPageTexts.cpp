@@ -29,12 +29,12 @@ QString recentDateHtml(const QDateTime& Time, const QLocale& Locale)
 QString missingLocationHtml()
 {
     return QStringLiteral("<FONT color=\"#FF0000\"><B><FONT face=\"Tahoma\" size = \"10\">Project name not valid or "
-                          "project does not exists</FONT></B></FONT>");
+                          "project does not exist</FONT></B></FONT>");
 }
 
 QString missingDateHtml()
 {
-    return QStringLiteral("<FONT color=\"#FF0000\" face=\"Tahoma\" size = \"10\">Not accesible</FONT>");
+    return QStringLiteral("<FONT color=\"#FF0000\" face=\"Tahoma\" size = \"10\">Not accessible</FONT>");
 }
 
 QString shortened(const QString& Text, const QFontMetrics& Metrics, int Width)

@@ -126,6 +126,7 @@ QWidget* PackageWizard::createViewDevicesPage()
     m_deviceList->setWrapping(true);
     m_deviceList->setResizeMode(QListView::Adjust);
     m_deviceList->setUniformItemSizes(true);
+    PrepareDeviceCheckList(m_deviceList);
     layout->addWidget(m_deviceList);
     connect(m_deviceList, &QListWidget::itemChanged, this, &PackageWizard::lbDevicesClickCheck);
     return m_viewDevicesPage;

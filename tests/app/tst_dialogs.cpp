@@ -88,6 +88,18 @@ private slots:
         QCOMPARE(about.okButton()->text(), QStringLiteral("&OK"));
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
+        // The text sits in the middle of the box and every line is shown whole, also a long address
+        // from the settings file.
+        const auto centred = [&about] {
+            const QRect text = about.textLabel()->geometry();
+            return qAbs((text.left() + text.right()) - (about.rect().left() + about.rect().right())) <= 1;
+        };
+        QVERIFY(centred());
+        const QString address = QStringLiteral("www.a-rather-long-address-for-the-makers-web-site.example/about");
+        about.setLine(AboutBox::WebAddressLine, address);
+        QTRY_VERIFY(centred());
+        QVERIFY(about.textLabel()->width() > about.textLabel()->fontMetrics().horizontalAdvance(address));
+        QVERIFY(about.width() > about.textLabel()->width());
         about.okButton()->click();
         QVERIFY(!about.isVisible());
         QCOMPARE(about.result(), int(QDialog::Accepted));

@@ -434,10 +434,98 @@ private slots:
         help->indexFilter()->clear();
         QTest::keyClicks(help->indexFilter(), "PAC");
         QCOMPARE(visibleKeywords(help->keywordList()),
-            QStringList({ "Creating a package", "Package wizard", "Recent packages" }));
+            QStringList({ "Creating a package", "Package wizard", "library steps", "Recent packages" }));
         QCOMPARE(help->keywordList()->currentItem()->text(), QStringLiteral("Package wizard"));
         QTest::keyClick(help->indexFilter(), Qt::Key_Return);
         QCOMPARE(help->currentPath(), QStringLiteral("/wizard.htm"));
+    }
+
+    void theTopicPickedInTheIndexIsShown()
+    {
+        REQUIRE_PROGRAM_HELP();
+        HelpService service([] { return std::make_unique<HelpWindow>(); });
+        service.setApplicationHelpFile(ProgramHelp::fileName());
+        service.ShowTableOfContents();
+        HelpWindow* help = helpWindowOf(service);
+        QVERIFY(help);
+        help->tabs()->setCurrentIndex(1);
+        QTest::keyClicks(help->indexFilter(), "lib");
+        // The sub-entry stays under the keyword it belongs to.
+        QCOMPARE(visibleKeywords(help->keywordList()), QStringList({ "Libraries", "Package wizard", "library steps" }));
+        QCOMPARE(help->keywordList()->currentItem()->text(), QStringLiteral("Libraries"));
+        QCOMPARE(titlesOf(help->topicList()), QStringList({ "Package wizard", "Command reference" }));
+        // Listing the topics shows none of them yet.
+        QCOMPARE(help->currentPath(), QStringLiteral("/welcome.htm"));
+
+        QListWidget* topics = help->topicList();
+        const auto clickTopic = [topics](int row) {
+            QTest::mouseClick(
+                topics->viewport(), Qt::LeftButton, {}, topics->visualItemRect(topics->item(row)).center());
+        };
+        // The row the list selected by itself is shown when it is clicked, the next one by the arrow key.
+        clickTopic(0);
+        QCOMPARE(help->currentPath(), QStringLiteral("/wizard.htm"));
+        QTest::keyClick(topics, Qt::Key_Down);
+        QCOMPARE(help->currentPath(), QStringLiteral("/reference.htm"));
+        QCOMPARE(help->browser()->source().fragment(), QStringLiteral("libraries"));
+        clickTopic(0);
+        QCOMPARE(help->currentPath(), QStringLiteral("/wizard.htm"));
+
+        // The sub-entry's topic, picked after another keyword's topic was shown.
+        QListWidget* keywords = help->keywordList();
+        const QList<QListWidgetItem*> steps = keywords->findItems("library steps", Qt::MatchEndsWith);
+        QCOMPARE(steps.size(), 1);
+        QTest::mouseClick(keywords->viewport(), Qt::LeftButton, {}, keywords->visualItemRect(steps.first()).center());
+        QCOMPARE(titlesOf(topics), QStringList({ "Libraries in the wizard" }));
+        help->browser()->setSource(help->browser()->urlForPath("welcome.htm"));
+        clickTopic(0);
+        QCOMPARE(help->currentPath(), QStringLiteral("/wizard.htm"));
+        QCOMPARE(help->browser()->source().fragment(), QStringLiteral("libraries"));
+    }
+
+    void indexFilterKeepsSubEntriesUnderTheirKeyword_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("current");
+        const QStringList all = { "Alpha", "beta one", "gamma", "Beta", "Delta", "deep", "beta two" };
+        QTest::newRow("nothing typed") << "" << all << "Alpha";
+        QTest::newRow("a keyword and the sub-entries of others")
+            << "beta" << QStringList({ "Alpha", "beta one", "Beta", "Delta", "deep", "beta two" }) << "beta one";
+        QTest::newRow("a sub-entry alone brings its keyword") << "gam" << QStringList({ "Alpha", "gamma" }) << "gamma";
+        QTest::newRow("a keyword keeps its sub-entries")
+            << "alp" << QStringList({ "Alpha", "beta one", "gamma" }) << "Alpha";
+        QTest::newRow("two levels down") << "two" << QStringList({ "Delta", "deep", "beta two" }) << "beta two";
+        QTest::newRow("nothing matches") << "zzz" << QStringList() << "";
+    }
+
+    void indexFilterKeepsSubEntriesUnderTheirKeyword()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, current);
+        const auto entry = [](const char* name, const char* local) {
+            return QByteArray("<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"") + name
+                + "\"><param name=\"Local\" value=\"" + local + "\"></OBJECT>";
+        };
+        ChmBuilder builder;
+        builder.addFile("/#SYSTEM", ChmBuilder::systemRecord({ { 1, QByteArray("index.hhk", 10) } }));
+        builder.addFile("/index.hhk",
+            "<UL>" + entry("Alpha", "a.htm") + "<UL>" + entry("beta one", "a.htm") + entry("gamma", "a.htm") + "</UL>"
+                + entry("Beta", "b.htm") + entry("Delta", "b.htm") + "<UL>" + entry("deep", "b.htm") + "<UL>"
+                + entry("beta two", "b.htm") + "</UL></UL></UL>");
+        builder.addFile("/a.htm", "<html><body>A</body></html>");
+        builder.addFile("/b.htm", "<html><body>B</body></html>");
+        HelpService service([] { return std::make_unique<HelpWindow>(); });
+        service.setApplicationHelpFile(writeFile("nested.chm", builder.build()));
+        service.ShowTableOfContents();
+        HelpWindow* help = helpWindowOf(service);
+        QVERIFY(help);
+        QCOMPARE(help->keywordList()->count(), 7);
+        help->indexFilter()->setText(typed);
+        QCOMPARE(visibleKeywords(help->keywordList()), shown);
+        QListWidgetItem* item = help->keywordList()->currentItem();
+        QCOMPARE(item && !item->isHidden() ? item->text().trimmed() : QString(), current);
     }
 
     void f1LooksUpTheKeywordOfTheFocusedControl()

@@ -81,6 +81,8 @@ private slots:
     void cancelRestoresAndArchitectureWithoutClass();
     void dialogFromDevicesPageKeepsChoices();
     void dialogReportsBadValue();
+    void dialogRowsLineUp_data();
+    void dialogRowsLineUp();
 };
 
 void TestMemorySearch::sizeComparison_data()
@@ -387,6 +389,39 @@ void TestMemorySearch::dialogFromDevicesPageKeepsChoices()
     // Without a package the dialog does not open.
     searches.ShowSelectByMemoryDialog(nullptr, true);
     QVERIFY(!searches.memoryDialog()->isVisible());
+}
+
+void TestMemorySearch::dialogRowsLineUp_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("as designed") << 474;
+    QTest::newRow("wide") << 900;
+}
+
+// The three rows read as one table: each column starts and ends at the same place in every row,
+// whatever the lengths of the tick boxes' captions.
+void TestMemorySearch::dialogRowsLineUp()
+{
+    QFETCH(int, width);
+    SelectByMemoryDialog dialog(nullptr);
+    dialog.resize(width, dialog.height());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Lining up does not make the dialog wider than it was drawn.
+    QCOMPARE(dialog.width(), width);
+    using R = SelectByMemoryDialog;
+    const auto span = [&dialog](QWidget* w) {
+        const QPoint left = w->mapTo(&dialog, QPoint(0, 0));
+        return qMakePair(left.x(), left.x() + w->width());
+    };
+    for (R::Row row : { R::DataRow, R::EepromRow }) {
+        QCOMPARE(span(dialog.tickBox(row)), span(dialog.tickBox(R::ProgramRow)));
+        QCOMPARE(span(dialog.operatorBox(row)), span(dialog.operatorBox(R::ProgramRow)));
+        QCOMPARE(span(dialog.valueEdit(row)), span(dialog.valueEdit(R::ProgramRow)));
+    }
+    // Every caption is shown whole.
+    for (R::Row row : { R::ProgramRow, R::DataRow, R::EepromRow })
+        QVERIFY(dialog.tickBox(row)->width() >= dialog.tickBox(row)->sizeHint().width());
 }
 
 void TestMemorySearch::dialogReportsBadValue()

@@ -1,6 +1,7 @@
 #include "SearchTestSupport.h"
 #include "app/devices/DeviceListOps.h"
 #include "app/devices/DevicesPage.h"
+#include "app/devices/RegisterSearch.h"
 #include "app/pages/GeneralInfoPage.h"
 #include "app/pages/PageLists.h"
 #include "app/tree/TreeNode.h"
@@ -16,6 +17,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -165,6 +168,8 @@ private slots:
         }
         QCOMPARE(page.rebuildAllButton()->text(), QStringLiteral("Rebuild all def files"));
         QCOMPARE(page.rebuildMissingButton()->text(), QStringLiteral("Rebuild missing def files"));
+        // The register search's warning sends the user to this button by its caption.
+        QVERIFY(SkippedDevicesWarning().contains("'" + page.rebuildMissingButton()->text() + "'"));
         QVERIFY(page.rebuildAllButton()->isEnabled());
         page.rebuildAllButton()->click();
         QCOMPARE(all.size(), 1);
@@ -188,6 +193,21 @@ private slots:
         QCOMPARE(page.deviceList()->item(2)->checkState(), Qt::Checked);
         QCOMPARE(page.deviceListGroup()->title(), QStringLiteral("Device List (1/5)"));
         QVERIFY(!package.Modified);
+        // Every row, the first at the list's top edge too, holds its whole check box.
+        page.resize(600, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QListWidget* list = page.deviceList();
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        for (int row : { 0, 1, 2 }) {
+            option.rect = list->visualItemRect(list->item(row));
+            const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+            QVERIFY2(
+                box.top() >= 1 && option.rect.contains(box.adjusted(0, -1, 0, 1)), qPrintable(QString::number(row)));
+            QVERIFY(list->viewport()->rect().contains(option.rect));
+        }
         page.setPackage(nullptr);
         QCOMPARE(page.deviceList()->count(), 0);
         QCOMPARE(page.deviceListGroup()->title(), QStringLiteral("Device List (0/0)"));

@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
@@ -205,9 +207,9 @@ void TestStartPage::entryTexts()
     QCOMPARE(missingLocationHtml(),
         QStringLiteral(
             "<FONT color=\"#FF0000\"><B><FONT face=\"Tahoma\" size = \"10\">Project name not valid or project "
-            "does not exists</FONT></B></FONT>"));
+            "does not exist</FONT></B></FONT>"));
     QCOMPARE(missingDateHtml(),
-        QStringLiteral("<FONT color=\"#FF0000\" face=\"Tahoma\" size = \"10\">Not accesible</FONT>"));
+        QStringLiteral("<FONT color=\"#FF0000\" face=\"Tahoma\" size = \"10\">Not accessible</FONT>"));
     QCOMPARE(recentNameHtml("a.qpkg"),
         QStringLiteral("<FONT color=\"#0000FF\"><B><FONT face=\"Tahoma\" size = \"12\">a.qpkg</FONT></B></FONT>"));
     QCOMPARE(recentLocationHtml("/x/<b>.qpkg"),
@@ -215,7 +217,7 @@ void TestStartPage::entryTexts()
     const QDateTime time(QDate(2024, 3, 5), QTime(14, 7, 8));
     QCOMPARE(recentDate(time, QLocale::c()), QStringLiteral("Tuesday, March 5,  2024 14:07:08"));
     QCOMPARE(toRichText(missingDateHtml()),
-        QStringLiteral("<FONT color=\"#FF0000\" face=\"Tahoma\" style=\"font-size:10pt\">Not accesible</FONT>"));
+        QStringLiteral("<FONT color=\"#FF0000\" face=\"Tahoma\" style=\"font-size:10pt\">Not accessible</FONT>"));
 
     const QFontMetrics metrics(QFont(QStringLiteral("Tahoma"), 10));
     const QString path = QStringLiteral("/home/someone/projects/very/deep/folder/structure/package.qpkg");
@@ -347,9 +349,9 @@ void TestStartPage::missingAndForeignRecentEntriesOpenNothing()
     StartPage* page = window.startPage();
     QCOMPARE(window.recentPackages().items(), QStringList({ gone, text, kept }));
     QVERIFY(
-        page->slot(0).location->text().contains(QStringLiteral("Project name not valid or project does not exists")));
+        page->slot(0).location->text().contains(QStringLiteral("Project name not valid or project does not exist")));
     QVERIFY(page->slot(0).location->text().contains(QStringLiteral("#FF0000")));
-    QVERIFY(page->slot(0).date->text().contains(QStringLiteral("Not accesible")));
+    QVERIFY(page->slot(0).date->text().contains(QStringLiteral("Not accessible")));
     QVERIFY(page->slot(0).name->text().contains(QStringLiteral("Gone.qpkg")));
     QVERIFY(page->slot(2).location->text().contains(QStringLiteral("Kept.qpkg")));
 
@@ -589,18 +591,28 @@ void TestStartPage::webLinksOpenOnlyWebPages()
             StartPageTexts::safeWebUrl(window.webAddress(QStringLiteral("ProductPage"))) }));
     QVERIFY(catcher.opened.last().scheme().startsWith(QStringLiteral("http")));
 
-    // The strip shows the site images by its width.
-    page->bottomStrip()->resize(500, 65);
-    QVERIFY(!page->homePageImage()->isHidden());
-    QVERIFY(page->libraryExchangeImage()->isHidden());
-    page->bottomStrip()->resize(400, 65);
-    QVERIFY(page->homePageImage()->isHidden());
-    page->bottomStrip()->resize(700, 65);
-    QVERIFY(!page->libraryExchangeImage()->isHidden());
-
     // The create link starts a new package.
     QTest::mouseClick(page->newPackageLabel(), Qt::LeftButton);
     QCOMPARE(window.openPackages().size(), 1);
+
+    // Shown as a tab beside the tree, the page may be far narrower than the window: no link vanishes or
+    // is cut off, the page scrolls instead.
+    window.ShowPage(MainWindow::pgStart);
+    auto* scroller = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
+    QVERIFY(scroller);
+    for (int width : { 1000, 700, 560, 460 }) {
+        window.resize(width, 560);
+        QApplication::processEvents();
+        const QList<QWidget*> links
+            = { page->homePageImage(), page->libraryExchangeImage(), page->productPageLabel(), page->helpLabel() };
+        for (QWidget* link : links) {
+            QVERIFY2(link->isVisible(), qPrintable(link->objectName()));
+            const QRect onPage(link->mapTo(page, QPoint(0, 0)), link->size());
+            QVERIFY2(page->rect().contains(onPage), qPrintable(link->objectName()));
+            QVERIFY2(link->width() >= link->sizeHint().width(), qPrintable(link->objectName()));
+        }
+        QCOMPARE(scroller->horizontalScrollBar()->isVisible(), page->width() > scroller->viewport()->width());
+    }
     closeWindow(window, dialogs);
 }
 
