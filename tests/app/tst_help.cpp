@@ -557,23 +557,25 @@ private slots:
         const QColor secretColor(255, 0, 255);
         const QColor sheetColor(0, 255, 0);
         const QColor insideColor(0, 0, 255);
+        const QColor insideSheetColor(0, 128, 255);
         const QString secretPicture = writeFile("secret.png", pictureOf(secretColor, 24));
-        const QString secretSheet = writeFile("secret.css", "body { background-color: #00ff00 } p { color: #00ff00 }");
+        const QString secretSheet = writeFile("secret.css", "p { background-color: #00ff00 }");
         const QString climb = QString("../").repeated(32) + QDir(m_dir.path()).absolutePath().mid(1) + "/";
-        QStringList sheets { QUrl::fromLocalFile(secretSheet).toString(), secretSheet, climb + "secret.css",
-            "file:///dev/zero" };
+        QStringList sheets { "inside.css", QUrl::fromLocalFile(secretSheet).toString(), secretSheet,
+            climb + "secret.css", "file:///dev/zero" };
         QStringList pictures { QUrl::fromLocalFile(secretPicture).toString(), secretPicture, climb + "secret.png",
             "file:///dev/zero", "/dev/zero" };
         QString page = "<html><head>";
         for (const QString& sheet : sheets)
-            page += "<link rel=\"stylesheet\" href=\"" + sheet + "\">";
-        page += "</head><body><p>Hostile</p><p><img src=\"inside.png\">";
+            page += "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + sheet + "\">";
+        page += "</head><body><p class=\"inside\">Hostile</p><p><img src=\"inside.png\">";
         for (const QString& picture : pictures)
             page += "<img src=\"" + picture + "\">";
         page += "</p><p style=\"background-image: url(" + pictures.first() + ")\">Behind</p></body></html>";
         ChmBuilder builder = fixtureBuilder({});
         builder.addFile("/html/deep/hostile.htm", page.toUtf8());
         builder.addFile("/html/deep/inside.png", pictureOf(insideColor, 24));
+        builder.addFile("/html/deep/inside.css", "p.inside { background-color: #0080ff }");
 
         HelpService service([] { return std::make_unique<HelpWindow>(); });
         service.setApplicationHelpFile(writeFile("hostile-page.chm", builder.build()));
@@ -587,6 +589,7 @@ private slots:
 
         const QImage shot = browser->viewport()->grab().toImage();
         QVERIFY2(shows(shot, insideColor), "the help file's own picture should show");
+        QVERIFY2(shows(shot, insideSheetColor), "the help file's own style sheet should apply");
         QVERIFY(!shows(shot, secretColor));
         QVERIFY(!shows(shot, sheetColor));
         QCOMPARE(pictureNames(browser->document()), QStringList { "inside.png" } + pictures);
