@@ -126,8 +126,20 @@ ChmBuilder compressedBuilder(quint32 windowUnits, quint64 compressedLength, quin
     return builder;
 }
 
-// Sound tables in the listing chunk, and in a second listing chunk, which chmlib reaches through the
-// index chunk, a copy of the control data whose reset interval spans no window: chmlib divides by it.
+// A second listing chunk that names the compression tables at the given starts in the content, and an
+// index chunk, the root, that leads every name to it: chmlib finds the tables there.
+void addIndexedTables(ChmBuilder& builder, quint64 table, quint64 control, quint64 content)
+{
+    builder.addRawChunk(ChmBuilder::indexChunk({ { "/", 2 } }, 0x1000));
+    builder.addRawChunk(ChmBuilder::listingChunk(
+        { { ChmFormat::ResetTableObject, 0, table, 0x30 }, { ChmFormat::ControlDataObject, 0, control, 0x1C },
+            { ChmFormat::ContentObject, 0, content, 4 } },
+        0x1000));
+    builder.setIndexRoot(1);
+}
+
+// Sound tables in the listing chunk, and in the chunk chmlib reaches through the index a copy of the
+// control data whose reset interval spans no window: chmlib divides by it.
 ChmBuilder tablesTwiceBuilder()
 {
     ChmBuilder builder = helpBuilder();
@@ -136,12 +148,7 @@ ChmBuilder tablesTwiceBuilder()
     const quint64 content = builder.addFile(ChmFormat::ContentObject, "abcd");
     const quint64 zero = builder.addFile("/zero.bin", controlData(2, 0));
     builder.addEntry("/packed.htm", 1, 0, 100);
-    builder.addRawChunk(ChmBuilder::indexChunk({ { "/", 2 } }, 0x1000));
-    builder.addRawChunk(ChmBuilder::listingChunk(
-        { { ChmFormat::ResetTableObject, 0, table, 0x30 }, { ChmFormat::ControlDataObject, 0, zero, 0x1C },
-            { ChmFormat::ContentObject, 0, content, 4 } },
-        0x1000));
-    builder.setIndexRoot(1);
+    addIndexedTables(builder, table, zero, content);
     return builder;
 }
 
@@ -308,12 +315,7 @@ private slots:
         const quint64 table = indexed.addFile("/table.bin", resetTable(4));
         const quint64 control = indexed.addFile("/control.bin", controlData(2));
         const quint64 content = indexed.addFile("/content.bin", "abcd");
-        indexed.addRawChunk(ChmBuilder::indexChunk({ { "/", 2 } }, 0x1000));
-        indexed.addRawChunk(ChmBuilder::listingChunk(
-            { { ChmFormat::ResetTableObject, 0, table, 0x30 }, { ChmFormat::ControlDataObject, 0, control, 0x1C },
-                { ChmFormat::ContentObject, 0, content, 4 } },
-            0x1000));
-        indexed.setIndexRoot(1);
+        addIndexedTables(indexed, table, control, content);
         QVERIFY2(help.open(writeFile(indexed.build())), qPrintable(help.errorString()));
         QCOMPARE(help.readObject("/index.htm").value(), QByteArray("<html><body>Welcome</body></html>"));
     }
