@@ -6,11 +6,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// Objects may overlap; this keeps one input's decompression short.
+constexpr qint64 MaxBytesRead = 4 * 1024 * 1024;
+
+} // namespace
 
 // Everything of the help file that our own code reads from outside bytes: the header and directory
 // walk that guards chmlib, the compression tables, the system record with the file's language, the
 // context tables, the sitemaps, and of a page its character set, how deeply its elements nest and
-// the paths its links name.
+// the paths its links name; then chmlib itself on what those checks let through.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -40,13 +49,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ChmDirectory::readDirectory(directory, bytes.size(), layout, error))
         return 0;
     const auto stored = [&](const char* path) {
-        const ChmObject* object = layout.find(QLatin1String(path));
+        const ChmObject* object = layout.libraryObject(path);
         const quint64 room = quint64(bytes.size() - layout.header.dataOffset);
         if (!object || object->section != 0 || object->start > room || object->length > room - object->start)
             return QByteArrayView();
         return bytes.sliced(layout.header.dataOffset + qsizetype(object->start), qsizetype(object->length));
     };
-    ChmDirectory::checkCompression(
-        layout, stored(ChmFormat::ResetTableObject), stored(ChmFormat::ControlDataObject), error);
+    if (!ChmDirectory::checkCompression(
+            layout, stored(ChmFormat::ResetTableObject), stored(ChmFormat::ControlDataObject), error))
+        return 0;
+
+    // What passes our checks is handed to chmlib, as the help window does: opening it and reading its
+    // objects must neither crash nor hang the library.
+    const int fd = ::memfd_create("fuzz.chm", MFD_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    if (::write(fd, data, size) == ssize_t(size)) {
+        HelpFile help;
+        if (help.open(QStringLiteral("/proc/self/fd/%1").arg(fd))) {
+            qint64 budget = MaxBytesRead;
+            for (const QString& path : help.objectPaths()) {
+                if (budget <= 0)
+                    break;
+                if (const auto bytes = help.readObject(path))
+                    budget -= bytes->size() + 1;
+            }
+        }
+    }
+    ::close(fd);
     return 0;
 }

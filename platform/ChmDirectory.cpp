@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
+#include <strings.h>
 
 using namespace ChmFormat;
 
@@ -45,14 +47,24 @@ bool readEncoded(QByteArrayView chunk, qint64& pos, quint64& value)
     return false;
 }
 
-bool readName(QByteArrayView chunk, qint64& pos, QString& name)
+bool readName(QByteArrayView chunk, qint64& pos, QByteArrayView& raw, QString& name)
 {
     quint64 length = 0;
     if (!readEncoded(chunk, pos, length) || length > quint64(MaxPathLength) || length > quint64(chunk.size() - pos))
         return false;
-    name = QString::fromUtf8(chunk.sliced(pos, qint64(length)));
+    raw = chunk.sliced(pos, qint64(length));
+    name = QString::fromUtf8(raw);
     pos += qint64(length);
     return true;
+}
+
+// Whether chmlib takes a directory name for the given one: it compares the name up to its first NUL
+// with strcasecmp, in the locale the program runs in, so the same comparison is made here.
+bool libraryTakes(QByteArrayView raw, const char* name)
+{
+    const qsizetype nul = raw.indexOf('\0');
+    const QByteArrayView shown = nul < 0 ? raw : raw.first(nul);
+    return size_t(shown.size()) == std::strlen(name) && ::strncasecmp(shown.data(), name, size_t(shown.size())) == 0;
 }
 
 } // namespace
@@ -62,6 +74,15 @@ const ChmObject* ChmLayout::find(const QString& path) const
     for (const ChmObject& object : objects) {
         if (object.path.compare(path, Qt::CaseInsensitive) == 0)
             return &object;
+    }
+    return nullptr;
+}
+
+const ChmObject* ChmLayout::libraryObject(const char* name) const
+{
+    for (size_t i = 0; i < libraryObjects.size(); ++i) {
+        if (std::strcmp(LibraryObjects[i], name) == 0)
+            return libraryObjects[i] < 0 ? nullptr : &objects[libraryObjects[i]];
     }
     return nullptr;
 }
@@ -124,6 +145,8 @@ bool readDirectory(QByteArrayView directory, qint64 fileSize, ChmLayout& layout,
     // Index chunks name the chunks to look in next; a lookup must always come to an end.
     QList<QList<qint64>> links(chunkCount);
     QList<ChmObject> objects;
+    std::array<qsizetype, std::size(LibraryObjects)> libraryObjects;
+    libraryObjects.fill(-1);
     for (qint64 c = 0; c < chunkCount; ++c) {
         const QByteArrayView chunk = chunks.sliced(c * chunkSize, chunkSize);
         const bool listing = chunk.startsWith(ListingSignature);
@@ -140,12 +163,24 @@ bool readDirectory(QByteArrayView directory, qint64 fileSize, ChmLayout& layout,
         const qint64 used = chunkSize - freeSpace;
         qint64 pos = headerSize;
         while (pos < used) {
+            QByteArrayView raw;
             QString name;
-            if (!readName(chunk, pos, name)) {
+            if (!readName(chunk, pos, raw, name)) {
                 error = corrupt;
                 return false;
             }
             if (listing) {
+                // chmlib finds its tables through the index chunks, we by a pass over all entries: with
+                // one entry for each name, both find the same.
+                for (size_t i = 0; i < std::size(LibraryObjects); ++i) {
+                    if (!libraryTakes(raw, LibraryObjects[i]))
+                        continue;
+                    if (libraryObjects[i] >= 0) {
+                        error = tr("The help file names one of its compression tables twice.");
+                        return false;
+                    }
+                    libraryObjects[i] = objects.size();
+                }
                 ChmObject object;
                 object.path = name;
                 if (!readEncoded(chunk, pos, object.section) || !readEncoded(chunk, pos, object.start)
@@ -192,19 +227,24 @@ bool readDirectory(QByteArrayView directory, qint64 fileSize, ChmLayout& layout,
     }
     Q_UNUSED(fileSize);
     layout.objects = std::move(objects);
+    layout.libraryObjects = libraryObjects;
     return true;
 }
 
 bool checkCompression(const ChmLayout& layout, QByteArrayView resetTable, QByteArrayView controlData, QString& error)
 {
-    const ChmObject* content = layout.find(QLatin1String(ContentObject));
+    const ChmObject* content = layout.libraryObject(ContentObject);
+    const ChmObject* resetTableObject = layout.libraryObject(ResetTableObject);
+    const ChmObject* controlDataObject = layout.libraryObject(ControlDataObject);
     const bool hasCompressed
         = std::any_of(layout.objects.begin(), layout.objects.end(), [](const ChmObject& o) { return o.section == 1; });
-    if (!hasCompressed)
+    // The library reads the tables, and divides by their values, when it finds all three stored.
+    const bool libraryReadsTables = content && content->section == 0 && resetTableObject
+        && resetTableObject->section == 0 && controlDataObject && controlDataObject->section == 0;
+    if (!hasCompressed && !libraryReadsTables)
         return true;
     const QString unsupported = tr("The help file's compressed section is corrupt or of an unknown kind.");
-    if (!content || content->section != 0 || resetTable.size() < ResetTableSize
-        || controlData.size() < ControlDataMinSize) {
+    if (!libraryReadsTables || resetTable.size() < ResetTableSize || controlData.size() < ControlDataMinSize) {
         error = unsupported;
         return false;
     }
@@ -216,8 +256,9 @@ bool checkCompression(const ChmLayout& layout, QByteArrayView resetTable, QByteA
     const quint64 compressedLength = u64(resetTable, 24);
     const quint64 blockSize = u64(resetTable, 32);
     if (version != 2 || blockCount == 0 || blockSize == 0 || blockSize > quint64(MaxCompressedBlockSize)
-        || tableOffset > quint64(resetTable.size()) || quint64(blockCount) > (quint64(resetTable.size()) - tableOffset) / 8
-        || compressedLength > content->length || uncompressedLength > quint64(blockCount) * blockSize) {
+        || tableOffset > quint64(resetTable.size())
+        || quint64(blockCount) > (quint64(resetTable.size()) - tableOffset) / 8 || compressedLength > content->length
+        || uncompressedLength > quint64(blockCount) * blockSize) {
         error = unsupported;
         return false;
     }

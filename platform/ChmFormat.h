@@ -29,6 +29,9 @@ constexpr char ResetTableObject[]
     = "::DataSpace/Storage/MSCompressed/Transform/{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/ResetTable";
 constexpr char ControlDataObject[] = "::DataSpace/Storage/MSCompressed/ControlData";
 constexpr char ContentObject[] = "::DataSpace/Storage/MSCompressed/Content";
+// The objects chmlib looks up by name itself when it opens a file; every other object it reads
+// through the directory entry we hand it.
+constexpr const char* LibraryObjects[] = { ResetTableObject, ControlDataObject, ContentObject };
 constexpr qint64 ResetTableSize = 0x28;
 constexpr qint64 ControlDataMinSize = 0x18;
 constexpr char ControlDataSignature[] = "LZXC";

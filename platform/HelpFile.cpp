@@ -178,7 +178,7 @@ bool HelpFile::open(const QString& fileName)
 
     // Compression tables are stored objects; read them ourselves before the library relies on them.
     const auto stored = [&](const char* path) {
-        const ChmObject* found = m_layout.find(QLatin1String(path));
+        const ChmObject* found = m_layout.libraryObject(path);
         if (!found || found->section != 0 || found->length > quint64(MaxObjectSize))
             return QByteArray();
         const quint64 at = quint64(m_layout.header.dataOffset) + found->start;
@@ -186,7 +186,7 @@ bool HelpFile::open(const QString& fileName)
             return QByteArray();
         return file.read(qint64(found->length));
     };
-    const ChmObject* content = m_layout.find(QLatin1String(ContentObject));
+    const ChmObject* content = m_layout.libraryObject(ContentObject);
     const bool contentInside = !content
         || (content->start <= quint64(m_fileSize - m_layout.header.dataOffset)
             && content->length <= quint64(m_fileSize - m_layout.header.dataOffset) - content->start);

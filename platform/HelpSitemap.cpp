@@ -36,6 +36,9 @@ bool isSpace(QChar c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f';
 }
 
+// The longest reference name we know ("#x10FFFF", "#1114111") with room to spare.
+constexpr qsizetype MaxReferenceName = 9;
+
 QString decodeReferences(QStringView value)
 {
     if (!value.contains(u'&'))
@@ -44,12 +47,16 @@ QString decodeReferences(QStringView value)
     out.reserve(value.size());
     qsizetype i = 0;
     while (i < value.size()) {
-        const qsizetype semicolon = value[i] == u'&' ? value.indexOf(u';', i + 1) : -1;
-        if (semicolon < 0 || semicolon - i > 10) {
+        // Only the few characters a name can span are searched, so a value of ampersands stays linear.
+        const qsizetype nameEnd = value[i] == u'&'
+            ? value.sliced(i + 1, qMin(MaxReferenceName + 1, value.size() - i - 1)).indexOf(u';')
+            : -1;
+        if (nameEnd < 0) {
             out.append(value[i++]);
             continue;
         }
-        const QStringView name = value.sliced(i + 1, semicolon - i - 1);
+        const qsizetype semicolon = i + 1 + nameEnd;
+        const QStringView name = value.sliced(i + 1, nameEnd);
         char32_t code = 0;
         if (name == u"amp")
             code = u'&';

@@ -4,6 +4,8 @@
 #include "platform/HelpText.h"
 
 #include <QDesktopServices>
+#include <QImage>
+#include <QTextDocument>
 
 namespace {
 
@@ -15,6 +17,26 @@ constexpr qsizetype MaxPageSize = 2 * 1024 * 1024;
 QString messagePage(const QString& text)
 {
     return QStringLiteral("<html><body><p>%1</p></body></html>").arg(text.toHtmlEscaped());
+}
+
+// What a page gets for a resource it may not have or that cannot be read: an answer the text document
+// takes as loaded. For an invalid answer, or a picture it cannot draw, it reads the address from the
+// disk itself.
+QVariant emptyResource(int type)
+{
+    switch (type) {
+    case QTextDocument::ImageResource: {
+        QImage blank(1, 1, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
+    case QTextDocument::HtmlResource:
+    case QTextDocument::StyleSheetResource:
+    case QTextDocument::MarkdownResource:
+        return QString();
+    default:
+        return QByteArray();
+    }
 }
 
 // Not a bare number: that would be read as an IPv4 address.
@@ -100,7 +122,7 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name)
     const QUrl base = source().isValid() ? source() : urlForPath(QStringLiteral("/"));
     const QString path = pathOf(name.isRelative() ? base.resolved(name) : name);
     if (path.isEmpty() || !m_file || !m_file->isOpen())
-        return QVariant();
+        return emptyResource(type);
     if (type == QTextDocument::HtmlResource) {
         // A new page: its pictures and style sheets start a new allowance.
         m_styleSheets = 0;
@@ -116,11 +138,15 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name)
         return text;
     }
     if (type == QTextDocument::StyleSheetResource && ++m_styleSheets > MaxStyleSheetsPerPage)
-        return QVariant();
+        return emptyResource(type);
     const std::optional<QByteArray> bytes = readResource(path);
     if (!bytes)
-        return QVariant();
+        return emptyResource(type);
     if (type == QTextDocument::StyleSheetResource)
         return HelpText::decodePage(*bytes, m_file->codePage());
+    if (type == QTextDocument::ImageResource) {
+        QImage picture;
+        return picture.loadFromData(*bytes) ? QVariant(picture) : emptyResource(type);
+    }
     return *bytes;
 }

@@ -11,6 +11,7 @@
 #include "platform/HelpSitemap.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
@@ -164,6 +166,50 @@ QStringList visibleKeywords(const QListWidget* list)
             keywords << list->item(i)->text().trimmed();
     }
     return keywords;
+}
+
+QByteArray pictureOf(const QColor& color, int size)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool shows(const QImage& shot, const QColor& color)
+{
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (shot.pixelColor(x, y) == color)
+                return true;
+        }
+    }
+    return false;
+}
+
+QSize sizeOf(const QVariant& picture)
+{
+    if (picture.userType() == QMetaType::QPixmap)
+        return picture.value<QPixmap>().size();
+    if (picture.userType() == QMetaType::QImage)
+        return picture.value<QImage>().size();
+    return QImage::fromData(picture.toByteArray()).size();
+}
+
+// The names of the pictures a page shows, in order.
+QStringList pictureNames(const QTextDocument* document)
+{
+    QStringList names;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat())
+                names << it.fragment().charFormat().toImageFormat().name();
+        }
+    }
+    return names;
 }
 
 } // namespace
@@ -565,7 +611,7 @@ private slots:
             for (const QString& scheme : schemes)
                 QDesktopServices::unsetUrlHandler(scheme);
         });
-        const QString picture = writeFile("picture.png", "not read");
+        writeFile("picture.png", "not read");
 
         HelpService service([] { return std::make_unique<HelpWindow>(); });
         service.setApplicationHelpFile(fixtureFile());
@@ -590,12 +636,59 @@ private slots:
         QTest::keyClick(browser, Qt::Key_Return);
         QCOMPARE(help->currentPath(), QStringLiteral("/other.htm"));
         QCOMPARE(browser->source().fragment(), QStringLiteral("end"));
+    }
 
-        // Nothing is read from the disk, whatever the address.
-        QVERIFY(!browser->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(picture)).isValid());
-        QVERIFY(!browser->loadResource(QTextDocument::HtmlResource, QUrl::fromLocalFile(picture)).isValid());
-        QVERIFY(!browser->loadResource(QTextDocument::StyleSheetResource, QUrl("picture.png")).isValid());
-        QVERIFY(browser->loadResource(QTextDocument::StyleSheetResource, QUrl("self.css")).isValid());
+    // Pictures and style sheets of a page come out of the help file alone: a local file's address, a
+    // plain path, a relative path that climbs out of the file and an endless device all give nothing.
+    void pagesReadNothingFromTheDisk()
+    {
+        const QColor secretColor(255, 0, 255);
+        const QColor sheetColor(0, 255, 0);
+        const QColor insideColor(0, 0, 255);
+        const QColor insideSheetColor(0, 128, 255);
+        const QString secretPicture = writeFile("secret.png", pictureOf(secretColor, 24));
+        const QString secretSheet = writeFile("secret.css", "p { background-color: #00ff00 }");
+        const QString climb = QString("../").repeated(32) + QDir(m_dir.path()).absolutePath().mid(1) + "/";
+        QStringList sheets { "inside.css", QUrl::fromLocalFile(secretSheet).toString(), secretSheet,
+            climb + "secret.css", "file:///dev/zero" };
+        QStringList pictures { QUrl::fromLocalFile(secretPicture).toString(), secretPicture, climb + "secret.png",
+            "file:///dev/zero", "/dev/zero" };
+        QString page = "<html><head>";
+        for (const QString& sheet : sheets)
+            page += "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + sheet + "\">";
+        page += "</head><body><p class=\"inside\">Hostile</p><p><img src=\"inside.png\">";
+        for (const QString& picture : pictures)
+            page += "<img src=\"" + picture + "\">";
+        page += "</p><p style=\"background-image: url(" + pictures.first() + ")\">Behind</p></body></html>";
+        ChmBuilder builder = fixtureBuilder({});
+        builder.addFile("/html/deep/hostile.htm", page.toUtf8());
+        builder.addFile("/html/deep/inside.png", pictureOf(insideColor, 24));
+        builder.addFile("/html/deep/inside.css", "p.inside { background-color: #0080ff }");
+
+        HelpService service([] { return std::make_unique<HelpWindow>(); });
+        service.setApplicationHelpFile(writeFile("hostile-page.chm", builder.build()));
+        service.DisplayTopic("html/deep/hostile.htm");
+        HelpWindow* help = helpWindowOf(service);
+        QVERIFY(help);
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        QCOMPARE(help->currentPath(), QStringLiteral("/html/deep/hostile.htm"));
+        HelpBrowser* browser = help->browser();
+        QVERIFY(browser->toPlainText().contains("Behind"));
+
+        const QImage shot = browser->viewport()->grab().toImage();
+        QVERIFY2(shows(shot, insideColor), "the help file's own picture should show");
+        QVERIFY2(shows(shot, insideSheetColor), "the help file's own style sheet should apply");
+        QVERIFY(!shows(shot, secretColor));
+        QVERIFY(!shows(shot, sheetColor));
+        QCOMPARE(pictureNames(browser->document()), QStringList { "inside.png" } + pictures);
+        for (const QString& name : pictureNames(browser->document())) {
+            const QVariant picture = browser->document()->resource(QTextDocument::ImageResource, QUrl(name));
+            QCOMPARE(sizeOf(picture) == QSize(24, 24), name == "inside.png");
+        }
+
+        service.DisplayTopic("index.htm");
+        QCOMPARE(help->currentPath(), QStringLiteral("/index.htm"));
+        QCOMPARE(browser->toPlainText(), QStringLiteral("Welcome"));
     }
 
     void damagedOrHostileFilesGiveAnEmptyOrPartialWindow()

@@ -88,29 +88,67 @@ void patch64(QByteArray& bytes, qint64 at, quint64 value)
     qToLittleEndian(value, bytes.data() + at);
 }
 
-// A stored "compressed" section: tables that describe one block of compressedLength bytes in a
-// window of windowUnits * 32 KiB, and one compressed object of 100 bytes.
-ChmBuilder compressedBuilder(quint32 windowUnits, quint64 compressedLength)
+// A reset table of one block of compressedLength bytes that holds 100 bytes.
+QByteArray resetTable(quint64 compressedLength)
 {
-    QByteArray resetTable(0x28 + 8, '\0');
-    patch32(resetTable, 0, 2);
-    patch32(resetTable, 4, 1);
-    patch32(resetTable, 12, 0x28);
-    patch64(resetTable, 16, 100);
-    patch64(resetTable, 24, compressedLength);
-    patch64(resetTable, 32, 0x8000);
+    QByteArray table(0x28 + 8, '\0');
+    patch32(table, 0, 2);
+    patch32(table, 4, 1);
+    patch32(table, 12, 0x28);
+    patch64(table, 16, 100);
+    patch64(table, 24, compressedLength);
+    patch64(table, 32, 0x8000);
+    return table;
+}
+
+// Control data of version 2 counts the reset interval and the window in units of 32 KiB.
+QByteArray controlData(quint32 windowUnits, quint32 windowsPerReset = 1, quint32 version = 2)
+{
     QByteArray control(0x1C, '\0');
     patch32(control, 0, 6);
     control.replace(4, 4, "LZXC");
-    patch32(control, 8, 2);
-    patch32(control, 12, 2);
+    patch32(control, 8, version);
+    patch32(control, 12, version == 2 ? 2 : 0x10000);
     patch32(control, 16, windowUnits);
-    patch32(control, 20, 1);
+    patch32(control, 20, windowsPerReset);
+    return control;
+}
+
+// A stored "compressed" section: tables that describe one block of compressedLength bytes in a
+// window of windowUnits * 32 KiB, and one compressed object of 100 bytes.
+ChmBuilder compressedBuilder(quint32 windowUnits, quint64 compressedLength, quint32 windowsPerReset = 1)
+{
     ChmBuilder builder = helpBuilder();
-    builder.addFile(ChmFormat::ResetTableObject, resetTable);
-    builder.addFile(ChmFormat::ControlDataObject, control);
+    builder.addFile(ChmFormat::ResetTableObject, resetTable(compressedLength));
+    builder.addFile(ChmFormat::ControlDataObject, controlData(windowUnits, windowsPerReset));
     builder.addFile(ChmFormat::ContentObject, "abcd");
     builder.addEntry("/packed.htm", 1, 0, 100);
+    return builder;
+}
+
+// A second listing chunk that names the compression tables at the given starts in the content, and an
+// index chunk, the root, that leads every name to it: chmlib finds the tables there.
+void addIndexedTables(ChmBuilder& builder, quint64 table, quint64 control, quint64 content)
+{
+    builder.addRawChunk(ChmBuilder::indexChunk({ { "/", 2 } }, 0x1000));
+    builder.addRawChunk(ChmBuilder::listingChunk(
+        { { ChmFormat::ResetTableObject, 0, table, 0x30 }, { ChmFormat::ControlDataObject, 0, control, 0x1C },
+            { ChmFormat::ContentObject, 0, content, 4 } },
+        0x1000));
+    builder.setIndexRoot(1);
+}
+
+// Sound tables in the listing chunk, and in the chunk chmlib reaches through the index a copy of the
+// control data whose reset interval spans no window: chmlib divides by it.
+ChmBuilder tablesTwiceBuilder()
+{
+    ChmBuilder builder = helpBuilder();
+    const quint64 table = builder.addFile(ChmFormat::ResetTableObject, resetTable(4));
+    builder.addFile(ChmFormat::ControlDataObject, controlData(2));
+    const quint64 content = builder.addFile(ChmFormat::ContentObject, "abcd");
+    const quint64 zero = builder.addFile("/zero.bin", controlData(2, 0));
+    builder.addEntry("/packed.htm", 1, 0, 100);
+    addIndexedTables(builder, table, zero, content);
     return builder;
 }
 
@@ -233,6 +271,28 @@ private slots:
         QTest::newRow("window size not a power of two") << compressedBuilder(3, 4).build();
         QTest::newRow("window size too large") << compressedBuilder(128, 4).build();
         QTest::newRow("compressed block larger than the content") << compressedBuilder(2, 1u << 20).build();
+        QTest::newRow("no windows per reset") << compressedBuilder(2, 4, 0).build();
+
+        // chmlib finds its tables by name through the index chunks, and compares names up to a NUL
+        // without regard to case: a second entry of the name may be the one it reads.
+        QTest::newRow("tables twice, the copy in the index chunks divides by zero") << tablesTwiceBuilder().build();
+        ChmBuilder nul = helpBuilder();
+        nul.addFile(
+            QString::fromLatin1(QByteArray(ChmFormat::ControlDataObject) + QByteArray("\0x", 2)), controlData(2, 0));
+        nul.addFile(ChmFormat::ControlDataObject, controlData(2));
+        nul.addFile(ChmFormat::ResetTableObject, resetTable(4));
+        nul.addFile(ChmFormat::ContentObject, "abcd");
+        nul.addEntry("/packed.htm", 1, 0, 100);
+        QTest::newRow("tables twice, one name ends in a NUL") << nul.build();
+        ChmBuilder upper = compressedBuilder(2, 4);
+        upper.addFile(QString::fromLatin1(ChmFormat::ContentObject).toUpper(), "abcd");
+        QTest::newRow("tables twice, in another case") << upper.build();
+        // chmlib reads the tables when it opens the file, even when nothing is compressed.
+        ChmBuilder uncompressed = helpBuilder();
+        uncompressed.addFile(ChmFormat::ResetTableObject, resetTable(4));
+        uncompressed.addFile(ChmFormat::ControlDataObject, controlData(1, 1, 1));
+        uncompressed.addFile(ChmFormat::ContentObject, "abcd");
+        QTest::newRow("window of one byte in a file with nothing compressed") << uncompressed.build();
     }
     void corruptFilesAreRefusedWithAMessage()
     {
@@ -249,6 +309,15 @@ private slots:
         HelpFile help;
         QVERIFY2(help.open(writeFile(compressedBuilder(2, 4).build())), qPrintable(help.errorString()));
         QVERIFY(help.hasObject("/packed.htm"));
+
+        // Found through an index chunk, as chmlib looks for them.
+        ChmBuilder indexed = helpBuilder();
+        const quint64 table = indexed.addFile("/table.bin", resetTable(4));
+        const quint64 control = indexed.addFile("/control.bin", controlData(2));
+        const quint64 content = indexed.addFile("/content.bin", "abcd");
+        addIndexedTables(indexed, table, control, content);
+        QVERIFY2(help.open(writeFile(indexed.build())), qPrintable(help.errorString()));
+        QCOMPARE(help.readObject("/index.htm").value(), QByteArray("<html><body>Welcome</body></html>"));
     }
 
     // The help file the build compiles for the program: its pages are compressed, the largest one over
@@ -347,6 +416,13 @@ private slots:
         QTest::newRow("character references") << "<OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"a &amp; b "
                                                  "&lt;c&gt; &#233;&#x41; &bogus; &\">"
                                               << QString::fromUtf8("a & b <c> éA &bogus; &[]");
+        QTest::newRow("reference names up to nine characters")
+            << "<OBJECT type=text/sitemap><param name=Name value=\"&#x0000041;&#x00000041;\">"
+            << "A&#x00000041;[]";
+        // Each ampersand could begin a reference; looking for its end must not run to the value's end.
+        QTest::newRow("a million ampersands")
+            << "<OBJECT type=text/sitemap><param name=Name value=\"" + QString(1'000'000, u'&') + "amp;&lt;&#65;\">"
+            << QString(1'000'000, u'&') + "<A[]";
         QTest::newRow("comments and other objects ignored")
             << "<!-- <OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"X\"> --><OBJECT type=\"text/site "
                "properties\"><param name=\"Name\" value=\"Y\"></OBJECT><OBJECT type=\"text/sitemap\"><param "
