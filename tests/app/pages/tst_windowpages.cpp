@@ -335,6 +335,11 @@ private slots:
         QTimer::singleShot(0, this, [&] {
             auto* dialog = qobject_cast<DeviceSearchDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
+            // A failed check returns early: the dialog must not stay open and hang the test.
+            const auto closeAnyway = qScopeGuard([&] {
+                if (!searched)
+                    dialog->reject();
+            });
             if (auto* byName = qobject_cast<SelectByNameDialog*>(dialog)) {
                 byName->nameEdit()->setText(QStringLiteral("STM"));
             } else if (auto* byMemory = qobject_cast<SelectByMemoryDialog*>(dialog)) {
