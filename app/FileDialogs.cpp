@@ -139,6 +139,13 @@ std::optional<QStringList> FileDialogs::run(const Request& request, QWidget* par
     return dialog.selectedFiles();
 }
 
+bool FileDialog::chooseNew(const QString& Filter, QWidget* parent)
+{
+    m_fileName.clear();
+    m_filter = Filter;
+    return execute(parent);
+}
+
 bool FileDialog::execute(QWidget* parent)
 {
     const std::optional<QStringList> chosen = FileDialogs::run(

@@ -65,6 +65,9 @@ public:
 
     // True when the user chose something; fileName() is then the first choice, files() all of them.
     bool execute(QWidget* parent = nullptr);
+    // Runs the dialog for a fresh choice of Filter's files: the name chosen last (maybe a file of
+    // another kind) is not offered again; the folder stays.
+    bool chooseNew(const QString& Filter, QWidget* parent = nullptr);
 
 private:
     FileDialogs::Mode m_mode;

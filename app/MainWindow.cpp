@@ -5,6 +5,7 @@
 #include "app/WorkingRootGuard.h"
 #include "app/devices/DeviceSearches.h"
 #include "app/devices/DevicesPage.h"
+#include "app/help/HelpKeyFilter.h"
 #include "app/help/HelpService.h"
 #include "app/packer/PackerActions.h"
 #include "app/pages/GeneralInfoPage.h"
@@ -171,6 +172,9 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // The key filter watches the whole application and asks the help service, which goes first.
+    delete m_helpKeys;
+    m_helpKeys = nullptr;
     if (PackageTree == m_treeModel)
         PackageTree = nullptr;
     m_treeModel->clear();
@@ -402,11 +406,20 @@ void MainWindow::createPackerActions()
     m_packer->currentPackage = [this] { return CurrentPackage; };
     m_packer->savePackage = [this](TLibraryPackage* package) { return SavePackage(package, false); };
     connect(action(ActionId::BackupPackages), &QAction::triggered, m_packer, &PackerActions::actBackupPackagesExecute);
-    connect(action(ActionId::RestoreBackup), &QAction::triggered, m_packer, &PackerActions::actRestoreBackupExecute);
+    // What the packer installs or removes lands in the compiler's folder, definitions included.
+    connect(action(ActionId::RestoreBackup), &QAction::triggered, m_packer, [this] {
+        m_packer->actRestoreBackupExecute();
+        ReloadDeviceLists();
+    });
     connect(action(ActionId::ExtractPackage), &QAction::triggered, m_packer, &PackerActions::actExtractPackageExecute);
-    connect(action(ActionId::InstallPackage), &QAction::triggered, m_packer,
-        [this] { m_packer->InstallPackage(m_packer->currentPackage ? m_packer->currentPackage() : nullptr); });
-    connect(action(ActionId::UninstallPackage), &QAction::triggered, m_packer, &PackerActions::UninstallPackage);
+    connect(action(ActionId::InstallPackage), &QAction::triggered, m_packer, [this] {
+        m_packer->InstallPackage(m_packer->currentPackage ? m_packer->currentPackage() : nullptr);
+        ReloadDeviceLists();
+    });
+    connect(action(ActionId::UninstallPackage), &QAction::triggered, m_packer, [this] {
+        m_packer->UninstallPackage();
+        ReloadDeviceLists();
+    });
     connect(action(ActionId::StopInstall), &QAction::triggered, m_packer, &PackerActions::actStopInstallExecute);
 }
 

@@ -218,6 +218,10 @@ private:
     void actRebuildQclsExecute();
     void actRebuildMissingQCLsExecute();
     void actRefreshMcuList();
+    // The compiled device definitions may have changed on disk (a rebuild, an install, Refresh):
+    // every device list the window holds, the installed compilers' and each package's, is read
+    // again, the current package's at once and the others when next asked for.
+    void ReloadDeviceLists();
 
     // Tree events (MainWindowTree.cpp).
     void vt2StateChange();

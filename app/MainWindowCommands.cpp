@@ -15,6 +15,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
+#include <cerrno>
 
 namespace {
 
@@ -60,22 +61,23 @@ void MainWindow::actAddFilesExecute()
     switch (target->data->Kind) {
     case nkExamplesGroup:
     case nkExampleFolder: {
-        m_openDialog.setFileName(QString());
-        m_openDialog.setFilter(QString::fromLatin1(TreeCommands::ExampleFilesFilter));
-        if (!m_openDialog.execute(this))
+        if (!m_openDialog.chooseNew(QString::fromLatin1(TreeCommands::ExampleFilesFilter), this))
             return;
-        for (const QString& file : m_openDialog.files())
-            AddExampleFileNode(target, file);
+        for (const QString& file : m_openDialog.files()) {
+            if (AddExampleFileNode(target, file) == AddResult::Failed)
+                break;
+        }
         if (package)
             FillExamplesList(static_cast<TreeNode*>(package->ExamplesNode));
         break;
     }
     case nkHelpGroup:
-        m_openDialog.setFilter(QString::fromLatin1(TreeCommands::HelpFilesFilter));
-        if (!m_openDialog.execute(this))
+        if (!m_openDialog.chooseNew(QString::fromLatin1(TreeCommands::HelpFilesFilter), this))
             return;
-        for (const QString& file : m_openDialog.files())
-            AddHelpFileNode(target, file);
+        for (const QString& file : m_openDialog.files()) {
+            if (AddHelpFileNode(target, file) == AddResult::Failed)
+                break;
+        }
         if (package)
             FillHelpFilesList(static_cast<TreeNode*>(package->HelpNode));
         break;
@@ -87,8 +89,7 @@ void MainWindow::actAddFilesExecute()
     case nkOtherFilesGroup: {
         if (!package)
             return;
-        m_openDialog.setFilter(LibraryFileFilter);
-        if (!m_openDialog.execute(this))
+        if (!m_openDialog.chooseNew(LibraryFileFilter, this))
             return;
         for (const QString& file : m_openDialog.files()) {
             if (!TreeCommands::IsLibraryFileAccepted(file, package->Compiler.SourceExt, package->Compiler.LibraryExt)) {
@@ -96,7 +97,8 @@ void MainWindow::actAddFilesExecute()
                     QStringLiteral("Invalid file format '") + QFileInfo(file).fileName() + QStringLiteral("'"), this);
                 return;
             }
-            AddLibraryFileNode(target, file, true, nullptr);
+            if (AddLibraryFileNode(target, file, true, nullptr) == AddResult::Failed)
+                break;
         }
         break;
     }
@@ -155,6 +157,19 @@ TreeNode* MainWindow::AddNewFolder()
     d->Path = parent->data->Kind == nkExamplesGroup ? QLatin1String(PackageFileFormat::ExamplesPrefix) + caption
                                                     : parent->data->Path + QLatin1Char('\\') + caption;
     d->Package = parent->data->Package;
+
+    // The folder comes first: a node for a folder the file system refused would stand for nothing.
+    if (TLibraryPackage* package = d->Package) {
+        const QString folder = PackageFilePath(package, d->Path);
+        const int code = folder.isEmpty() ? EINVAL : CreateFolder(folder);
+        if (code != 0) {
+            MessageBox::error(QStringLiteral("Can not create folder '") + caption + QStringLiteral("': ")
+                    + SystemErrorText(code) + QLatin1Char('.'),
+                this);
+            m_treeModel->deleteNode(node);
+            return nullptr;
+        }
+    }
     m_treeModel->nodeChanged(node);
 
     m_packageTree->selectionModel()->clearSelection();
@@ -162,11 +177,6 @@ TreeNode* MainWindow::AddNewFolder()
     m_packageTree->selectOnly(node);
     m_packageTree->startEditing(node);
 
-    if (TLibraryPackage* package = d->Package) {
-        const QString folder = PackageFilePath(package, d->Path);
-        if (!folder.isEmpty())
-            ForceFolder(folder);
-    }
     if (CurrentPackage)
         CurrentPackage->SetModified(true);
     updateActions();

@@ -84,6 +84,19 @@ void MainWindow::actRebuildMissingQCLsExecute()
 
 void MainWindow::actRefreshMcuList()
 {
+    ReloadDeviceLists();
+}
+
+void MainWindow::ReloadDeviceLists()
+{
+    // A package opened later copies its list from the installed compiler's, so that one must not
+    // keep what the folder held before.
+    for (const auto& info : m_compilerInfos)
+        info->Devices.clear();
+    for (const auto& package : m_packages)
+        package->Compiler.Devices.clear();
+    if (m_wizard)
+        m_wizard->package()->Compiler.Devices.clear();
     if (!CurrentPackage)
         return;
     CurrentPackage->Compiler.LoadDevices();

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "app/help/HelpKeyFilter.h"
 #include "app/help/HelpService.h"
+#include "app/help/HelpTopics.h"
 #include "app/help/HelpWindow.h"
 
 #include <QAction>
@@ -8,10 +9,14 @@
 void MainWindow::setupHelp()
 {
     // The help viewer is part of the program, so there is no engine that could be missing.
-    m_help = std::make_unique<HelpService>([] { return std::make_unique<HelpWindow>(); });
+    m_help = std::make_unique<HelpService>([] {
+        auto window = std::make_unique<HelpWindow>();
+        HelpTopics::setTopic(window.get(), HelpTopics::HelpWindow);
+        return window;
+    });
     m_help->setApplicationHelpFile(ApplicationFolder + QLatin1String("PackageManager.chm"));
     connect(action(ActionId::Help), &QAction::triggered, this, [this] { actHelpExecute(); });
-    m_helpKeys = new HelpKeyFilter(this, [this](const QString& keyword) { m_help->ShowHelp(keyword); });
+    m_helpKeys = new HelpKeyFilter(*m_help, this);
 }
 
 void MainWindow::actHelpExecute()

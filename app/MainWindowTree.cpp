@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <cerrno>
 #include <functional>
 
 QList<TLibraryPackage*> MainWindow::openPackages() const
@@ -231,21 +232,26 @@ void MainWindow::vt2NewText(TreeNode* Node, const QString& NewText)
         MessageBox::error(QStringLiteral("Invalid file name '") + NewText + QStringLiteral("'"), this);
         return;
     }
-    auto move = [this, &NewText](const QString& from, const QString& to) {
+    // True when the entry now has the new name on disk; a failure is told with its cause, and the
+    // node, the package's lists and the disk stay as they were.
+    auto move = [this, d, &NewText](const QString& from, const QString& to) {
         const QString a = PackageFilePath(CurrentPackage, from);
         QString b = PackageFilePath(CurrentPackage, to);
-        if (a.isEmpty() || b.isEmpty() || !QFileInfo::exists(a))
-            return false;
-        if (QFileInfo::exists(b) && !IsSamePath(a, b))
-            return false;
+        int code = a.isEmpty() || b.isEmpty() ? EINVAL : 0;
         // Package paths ignore letter case, so a new name that differs only in case resolves to the
         // file itself: it is renamed to the new spelling in the same folder.
-        if (IsSamePath(a, b)) {
+        if (code == 0 && IsSamePath(a, b)) {
             b = QFileInfo(a).absolutePath() + QLatin1Char('/') + NewText;
             if (b == a)
                 return true;
         }
-        return QDir().rename(a, b);
+        if (code == 0)
+            code = RenameEntry(a, b);
+        if (code != 0)
+            MessageBox::error(QStringLiteral("Can not rename '") + d->Caption + QStringLiteral("': ")
+                    + SystemErrorText(code) + QLatin1Char('.'),
+                this);
+        return code == 0;
     };
     switch (d->Kind) {
     case nkPackage:

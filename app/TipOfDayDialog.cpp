@@ -1,5 +1,7 @@
 #include "app/TipOfDayDialog.h"
 
+#include "app/help/HelpTopics.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -16,6 +18,7 @@ TipOfDayDialog::TipOfDayDialog(QWidget* parent)
     , m_close(m_buttons->addButton(QStringLiteral("&Close"), QDialogButtonBox::AcceptRole))
 {
     setObjectName(QStringLiteral("tipOfDay"));
+    HelpTopics::setTopic(this, HelpTopics::Tips);
     setWindowTitle(QStringLiteral("Tips and Tricks"));
     resize(420, 240);
     auto* header = new QLabel(QStringLiteral("Did you know..."), this);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -129,8 +130,78 @@ bool FolderExists(const QString& Path)
 
 void ForceFolder(const QString& Path)
 {
-    if (!Path.isEmpty())
-        QDir().mkpath(Path);
+    CreateFolder(Path);
+}
+
+int CreateFolder(const QString& Path)
+{
+    const QString path = withoutTrailingDelimiters(Path);
+    if (path.isEmpty())
+        return Path.isEmpty() ? EINVAL : 0;
+    std::error_code ec;
+    const fs::path folder = toFs(path);
+    fs::create_directories(folder, ec);
+    if (ec)
+        return errorCode(ec);
+    // An existing file of that name is no folder.
+    return fs::is_directory(folder, ec) ? 0 : ENOTDIR;
+}
+
+int RenameEntry(const QString& FromPath, const QString& ToPath)
+{
+    const QString fromText = withoutTrailingDelimiters(FromPath);
+    const QString toText = withoutTrailingDelimiters(ToPath);
+    if (fromText.isEmpty() || toText.isEmpty())
+        return EINVAL;
+    std::error_code ec;
+    const fs::path from = toFs(fromText);
+    const fs::path to = toFs(toText);
+    if (!fs::exists(fs::symlink_status(from, ec)))
+        return ENOENT;
+    // A new spelling of the same name (only the letter case differs) renames the entry itself.
+    if (fs::exists(fs::symlink_status(to, ec)) && !fs::equivalent(from, to, ec))
+        return EEXIST;
+    fs::rename(from, to, ec);
+    return errorCode(ec);
+}
+
+int CopyFileReplacing(const QString& Source, const QString& Target)
+{
+    const QFileInfo target(Target);
+    if (Source.isEmpty() || Target.isEmpty() || target.fileName().isEmpty())
+        return EINVAL;
+    QByteArray temp = QFile::encodeName(target.absolutePath() + QStringLiteral("/.pm-copy-XXXXXX"));
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    const fs::path tempPath(temp.toStdString());
+    std::error_code ec;
+    fs::copy_file(toFs(Source), tempPath, fs::copy_options::overwrite_existing, ec);
+    if (!ec)
+        fs::rename(tempPath, toFs(Target), ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(tempPath, ignored);
+    }
+    return errorCode(ec);
+}
+
+QString SystemErrorText(int Code)
+{
+    switch (Code) {
+    case 0:
+        return QString();
+    case FileOpException:
+        return QStringLiteral("Unexpected error");
+    case FileOpMissingOrSamePath:
+        return QStringLiteral("No such file or folder, or the same path twice");
+    case FileOpNoList:
+    case FileOpListingError:
+        return QStringLiteral("The folder could not be listed");
+    default:
+        return QString::fromStdString(std::generic_category().message(Code));
+    }
 }
 
 bool IsSamePath(const QString& A, const QString& B)

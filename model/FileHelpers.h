@@ -35,6 +35,18 @@ inline constexpr QStringView InvalidFileNameChars = u"\"*/:<>?\\|";
 
 bool FolderExists(const QString& Path);
 void ForceFolder(const QString& Path);
+// ForceFolder with its result: 0 when the folder exists afterwards, else the system's error number.
+int CreateFolder(const QString& Path);
+// Renames a file or folder within the file system; never replaces an existing entry (EEXIST).
+// 0 or the system's error number.
+int RenameEntry(const QString& FromPath, const QString& ToPath);
+// Copies a file over Target as a whole: the copy is written beside Target and takes its name only
+// once complete, so a failed copy (disk full, say) leaves Target as it was and no partial file.
+// 0 or the system's error number.
+int CopyFileReplacing(const QString& Source, const QString& Target);
+// The system's own text for an error number ("File name too long"); a text for the helpers' negative
+// results as well.
+QString SystemErrorText(int Code);
 
 // Flags only chose dialogs on Windows; here every operation is silent and creates missing target folders.
 int ShellFileOperation(int Func, const QString& FromPath, const QString& ToPath, int Flags);

@@ -1,6 +1,7 @@
 #include "app/dependencies/DependencyDialog.h"
 
 #include "app/MessageBox.h"
+#include "app/help/HelpTopics.h"
 #include "app/widgets/WaitCursor.h"
 #include "model/LibraryPackage.h"
 
@@ -54,6 +55,7 @@ DependencyDialog::DependencyDialog(QWidget* parent)
     , m_cancelButton(m_buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole))
 {
     setObjectName(QStringLiteral("DependencyDialog"));
+    HelpTopics::setTopic(this, HelpTopics::Dependencies);
     setWindowTitle(QStringLiteral("Library dependency"));
     resize(340, 380);
 

@@ -2,6 +2,7 @@
 
 #include "app/MessageBox.h"
 #include "app/devices/ProgressWindow.h"
+#include "app/help/HelpTopics.h"
 #include "app/widgets/RadioGroup.h"
 
 #include <QButtonGroup>
@@ -21,6 +22,7 @@ DeviceSearchDialog::DeviceSearchDialog(const QString& SelectCaption, const QStri
     , m_okButton(new QPushButton(OkText, this))
     , m_cancelButton(new QPushButton(CancelText, this))
 {
+    HelpTopics::setTopic(this, HelpTopics::DeviceSearches);
     m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, &DeviceSearchDialog::okClicked);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);

@@ -19,6 +19,17 @@ void CentreOverActiveWindow(QWidget* Dialog)
     Dialog->move(o.left() + (o.width() - Dialog->width()) / 2, o.top() + (o.height() - Dialog->height()) / 2);
 }
 
+// A closing window hands the activation to nobody in particular (the window system may leave no
+// window active), so the keyboard would go nowhere until the user clicks.
+void ReturnTo(QWidget* Window, QWidget* Control)
+{
+    if (!Window || !Window->isVisible())
+        return;
+    Window->activateWindow();
+    if (Control && Control->window() == Window && Control->isVisible() && Control->isEnabled())
+        Control->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 } // namespace
 
 DeviceSearches::DeviceSearches(QWidget* Window)
@@ -36,14 +47,17 @@ DeviceSearches::~DeviceSearches()
     delete m_progressWindow;
 }
 
-void DeviceSearches::showDialog(DeviceSearchKind Kind, TLibraryPackage* Package, bool Select)
+void DeviceSearches::showDialog(DeviceSearchKind Kind, TLibraryPackage* Package, bool Select, QWidget* Starter)
 {
     DeviceSearchDialog* dialog = dialogOf(Kind);
     dialog->SetPackage(Package, Select);
     if (!Package)
         return;
+    const QPointer<QWidget> starter = Starter ? Starter : QApplication::focusWidget();
+    const QPointer<QWidget> window = starter ? starter->window() : QApplication::activeWindow();
     CentreOverActiveWindow(dialog);
     dialog->exec();
+    ReturnTo(window, starter);
 }
 
 DeviceSearchDialog* DeviceSearches::dialogOf(DeviceSearchKind Kind)

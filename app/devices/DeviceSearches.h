@@ -28,8 +28,10 @@ public:
 
     // Opens the search's dialog modally: select mode (Select True) adds the matching devices to the
     // current library, deselect mode removes them. Reports nothing: callers refresh their device list
-    // after every return. A null package only sets the dialog's mode.
-    void showDialog(DeviceSearchKind Kind, TLibraryPackage* Package, bool Select);
+    // after every return. A null package only sets the dialog's mode. Starter is the control that
+    // started the search (the focused one when null): once the search's windows are closed, its
+    // window is active again and it has the focus.
+    void showDialog(DeviceSearchKind Kind, TLibraryPackage* Package, bool Select, QWidget* Starter = nullptr);
     void ShowSelectByNameDialog(TLibraryPackage* Package, bool Select)
     {
         showDialog(DeviceSearchKind::Name, Package, Select);

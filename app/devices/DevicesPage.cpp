@@ -273,7 +273,12 @@ void DevicesPage::selectAll(bool select)
 
 void DevicesPage::runSearch(DeviceSearchKind kind, bool select)
 {
-    m_searches->showDialog(kind, m_package, select);
+    QWidget* starter = nullptr;
+    for (qsizetype i = 0; i < m_filterButtons.size(); ++i) {
+        if (kFilterRows[i].search == kind)
+            starter = m_filterButtons[i];
+    }
+    m_searches->showDialog(kind, m_package, select, starter);
     Refill();
     emit devicesChanged();
 }

@@ -1,5 +1,7 @@
 #include "app/devices/ProgressWindow.h"
 
+#include "app/help/HelpTopics.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
@@ -23,6 +25,7 @@ ProgressWindow::ProgressWindow(QWidget* parent)
     , m_cancelButton(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setObjectName(QStringLiteral("ProgressWindow"));
+    HelpTopics::setTopic(this, HelpTopics::DeviceSearches);
     setWindowTitle(QStringLiteral("Progress"));
     setFixedSize(kClientSize);
     m_deviceLabel->setGeometry(kDeviceLabelRect);
@@ -63,6 +66,9 @@ void ProgressWindow::Finish()
 {
     m_running = false;
     hide();
+    // The window it covered goes on taking the keyboard (the window system may activate none).
+    if (m_anchor && m_anchor->isVisible())
+        m_anchor->activateWindow();
 }
 
 void ProgressWindow::cancelClicked()

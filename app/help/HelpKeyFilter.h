@@ -1,29 +1,30 @@
 #pragma once
 
 #include <QObject>
-#include <functional>
 
+class HelpService;
 class QWidget;
 
-// F1 on a control that names a help keyword (HelpService::KeywordProperty, on the control or one
-// of its parents) looks that keyword up; everywhere else F1 is left to the window's Help command.
+// F1 in any window of the program. A control that names a help keyword (HelpService::KeywordProperty,
+// on the control or one of its parents) looks that keyword up; otherwise the window's own page opens
+// (HelpService::TopicProperty, on the window or on the window it was opened from), and the contents
+// where no window on the way names one.
 class HelpKeyFilter : public QObject
 {
 public:
-    using Lookup = std::function<void(const QString& keyword)>;
-
-    // Watches window, which owns the filter.
-    HelpKeyFilter(QWidget* window, Lookup lookup);
+    // Watches the whole application while it lives; the service must outlive it.
+    HelpKeyFilter(HelpService& service, QObject* parent);
 
     // The keyword of widget or of its nearest parent that has one, up to its window.
     static QString keywordFor(const QWidget* widget);
+    // The page of widget's window, or of the window that window belongs to; empty for none.
+    static QString topicFor(const QWidget* widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QString focusKeyword() const;
+    void showHelpFor(const QWidget* widget);
 
-    QWidget* m_window;
-    Lookup m_lookup;
+    HelpService& m_service;
 };

@@ -20,6 +20,9 @@ public:
     // Widgets may set this property to the keyword F1 looks up while they or their children have
     // the focus.
     static constexpr char KeywordProperty[] = "helpKeyword";
+    // Windows may set this property to their page of the help file (a topic as DisplayTopic takes
+    // it), which F1 opens in them; see HelpTopics.
+    static constexpr char TopicProperty[] = "helpTopic";
 
     explicit HelpService(ViewFactory createView);
     ~HelpService();

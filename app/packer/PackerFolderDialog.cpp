@@ -2,6 +2,7 @@
 
 #include "app/FileDialogs.h"
 #include "app/MessageBox.h"
+#include "app/help/HelpTopics.h"
 #include "model/CompilerInfo.h"
 #include "model/FileHelpers.h"
 
@@ -25,6 +26,7 @@ PackerFolderDialog::PackerFolderDialog(const FolderMessages& Messages, QWidget* 
     , m_okButton(m_buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole))
     , m_cancelButton(m_buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole))
 {
+    HelpTopics::setTopic(this, HelpTopics::Packer);
     m_fileNameEdit->setObjectName(QStringLiteral("fileNameEdit"));
     m_folderEdit->setObjectName(QStringLiteral("folderEdit"));
     m_okButton->setDefault(true);

@@ -62,21 +62,23 @@ bool isCompiled(const QString& ext)
     return ext == QLatin1String(".qcl") || ext == QLatin1String(".eqcl");
 }
 
-// Copies a file the user chose into the working folder; a failure is told to the user, since the
-// package could not be saved with a file missing from its folder.
+// Copies a file the user chose into the working folder; a failure is told to the user with its
+// cause, since the package could not be saved with a file missing from its folder. A failed copy
+// leaves the file that was there before.
 bool copyIntoWorkFolder(const QString& source, const QString& target)
 {
+    const QString refused = QStringLiteral("Can not copy file '") + source + QStringLiteral("' into the package");
     if (target.isEmpty()) {
-        MessageBox::error(QStringLiteral("Can not copy file '") + source + QStringLiteral("' into the package."));
+        MessageBox::error(refused + QLatin1Char('.'));
         return false;
     }
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath() && QFileInfo::exists(target))
         return true;
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    if (QFile::exists(target))
-        QFile::remove(target);
-    if (!QFile::copy(source, target)) {
-        MessageBox::error(QStringLiteral("Can not copy file '") + source + QStringLiteral("' into the package."));
+    int code = CreateFolder(QFileInfo(target).absolutePath());
+    if (code == 0)
+        code = CopyFileReplacing(source, target);
+    if (code != 0) {
+        MessageBox::error(refused + QStringLiteral(": ") + SystemErrorText(code) + QLatin1Char('.'));
         return false;
     }
     return true;
@@ -149,15 +151,15 @@ TBasicNodeData* AddDataNode(TreeNode* Parent, TreeNode** Created)
     return node->data.get();
 }
 
-void AddLibraryFileNode(TreeNode* GroupNode, const QString& FileName, bool CheckMainFileRules, TLibrary* Library)
+AddResult AddLibraryFileNode(TreeNode* GroupNode, const QString& FileName, bool CheckMainFileRules, TLibrary* Library)
 {
     if (!GroupNode || (GroupNode->data->Kind != nkMainFileGroup && GroupNode->data->Kind != nkOtherFilesGroup))
-        return;
+        return AddResult::Refused;
     if (!Library)
         Library = GetNodeLibrary(GroupNode);
     TLibraryPackage* package = GroupNode->data->Package;
     if (!Library || !package)
-        return;
+        return AddResult::Refused;
     const QString ext = PackagePathExtension(FileName).toLower();
     const QString name = PackagePathFileName(FileName);
     const QString base = PackagePathBaseName(name);
@@ -165,33 +167,33 @@ void AddLibraryFileNode(TreeNode* GroupNode, const QString& FileName, bool Check
 
     if (HasChildNode(GroupNode, name)) {
         MessageBox::warning(QStringLiteral("File '") + name + QStringLiteral("' is already in library file list."));
-        return;
+        return AddResult::Refused;
     }
     if (CheckMainFileRules && main) {
         if (ext == QLatin1String(".h")) {
             MessageBox::error(QStringLiteral("Header files can be added under 'Other Files' section only."));
-            return;
+            return AddResult::Refused;
         }
         if (ext == QLatin1String(".inc")) {
             MessageBox::error(QStringLiteral("Include files can be added under 'Other Files' section only."));
-            return;
+            return AddResult::Refused;
         }
         for (const auto& child : GroupNode->children) {
             if (PackagePathExtension(child->data->Caption).toLower() == ext) {
                 MessageBox::error(isCompiled(ext)
                         ? QStringLiteral("Only one object (") + ext + QStringLiteral(") file allowed per library.")
                         : QStringLiteral("Only one source (") + ext + QStringLiteral(") file allowed per library."));
-                return;
+                return AddResult::Refused;
             }
         }
         if (!Library->MainFile.isEmpty() && Library->MainFile.compare(base, Qt::CaseInsensitive) != 0) {
             MessageBox::error(QStringLiteral("Source and object files must have same names within one library node."));
-            return;
+            return AddResult::Refused;
         }
     }
     const QString path = QLatin1String(PackageFileFormat::UsesPrefix) + name;
     if (!isPackageRelative(FileName) && !copyIntoWorkFolder(FileName, PackageFilePath(package, path)))
-        return;
+        return AddResult::Failed;
     if (main && Library->MainFile.isEmpty() && ext != QLatin1String(".h") && ext != QLatin1String(".inc"))
         Library->MainFile = base;
     TBasicNodeData* d = AddDataNode(GroupNode);
@@ -203,21 +205,22 @@ void AddLibraryFileNode(TreeNode* GroupNode, const QString& FileName, bool Check
         Library->Files.append(path);
         package->SetModified(true);
     }
+    return AddResult::Added;
 }
 
-void AddHelpFileNode(TreeNode* GroupNode, const QString& FileName)
+AddResult AddHelpFileNode(TreeNode* GroupNode, const QString& FileName)
 {
     if (!GroupNode)
-        return;
+        return AddResult::Refused;
     TLibraryPackage* package = GroupNode->data->Package;
     const QString name = PackagePathFileName(FileName);
     if (HasChildNode(GroupNode, name)) {
         MessageBox::warning(QStringLiteral("File '") + name + QStringLiteral("' is already in help file list."));
-        return;
+        return AddResult::Refused;
     }
     const QString path = QLatin1String(PackageFileFormat::HelpPrefix) + name;
     if (!isPackageRelative(FileName) && !copyIntoWorkFolder(FileName, PackageFilePath(package, path)))
-        return;
+        return AddResult::Failed;
     TBasicNodeData* d = AddDataNode(GroupNode);
     d->Kind = nkHelpFile;
     d->Caption = name;
@@ -227,6 +230,7 @@ void AddHelpFileNode(TreeNode* GroupNode, const QString& FileName)
         package->HelpFiles.append(path);
         package->SetModified(true);
     }
+    return AddResult::Added;
 }
 
 void AddDependencyNode(TreeNode* GroupNode, const QString& LibraryName, TLibrary* Library)
@@ -280,10 +284,10 @@ TreeNode* ForceExampleFolderNodes(TreeNode* Node, const QString& RelativePath)
     return Node;
 }
 
-void AddExampleFileNode(TreeNode* Node, const QString& FileName)
+AddResult AddExampleFileNode(TreeNode* Node, const QString& FileName)
 {
     if (!Node)
-        return;
+        return AddResult::Refused;
     TLibraryPackage* package = Node->data->Package;
     QString source = FileName;
     if (IsRelativePath(FileName)) {
@@ -292,13 +296,13 @@ void AddExampleFileNode(TreeNode* Node, const QString& FileName)
             folder += QLatin1Char('\\');
         const QString full = PackageFilePath(package, folder + FileName);
         if (full.isEmpty() || !QFileInfo(full).isFile())
-            return;
+            return AddResult::Refused;
         Node = ForceExampleFolderNodes(Node, FileName);
         if (!Node)
-            return;
+            return AddResult::Refused;
         source = PackageFilePath(package, Node->data->Path + QLatin1Char('\\') + PackagePathFileName(FileName));
     } else if (!QFileInfo(FileName).isFile()) {
-        return;
+        return AddResult::Refused;
     }
     const QString name = PackagePathFileName(FileName);
     QString path = Node->data->Path;
@@ -306,7 +310,7 @@ void AddExampleFileNode(TreeNode* Node, const QString& FileName)
         path += QLatin1Char('\\');
     path += name;
     if (!copyIntoWorkFolder(source, PackageFilePath(package, path)))
-        return;
+        return AddResult::Failed;
     TBasicNodeData* d = AddDataNode(Node);
     d->Kind = nkExampleFile;
     d->Caption = name;
@@ -316,6 +320,7 @@ void AddExampleFileNode(TreeNode* Node, const QString& FileName)
         package->ExampleFiles.append(path);
         package->SetModified(true);
     }
+    return AddResult::Added;
 }
 
 void AddStoredExampleFileNodes(TreeNode* ExamplesNode, QStringList Files)
@@ -329,42 +334,50 @@ void AddStoredExampleFileNodes(TreeNode* ExamplesNode, QStringList Files)
     }
 }
 
-void AddExampleFolderTree(const QString& FolderName, const QString& ParentFolder, TreeNode* Node)
+AddResult AddExampleFolderTree(const QString& FolderName, const QString& ParentFolder, TreeNode* Node)
 {
     if (!Node)
-        return;
+        return AddResult::Refused;
     const QString folder = ParentFolder + FolderName + QLatin1Char('/');
     if (HasChildNode(Node, FolderName)) {
         MessageBox::error(QStringLiteral("Duplicated node name detected (") + FolderName
             + QStringLiteral(")! Please choose another one."));
-        return;
+        return AddResult::Refused;
     }
     if (!IsValidFileName(FolderName)) {
         MessageBox::error(QStringLiteral("Invalid file name '") + FolderName + QStringLiteral("'"));
-        return;
+        return AddResult::Refused;
     }
     TreeNode* folderNode = ForceExampleFolderNodes(Node, FolderName + QLatin1Char('\\'));
     if (!folderNode)
-        return;
+        return AddResult::Refused;
     // Sorted, so that the nodes come in the same order on every file system; linked folders are
     // not followed, so a link loop cannot recurse without end.
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& entry : entries) {
+        AddResult result = AddResult::Refused;
         if (entry.isDir()) {
             if (!entry.isSymLink())
-                AddExampleFolderTree(entry.fileName(), folder, folderNode);
+                result = AddExampleFolderTree(entry.fileName(), folder, folderNode);
         } else if (IsValidFileName(entry.fileName())) {
-            AddExampleFileNode(folderNode, folder + entry.fileName());
+            result = AddExampleFileNode(folderNode, folder + entry.fileName());
+        }
+        if (result == AddResult::Failed) {
+            // A folder node that got nothing stands for nothing on disk.
+            if (folderNode->children.empty())
+                folderNode->model->deleteNode(folderNode);
+            return AddResult::Failed;
         }
     }
+    return AddResult::Added;
 }
 
-void AddExampleFolder(TreeNode* Node, const QString& FolderPath)
+AddResult AddExampleFolder(TreeNode* Node, const QString& FolderPath)
 {
     QString path = QDir::cleanPath(FolderPath);
     const QFileInfo info(path);
-    AddExampleFolderTree(info.fileName(), info.absolutePath() + QLatin1Char('/'), Node);
+    return AddExampleFolderTree(info.fileName(), info.absolutePath() + QLatin1Char('/'), Node);
 }
 
 TreeNode* CreatePackageNode()

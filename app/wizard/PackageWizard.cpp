@@ -4,9 +4,11 @@
 #include "app/compiler/CompilerSelection.h"
 #include "app/dependencies/DependencyDialog.h"
 #include "app/devices/DeviceSearches.h"
+#include "app/help/HelpTopics.h"
 #include "app/tree/PackageTree.h"
 #include "app/tree/PackageTreeModel.h"
 #include "app/tree/PackageTreeView.h"
+#include "app/tree/TreeCommands.h"
 #include "app/widgets/PackageInfoFields.h"
 #include "app/widgets/RichText.h"
 #include "app/wizard/PackageWizardSteps.h"
@@ -189,9 +191,10 @@ PackageWizard::PackageWizard(DeviceSearches* Searches, QWidget* parent)
     connect(m_cancelButton, &QPushButton::clicked, this, &PackageWizard::reject);
 
     m_openDialog.setFilter(QString());
-    // Enter always means Next: a page button clicked before does not take the default.
+    // Enter always means Next: no other button, Cancel included, takes the default when it gets the
+    // focus, so a button clicked before (in this showing or the last) cannot make Enter close the wizard.
     for (QPushButton* button : findChildren<QPushButton*>()) {
-        if (button != m_backButton && button != m_nextButton && button != m_cancelButton)
+        if (button != m_backButton && button != m_nextButton)
             button->setAutoDefault(false);
     }
 
@@ -310,6 +313,10 @@ void PackageWizard::showEvent(QShowEvent* event)
 void PackageWizard::FormShow()
 {
     SetStep(wsWelcome);
+    // The window remembers the control that had the focus when it was last closed; every showing
+    // starts on Next instead.
+    m_nextButton->setDefault(true);
+    m_nextButton->setFocus(Qt::OtherFocusReason);
     PackageTree = m_treeModel;
     Package->Clear();
     // The fields of a former run must not count as entered.
@@ -354,6 +361,7 @@ void PackageWizard::ShowStep()
     const WizardStep& s = wizardStep(Step);
     const bool library = IsLibraryStep(Step);
     setWindowTitle(library ? LibraryWizardTitle : QStringLiteral("New Package Wizard"));
+    HelpTopics::setTopic(this, library ? HelpTopics::WizardLibrarySteps : HelpTopics::Wizard);
     applyColours(library);
     m_headerMarkup = WizardHeaderMarkup(Step);
     m_header->setVisible(!m_headerMarkup.isEmpty());
@@ -603,14 +611,14 @@ void PackageWizard::actAddHelp()
 {
     if (!Package->HelpNode)
         return;
-    m_openDialog.setFilter(QStringLiteral("Help Files (*.chm, *.pdf, *.hlp)|*.chm; *.pdf; *.hlp|Web Files (*.htm, "
-                                          "*.html)|*.htm; *.html|Text Files(*.txt)|*.txt|All files (*.*)|*.*"));
-    if (!m_openDialog.execute(this))
+    if (!m_openDialog.chooseNew(QString::fromLatin1(TreeCommands::HelpFilesFilter), this))
         return;
     auto* group = static_cast<TreeNode*>(Package->HelpNode);
     const QStringList files = m_openDialog.files();
-    for (const QString& file : files)
-        AddHelpFileNode(group, file);
+    for (const QString& file : files) {
+        if (AddHelpFileNode(group, file) == AddResult::Failed)
+            break;
+    }
     m_tree->expandNode(group);
     m_openDialog.setInitialDir(QFileInfo(m_openDialog.fileName()).absolutePath());
 }

@@ -138,7 +138,7 @@ private:
     void actAddDependency();
     void fillDependencies();
     void SelectDeselectCBClick();
-    void runDeviceSearch(DeviceSearchKind Kind);
+    void runDeviceSearch(DeviceSearchKind Kind, QWidget* Starter);
     void actBtnByAll();
     void afterDeviceListChange();
     void btnViewDevListClick();

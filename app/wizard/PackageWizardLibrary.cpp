@@ -92,7 +92,8 @@ QWidget* PackageWizard::createLibraryDevicesPage()
     const DeviceSearchKind searches[]
         = { DeviceSearchKind::Name, DeviceSearchKind::Library, DeviceSearchKind::Memory, DeviceSearchKind::Registers };
     for (int i = 0; i < int(std::size(searches)); ++i)
-        connect(m_filterButtons[i], &QPushButton::clicked, this, [this, kind = searches[i]] { runDeviceSearch(kind); });
+        connect(m_filterButtons[i], &QPushButton::clicked, this,
+            [this, kind = searches[i], button = m_filterButtons[i]] { runDeviceSearch(kind, button); });
     connect(m_filterButtons[4], &QPushButton::clicked, this, &PackageWizard::actBtnByAll);
     connect(m_appendButton, &QPushButton::clicked, this, [this] {
         AppendDeviceListFromClipboard(Package.get());
@@ -265,8 +266,7 @@ void PackageWizard::addLibraryFiles(bool Main)
     auto* group = static_cast<TreeNode*>(library ? (Main ? library->MainFileNode : library->OtherFilesNode) : nullptr);
     if (!group)
         return;
-    m_openDialog.setFilter(LibraryFileFilter);
-    if (!m_openDialog.execute(this))
+    if (!m_openDialog.chooseNew(LibraryFileFilter, this))
         return;
     const QStringList files = m_openDialog.files();
     for (const QString& file : files) {
@@ -276,7 +276,8 @@ void PackageWizard::addLibraryFiles(bool Main)
                 QStringLiteral("Invalid file format '") + PackagePathFileName(file) + QStringLiteral("'"), this);
             continue;
         }
-        AddLibraryFileNode(group, file, true, library);
+        if (AddLibraryFileNode(group, file, true, library) == AddResult::Failed)
+            break;
     }
     m_tree->expandNode(group);
     m_openDialog.setInitialDir(QFileInfo(m_openDialog.fileName()).absolutePath());
@@ -322,9 +323,9 @@ void PackageWizard::SelectDeselectCBClick()
         m_filterButtons[i]->setText(QString::fromUtf8(select ? kSelectCaptions[i] : kDeselectCaptions[i]));
 }
 
-void PackageWizard::runDeviceSearch(DeviceSearchKind Kind)
+void PackageWizard::runDeviceSearch(DeviceSearchKind Kind, QWidget* Starter)
 {
-    m_deviceSearches->showDialog(Kind, Package.get(), m_selectDeselectBox->isChecked());
+    m_deviceSearches->showDialog(Kind, Package.get(), m_selectDeselectBox->isChecked(), Starter);
     UpdateDeviceCount();
 }
 

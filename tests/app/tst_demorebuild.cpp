@@ -143,6 +143,18 @@ private slots:
         QCOMPARE(boldRows(list), QStringList {});
         QCOMPARE(list->count(), package->Compiler.GetDevices().count());
 
+        // Closed and opened again, the package shows the definitions as they are now: the list the
+        // window read when the package was first opened is not used again.
+        QVERIFY(!package->Modified);
+        QCOMPARE(window.ClosePackage(package, true, true), 0);
+        window.recentPackagesMenu()->actions().first()->trigger();
+        package = window.currentPackage();
+        QVERIFY(package);
+        window.packageTree()->selectOnly(static_cast<TreeNode*>(package->Libraries.front()->LibraryNode));
+        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgDevices));
+        QCOMPARE(list->count(), package->Compiler.GetDevices().count());
+        QCOMPARE(boldRows(list), QStringList {});
+
         QVERIFY(dialogs.boxes().isEmpty());
         QVERIFY(window.close());
     }

@@ -1,12 +1,18 @@
 #include "AppTestEnvironment.h"
 #include "ScriptedDialogs.h"
 #include "app/MainWindow.h"
+#include "app/dependencies/DependencyDialog.h"
+#include "app/devices/DeviceSearches.h"
 #include "app/help/HelpBrowser.h"
 #include "app/help/HelpService.h"
+#include "app/help/HelpTopics.h"
 #include "app/help/HelpView.h"
 #include "app/help/HelpWindow.h"
 #include "app/pages/StartPage.h"
+#include "app/wizard/PackageWizard.h"
+#include "app/wizard/PackageWizardSteps.h"
 #include "fixtures/ChmBuilder.h"
+#include "model/LibraryPackage.h"
 #include "platform/HelpFile.h"
 #include "platform/HelpSitemap.h"
 
@@ -14,6 +20,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -22,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -598,6 +606,135 @@ private slots:
         QTest::keyClick(box, Qt::Key_F1);
         QVERIFY(help->isVisible());
         QCOMPARE(help->currentPath(), QStringLiteral("/welcome.htm"));
+    }
+
+    // F1 opens help in every window of the program: the window's own page where the help file has one,
+    // the contents elsewhere. Opened from inside a modal window, the help window still takes clicks.
+    // The pages the windows name are in the help file, anchors included, so F1 never leads nowhere.
+    void windowPagesAreInTheHelpFile()
+    {
+        REQUIRE_PROGRAM_HELP();
+        HelpFile help;
+        QVERIFY2(help.open(ProgramHelp::fileName()), qPrintable(help.errorString()));
+        for (const char* topic : HelpTopics::All) {
+            const QString name = QString::fromLatin1(topic);
+            const std::optional<QByteArray> page = help.readObject(name.section(QLatin1Char('#'), 0, 0));
+            QVERIFY2(page.has_value(), topic);
+            const QByteArray anchor = name.section(QLatin1Char('#'), 1).toLatin1();
+            if (!anchor.isEmpty())
+                QVERIFY2(page->contains("name=\"" + anchor + "\"") || page->contains("id=\"" + anchor + "\""), topic);
+        }
+    }
+
+    void f1OpensHelpInEveryWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("main window") << "main"
+                                     << "/welcome.htm";
+        QTest::newRow("help window") << "help"
+                                     << "/reference.htm#helpwindow";
+        QTest::newRow("wizard") << "wizard"
+                                << "/wizard.htm";
+        QTest::newRow("wizard, library steps") << "library steps"
+                                               << "/wizard.htm#libraries";
+        QTest::newRow("a dialog opened from the wizard") << "wizard child"
+                                                         << "/wizard.htm";
+        QTest::newRow("device search") << "search"
+                                       << "/reference.htm#searches";
+        QTest::newRow("dependency dialog") << "dependencies"
+                                           << "/reference.htm#libraries";
+        QTest::newRow("backup dialog") << "backup"
+                                       << "/reference.htm#packer";
+        QTest::newRow("extract dialog") << "extract"
+                                        << "/reference.htm#packer";
+        QTest::newRow("tip of the day") << "tips"
+                                        << "/reference.htm#tips";
+        QTest::newRow("about box") << "about"
+                                   << "/welcome.htm";
+    }
+
+    void f1OpensHelpInEveryWindow()
+    {
+        REQUIRE_PROGRAM_HELP();
+        QFETCH(QString, window);
+        QFETCH(QString, page);
+        ScriptedDialogs dialogs;
+        MainWindow main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QString shown;
+        QString afterHome;
+        auto pressF1 = [&](QWidget* in) {
+            QTest::keyClick(in->focusWidget() ? in->focusWidget() : in, Qt::Key_F1);
+            HelpWindow* help = helpWindowOf(main.helpService());
+            QVERIFY(help);
+            QVERIFY(help->isVisible());
+            const QString fragment = help->browser()->source().fragment();
+            shown = help->currentPath() + (fragment.isEmpty() ? QString() : QLatin1Char('#') + fragment);
+            QTest::mouseClick(help->homeButton(), Qt::LeftButton);
+            afterHome = help->currentPath();
+        };
+        // Presses F1 in the next modal window once it is open, then closes it.
+        auto inNextModal = [&](std::function<void(QWidget*, int)> around = {}) {
+            QTimer::singleShot(0, this, [&, around] {
+                QWidget* modal = QApplication::activeModalWidget();
+                QVERIFY(modal);
+                if (around)
+                    around(modal, 0);
+                pressF1(modal);
+                if (around)
+                    around(modal, 1);
+                modal->close();
+            });
+        };
+
+        TLibraryPackage package;
+        package.AddLibrary(QStringLiteral("Lib"));
+        package.CurrentLibrary = 0;
+        if (window == "main") {
+            pressF1(&main);
+        } else if (window == "help") {
+            main.action(ActionId::Help)->trigger();
+            pressF1(helpWindowOf(main.helpService()));
+        } else if (window == "wizard" || window == "library steps") {
+            // The library steps never close the wizard: it goes back to its welcome first.
+            inNextModal([&](QWidget* modal, int after) {
+                if (window == "library steps")
+                    static_cast<PackageWizard*>(modal)->SetStep(after ? wsWelcome : wsLibraryWelcome);
+            });
+            main.action(ActionId::NewPackageWizard)->trigger();
+        } else if (window == "wizard child") {
+            QTimer::singleShot(0, this, [&] {
+                QDialog inner(QApplication::activeModalWidget());
+                inNextModal();
+                inner.exec();
+                QApplication::activeModalWidget()->close();
+            });
+            main.action(ActionId::NewPackageWizard)->trigger();
+        } else if (window == "search") {
+            inNextModal();
+            main.deviceSearches()->showDialog(DeviceSearchKind::Name, &package, true);
+        } else if (window == "dependencies") {
+            inNextModal();
+            ShowDependencyDialog(&package);
+        } else if (window == "backup" || window == "extract" || window == "tips") {
+            inNextModal();
+            const ActionId command = window == "backup" ? ActionId::BackupPackages
+                : window == "extract"                   ? ActionId::ExtractPackage
+                                                        : ActionId::ShowTipsAndTricks;
+            main.action(command)->trigger();
+        } else if (window == "about") {
+            inNextModal();
+            for (QAction* action : main.findChildren<QAction*>()) {
+                if (action->text() == QLatin1String("&About"))
+                    action->trigger();
+            }
+        }
+        QCOMPARE(shown, page);
+        QCOMPARE(afterHome, QStringLiteral("/welcome.htm"));
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(dialogs.boxes().isEmpty());
     }
 
     void linksReachOnlyTheHelpFileAndTheWebBrowser()

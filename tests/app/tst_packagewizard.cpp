@@ -4,6 +4,7 @@
 #include "app/tree/PackageTree.h"
 #include "app/tree/PackageTreeModel.h"
 #include "app/tree/PackageTreeView.h"
+#include "app/tree/TreeCommands.h"
 #include "app/widgets/PackageInfoFields.h"
 #include "app/wizard/PackageWizard.h"
 #include "app/wizard/PackageWizardSteps.h"
@@ -11,6 +12,7 @@
 #include "model/LibraryPackage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -622,6 +624,71 @@ private slots:
         QTest::keyClick(&third, Qt::Key_Escape);
         QVERIFY(!third.isVisible());
         QCOMPARE(dialogs.boxes().size(), qsizetype(2));
+    }
+
+    // Whatever had the focus when the wizard last closed, Enter in a new showing means Next; Enter
+    // never cancels, not even on a focused Cancel.
+    void enterIsNextInEveryShowing_data()
+    {
+        QTest::addColumn<bool>("byKeyboard"); // how Cancel was pressed: Space on it, or the mouse
+        QTest::newRow("mouse") << false;
+        QTest::newRow("keyboard") << true;
+    }
+
+    void enterIsNextInEveryShowing()
+    {
+        QFETCH(bool, byKeyboard);
+        ScriptedDialogs dialogs;
+        PackageWizard& w = showWizard();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        if (byKeyboard) {
+            w.cancelButton()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(w.cancelButton(), Qt::Key_Space);
+        } else {
+            QTest::mouseClick(w.cancelButton(), Qt::LeftButton);
+        }
+        QVERIFY(!w.isVisible());
+
+        PackageWizard& again = showWizard();
+        QVERIFY(QTest::qWaitForWindowActive(&again));
+        QVERIFY(again.nextButton()->isDefault());
+        QVERIFY(!again.cancelButton()->isDefault());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(again.isVisible());
+        QCOMPARE(again.step(), int(wsGeneralInfo));
+
+        // Cancel reached with Tab does not take Enter either.
+        again.clickBack();
+        again.cancelButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(again.cancelButton(), Qt::Key_Enter);
+        QVERIFY(again.isVisible());
+        QCOMPARE(again.step(), int(wsGeneralInfo));
+        QVERIFY(dialogs.boxes().isEmpty());
+        closeWizard(again, dialogs);
+    }
+
+    // The wizard's adds ask for a new choice of their own kind of file each time.
+    void addsOfferNoEarlierChoice()
+    {
+        ScriptedDialogs dialogs;
+        PackageWizard& w = showWizard();
+        toLibraries(w);
+        addLibrary(w, dialogs, QStringLiteral("Lib"), QStringLiteral("lib.c"));
+        w.clickNext();
+        QCOMPARE(w.step(), int(wsHelp));
+        dialogs.chooseFiles({ sourceFile(QStringLiteral("manual.chm")) });
+        w.clickAdd();
+        dialogs.cancelFileDialog();
+        w.clickAdd();
+        const QList<FileDialogs::Request>& asked = dialogs.fileDialogs();
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked.at(0).filter, w.libraryFileFilter());
+        for (const FileDialogs::Request& request : asked)
+            QCOMPARE(request.fileName, QString());
+        QCOMPARE(asked.at(1).filter, QString::fromLatin1(TreeCommands::HelpFilesFilter));
+        QCOMPARE(asked.at(2).filter, asked.at(1).filter);
+        QCOMPARE(w.package()->HelpFiles, QStringList { ".\\Help\\manual.chm" });
+        closeWizard(w, dialogs);
     }
 
     void examplesTakeAFileOrAFolder()

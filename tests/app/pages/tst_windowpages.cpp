@@ -1,6 +1,14 @@
 #include "WindowTestSupport.h"
 #include "app/MainWindow.h"
+#include "app/compiler/RebuildRunner.h"
+#include "app/devices/DeviceSearchDialog.h"
+#include "app/devices/DeviceSearches.h"
 #include "app/devices/DevicesPage.h"
+#include "app/devices/ProgressWindow.h"
+#include "app/devices/SelectByLibraryDialog.h"
+#include "app/devices/SelectByMemoryDialog.h"
+#include "app/devices/SelectByNameDialog.h"
+#include "app/devices/SelectByRegistersDialog.h"
 #include "app/pages/GeneralInfoPage.h"
 #include "app/tree/PackageTree.h"
 #include "app/tree/PackageTreeModel.h"
@@ -22,7 +30,10 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 #include <functional>
 
@@ -80,6 +91,8 @@ private slots:
         c.addDevice(QStringLiteral("P16F84A"), QStringLiteral(".eqcl"));
         c.addDefinition(QStringLiteral("P18F452"));
         c.addDevice(QStringLiteral("STM32F4"), QStringLiteral(".eqcl"));
+        c.addDefinition(QStringLiteral("STM32F4"),
+            FakeCompilerInstallation::definitionWithLibraries(QStringLiteral("STM32F4"), { { "REGULAR", "UART" } }));
     }
 
     void packageInfoShowsAndHidesThePanels()
@@ -282,6 +295,118 @@ private slots:
         other->AddDevice(QStringLiteral("P16F84A"));
         window.packageTree()->selectOnly(node(other->MainFileNode));
         QCOMPARE(tickedRows(list), QStringList { "P16F84A" });
+        closeAll(window, dialogs);
+    }
+
+    // The user goes on with the keyboard where the search began: once the dialog and its progress
+    // window are gone, the main window is active and the search's button has the focus.
+    void searchesGiveTheKeyboardBack_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("boxes"); // answered with OK while the search runs
+        QTest::addColumn<bool>("takes"); // the fixture's definitions let the search take a device
+        QTest::newRow("by name") << "byNameButton" << QStringList() << true;
+        // The placeholder compiled definitions cannot be read: every device is skipped.
+        QTest::newRow("by registers") << "byRegistersButton" << QStringList { "Definition files with register info" }
+                                      << false;
+        QTest::newRow("by memory") << "byMemoryButton" << QStringList() << true;
+        QTest::newRow("by library") << "byLibraryButton" << QStringList() << true;
+    }
+
+    void searchesGiveTheKeyboardBack()
+    {
+        QFETCH(QString, button);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, takes);
+        ScriptedDialogs dialogs;
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        TLibraryPackage* p = newPackage(window, kC);
+        TLibrary* lib = addLibrary(p, QStringLiteral("L"));
+        window.packageTree()->selectOnly(node(lib->LibraryNode));
+        window.packageTree()->setFocus();
+        QToolButton* starter = window.devicesPage()->findChild<QToolButton*>(button);
+        QVERIFY(starter);
+        for (qsizetype i = 0; i < boxes.size(); ++i)
+            dialogs.answerBox(MessageBox::Answer::Ok);
+
+        bool searched = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<DeviceSearchDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            // A failed check returns early: the dialog must not stay open and hang the test.
+            const auto closeAnyway = qScopeGuard([&] {
+                if (!searched)
+                    dialog->reject();
+            });
+            if (auto* byName = qobject_cast<SelectByNameDialog*>(dialog)) {
+                byName->nameEdit()->setText(QStringLiteral("STM"));
+            } else if (auto* byMemory = qobject_cast<SelectByMemoryDialog*>(dialog)) {
+                byMemory->tickBox(SelectByMemoryDialog::ProgramRow)->setChecked(true);
+                byMemory->operatorBox(SelectByMemoryDialog::ProgramRow)->setCurrentIndex(2);
+            } else if (auto* byRegisters = qobject_cast<SelectByRegistersDialog*>(dialog)) {
+                byRegisters->registerEdit()->setPlainText(QStringLiteral("PORTA"));
+                dialog->selectDevicesGroup()->button(1)->click();
+            } else if (auto* byLibrary = qobject_cast<SelectByLibraryDialog*>(dialog)) {
+                // The list loads under its own progress window as the dialog opens.
+                QTRY_VERIFY(byLibrary->libraryList()->count() > 0);
+                QTRY_COMPARE(QApplication::activeWindow(), dialog);
+                byLibrary->checkAllButton()->click();
+            }
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            searched = true;
+        });
+        QTest::mouseClick(starter, Qt::LeftButton);
+        QVERIFY(searched);
+        QVERIFY(!window.deviceSearches()->progressWindow()->isVisible());
+        QCOMPARE(dialogs.boxTexts().size(), boxes.size());
+        for (qsizetype i = 0; i < boxes.size(); ++i)
+            QVERIFY2(dialogs.boxTexts().at(i).startsWith(boxes.at(i)), qPrintable(dialogs.boxTexts().at(i)));
+        QCOMPARE(!lib->Devices.isEmpty(), takes);
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
+        QCOMPARE(QApplication::focusWidget(), starter);
+        closeAll(window, dialogs);
+    }
+
+    // Once the compiled definitions change on disk and the window has been told (Refresh, or the end
+    // of a rebuild), every package shows them as they are, also one opened afterwards.
+    void deviceMarksFollowTheDefinitionsOnDisk_data()
+    {
+        QTest::addColumn<bool>("rebuild");
+        QTest::newRow("Refresh") << false;
+        QTest::newRow("rebuild finished") << true;
+    }
+
+    void deviceMarksFollowTheDefinitionsOnDisk()
+    {
+        QFETCH(bool, rebuild);
+        ScriptedDialogs dialogs;
+        MainWindow window;
+        window.show();
+        TLibraryPackage* first = newPackage(window, kC);
+        TLibrary* lib = addLibrary(first, QStringLiteral("L"));
+        window.packageTree()->selectOnly(node(lib->LibraryNode));
+        QListWidget* list = window.devicesPage()->deviceList();
+        QCOMPARE(list->item(1)->text(), QStringLiteral("P18F452"));
+        QVERIFY(list->item(1)->font().bold());
+
+        FakeCompilerInstallation c(m_env.path(QStringLiteral("install/") + kC));
+        const QString compiled = c.addCompiledDefinition(QStringLiteral("P18F452"), QStringLiteral(".eqcl"));
+        const auto removeAgain = qScopeGuard([&] { QFile::remove(compiled); });
+        if (rebuild)
+            emit window.rebuildRunner()->finished();
+        else
+            window.devicesPage()->refreshButton()->click();
+        QVERIFY(!list->item(1)->font().bold());
+
+        TLibraryPackage* second = newPackage(window, kC);
+        TLibrary* other = addLibrary(second, QStringLiteral("M"));
+        window.packageTree()->selectOnly(node(other->LibraryNode));
+        QCOMPARE(window.devicesPage()->package(), second);
+        QCOMPARE(list->count(), 3);
+        for (int i = 0; i < list->count(); ++i)
+            QVERIFY2(!list->item(i)->font().bold(), qPrintable(list->item(i)->text()));
         closeAll(window, dialogs);
     }
 

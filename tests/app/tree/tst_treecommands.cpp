@@ -10,11 +10,15 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QtTest>
+#include <functional>
+#include <unistd.h>
 
 using namespace WindowTest;
 
@@ -62,6 +66,35 @@ class TestTreeCommands : public QObject
         AddExampleFileNode(node(p->ExamplesNode), sourceFile(QStringLiteral("top.c")));
         p->SetModified(false);
         return p;
+    }
+
+    // Every node below root as its depth and caption, in tree order.
+    static QStringList treeCaptions(const TreeNode* root)
+    {
+        QStringList result;
+        std::function<void(const TreeNode*, int)> walk = [&](const TreeNode* n, int depth) {
+            for (const auto& child : n->children) {
+                result.append(QString(depth, QLatin1Char(' ')) + child->data->Caption);
+                walk(child.get(), depth + 1);
+            }
+        };
+        walk(root, 0);
+        return result;
+    }
+
+    // What the package's working folder holds: each entry's path and, for a file, its size.
+    static QStringList workFolderListing(const TLibraryPackage* p)
+    {
+        QStringList result;
+        QDirIterator it(p->WorkFolder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+            QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo entry(it.next());
+            result.append(entry.filePath().mid(p->WorkFolder.size())
+                + (entry.isDir() ? QStringLiteral("/") : QLatin1Char(' ') + QString::number(entry.size())));
+        }
+        result.sort();
+        return result;
     }
 
     static QStringList packageList(TLibraryPackage* p, const QString& which)
@@ -330,6 +363,62 @@ private slots:
         closeAll(window, dialogs);
     }
 
+    // Each Add Files asks for a new choice of its own kind of file: the package file the Open command
+    // chose last is not offered, whatever the filter.
+    void addFilesOffersNoEarlierChoice_data()
+    {
+        QTest::addColumn<QList<int>>("select");
+        QTest::addColumn<QString>("filter"); // empty: the window's library file filter
+        QTest::addColumn<int>("refusals"); // boxes when a header is added there
+        const QString examples = QString::fromLatin1(TreeCommands::ExampleFilesFilter);
+        QTest::newRow("Examples group") << QList<int> { 2 } << examples << 0;
+        QTest::newRow("example folder") << QList<int> { 2, 0 } << examples << 0;
+        QTest::newRow("Help files group")
+            << QList<int> { 1 } << QString::fromLatin1(TreeCommands::HelpFilesFilter) << 0;
+        QTest::newRow("Main Library File group") << QList<int> { 0, 0, 1 } << QString() << 1;
+        QTest::newRow("Other Library Files group") << QList<int> { 0, 0, 2 } << QString() << 0;
+        QTest::newRow("library file") << QList<int> { 0, 0, 2, 0 } << QString() << 0;
+    }
+
+    void addFilesOffersNoEarlierChoice()
+    {
+        QFETCH(QList<int>, select);
+        QFETCH(QString, filter);
+        QFETCH(int, refusals);
+        ScriptedDialogs dialogs;
+        MainWindow window;
+        window.show();
+        TLibraryPackage* p = fullPackage(window);
+        // As the Open command leaves the shared dialog.
+        const QString opened = m_env.path(QStringLiteral("out/Demo_Sensors.qpkg"));
+        window.openDialog().setFileName(opened);
+        window.openDialog().setInitialDir(m_env.path(QStringLiteral("out/")));
+        window.packageTree()->selectOnly(nodeAt(node(p->PackageNode), select));
+        window.updateActions();
+        dialogs.cancelFileDialog();
+        window.action(ActionId::AddFiles)->trigger();
+        QCOMPARE(dialogs.fileDialogs().size(), 1);
+        const FileDialogs::Request& asked = dialogs.fileDialogs().first();
+        QCOMPARE(asked.mode, FileDialogs::Mode::OpenFiles);
+        QCOMPARE(asked.fileName, QString());
+        QCOMPARE(asked.filter, filter.isEmpty() ? window.libraryFileFilter() : filter);
+        QVERIFY(!asked.filter.isEmpty());
+        QCOMPARE(asked.initialDir, m_env.path(QStringLiteral("out/")));
+
+        // Nor is the file this command chose the time before.
+        dialogs.chooseFiles({ sourceFile(QStringLiteral("extra.h")) });
+        for (int i = 0; i < refusals; ++i)
+            dialogs.answerBox(MessageBox::Answer::Ok);
+        window.action(ActionId::AddFiles)->trigger();
+        dialogs.cancelFileDialog();
+        window.action(ActionId::AddFiles)->trigger();
+        QCOMPARE(dialogs.fileDialogs().size(), 3);
+        QCOMPARE(dialogs.fileDialogs().last().fileName, QString());
+        QCOMPARE(dialogs.fileDialogs().last().initialDir, m_env.path(QStringLiteral("src/")));
+        QVERIFY(dialogs.allAnswered());
+        closeAll(window, dialogs);
+    }
+
     void cancelledDialogsChangeNothing()
     {
         ScriptedDialogs dialogs;
@@ -350,27 +439,125 @@ private slots:
         closeAll(window, dialogs);
     }
 
-    void aFailedCopyAddsNothing()
+    // The file system refusing a rename, a new folder or an add (a name too long, a folder that is
+    // not one, no permission) is told with the entry and the cause, and changes nothing: not the tree,
+    // not the package, not the working folder.
+    void fileSystemFailuresChangeNothing_data()
     {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QList<int>>("select");
+        QTest::addColumn<QStringList>("input"); // the new name, or the files chosen under src/
+        QTest::addColumn<QString>("blocker"); // "file:", "readonly:" or "exists:" and a package path
+        QTest::addColumn<QString>("message"); // %1: the test's source folder
+
+        const int rename = -1;
+        const int newFolder = int(ActionId::NewFolder);
+        const int addFiles = int(ActionId::AddFiles);
+        const int addFolder = int(ActionId::AddFolder);
+        const QString longFile = QString(300, QLatin1Char('a')) + QStringLiteral(".c");
+        QCOMPARE(longFile.size(), 302);
+        QTest::newRow("rename example file, name too long")
+            << rename << QList<int> { 2, 1 } << QStringList { longFile } << QString()
+            << "Can not rename 'top.c': File name too long.";
+        QTest::newRow("rename example folder, name too long")
+            << rename << QList<int> { 2, 0 } << QStringList { QString(302, QLatin1Char('f')) } << QString()
+            << "Can not rename 'demo': File name too long.";
+        QTest::newRow("rename help file, name taken on disk")
+            << rename << QList<int> { 1, 0 } << QStringList { "other.pdf" } << "exists:.\\Help\\other.pdf"
+            << "Can not rename 'guide.pdf': File exists.";
+        QTest::newRow("rename library file, folder read-only")
+            << rename << QList<int> { 0, 0, 2, 0 } << QStringList { "util.h" } << "readonly:.\\Uses"
+            << "Can not rename 'core.h': Permission denied.";
+        QTest::newRow("new folder, example folder is a file")
+            << newFolder << QList<int> { 2, 0 } << QStringList() << "file:.\\Examples\\demo"
+            << "Can not create folder 'NewFolder': Not a directory.";
+        QTest::newRow("new folder, folder read-only")
+            << newFolder << QList<int> { 2 } << QStringList() << "readonly:.\\Examples"
+            << "Can not create folder 'NewFolder': Permission denied.";
+        QTest::newRow("add help file, help folder is a file")
+            << addFiles << QList<int> { 1 } << QStringList { "manual.chm" } << "file:.\\Help"
+            << "Can not copy file '%1manual.chm' into the package: Not a directory.";
+        QTest::newRow("add help file, folder read-only")
+            << addFiles << QList<int> { 1 } << QStringList { "manual.chm" } << "readonly:.\\Help"
+            << "Can not copy file '%1manual.chm' into the package: Permission denied.";
+        QTest::newRow("add library files, the first fails")
+            << addFiles << QList<int> { 0, 0, 2 } << QStringList { "util.c", "defs.h" } << "file:.\\Uses"
+            << "Can not copy file '%1util.c' into the package: Not a directory.";
+        QTest::newRow("add example files, the first fails")
+            << addFiles << QList<int> { 2 } << QStringList { "x.c", "y.txt" } << "file:.\\Examples"
+            << "Can not copy file '%1x.c' into the package: Not a directory.";
+        QTest::newRow("add example folder, its first file fails")
+            << addFolder << QList<int> { 2 } << QStringList { "pack" } << "file:.\\Examples"
+            << "Can not copy file '%1pack/a.c' into the package: Not a directory.";
+    }
+
+    void fileSystemFailuresChangeNothing()
+    {
+        QFETCH(int, command);
+        QFETCH(QList<int>, select);
+        QFETCH(QStringList, input);
+        QFETCH(QString, blocker);
+        QFETCH(QString, message);
+        if (blocker.startsWith(QLatin1String("readonly:")) && ::geteuid() == 0)
+            QSKIP("permissions do not bind the superuser");
+
         ScriptedDialogs dialogs;
         MainWindow window;
         window.show();
         TLibraryPackage* p = fullPackage(window);
-        // A file where the help folder should be: nothing can be copied into it.
-        const QString helpFolder = p->FullPath(QStringLiteral(".\\Help\\"));
-        QVERIFY(QDir(helpFolder).removeRecursively());
-        QFile blocker(QDir::cleanPath(helpFolder));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        window.packageTree()->selectOnly(node(p->HelpNode));
-        dialogs.chooseFiles({ sourceFile(QStringLiteral("manual.chm")) });
+        TreeNode* root = node(p->PackageNode);
+        for (const char* name : { "x.c", "y.txt", "manual.chm", "util.c", "defs.h", "pack/a.c", "pack/sub/b.c" })
+            sourceFile(QString::fromUtf8(name));
+
+        const QString blocked = blocker.isEmpty() ? QString() : p->FullPath(blocker.section(QLatin1Char(':'), 1));
+        QString lockedFolder;
+        const auto unlock = qScopeGuard([&] {
+            if (!lockedFolder.isEmpty())
+                QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        if (blocker.startsWith(QLatin1String("file:"))) {
+            QVERIFY(QDir(blocked).removeRecursively());
+            QFile file(QDir::cleanPath(blocked));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (blocker.startsWith(QLatin1String("exists:"))) {
+            QFile file(blocked);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (blocker.startsWith(QLatin1String("readonly:"))) {
+            lockedFolder = QDir::cleanPath(blocked);
+            QVERIFY(QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const QStringList treeBefore = treeCaptions(root);
+        const QStringList diskBefore = workFolderListing(p);
+        const QStringList examples = p->ExampleFiles;
+        const QStringList help = p->HelpFiles;
+        const QStringList files = p->Libraries[0]->Files;
+
+        TreeNode* target = nodeAt(root, select);
+        QVERIFY(target);
+        window.packageTree()->selectOnly(target);
+        window.updateActions();
         dialogs.answerBox(MessageBox::Answer::Ok);
-        window.action(ActionId::AddFiles)->trigger();
-        QCOMPARE(dialogs.boxes().size(), 1);
+        if (command < 0) {
+            PackageTreeModel* model = window.treeModel();
+            model->setData(model->indexOf(target), input.first());
+        } else {
+            QStringList chosen;
+            for (const QString& name : input)
+                chosen.append(m_env.path(QStringLiteral("src/") + name));
+            if (command != int(ActionId::NewFolder))
+                dialogs.chooseFiles(chosen);
+            QVERIFY(window.action(ActionId(command))->isEnabled());
+            window.action(ActionId(command))->trigger();
+        }
+
+        QCOMPARE(dialogs.boxTexts(), QStringList { message.arg(m_env.path(QStringLiteral("src/"))) });
         QCOMPARE(dialogs.boxes().first().kind, MessageBox::Kind::Error);
-        QVERIFY(dialogs.boxTexts().first().contains(QStringLiteral("manual.chm")));
-        QCOMPARE(captions(node(p->HelpNode)), QStringList { "guide.pdf" });
-        QCOMPARE(p->HelpFiles, QStringList { ".\\Help\\guide.pdf" });
+        QVERIFY(dialogs.allAnswered());
+        QCOMPARE(treeCaptions(root), treeBefore);
+        QCOMPARE(workFolderListing(p), diskBefore);
+        QCOMPARE(p->ExampleFiles, examples);
+        QCOMPARE(p->HelpFiles, help);
+        QCOMPARE(p->Libraries[0]->Files, files);
         QVERIFY(!p->Modified);
         closeAll(window, dialogs);
     }
