@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -358,4 +360,14 @@ QString ResolvePathIgnoringCase(const QString& Path)
     if (!trailing)
         current.chop(1);
     return current;
+}
+
+QString SystemErrorText(int Error)
+{
+    return QString::fromLocal8Bit(std::strerror(Error));
+}
+
+QString DeviceErrorText(const QIODevice& Device, int Error)
+{
+    return Error != 0 ? SystemErrorText(Error) : Device.errorString();
 }
