@@ -5,7 +5,6 @@
 
 #include "model/CompilerInfo.h"
 #include "model/FileHelpers.h"
-#include "model/InstalledPackageList.h"
 #include "model/LibraryPackage.h"
 #include "model/PackageBackupFile.h"
 #include "model/PackageBackupFormat.h"
