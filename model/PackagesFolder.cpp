@@ -262,7 +262,8 @@ void PackagesFolder::recover()
     QFile file(m_staging + QLatin1String(JournalName));
     if (S_ISDIR(info.st_mode) && file.open(QIODevice::ReadOnly)) {
         Journal journal;
-        const bool readable = journal.decode(file.read(MaxJournalBytes + 1));
+        const QByteArray bytes = file.read(MaxJournalBytes + 1);
+        const bool readable = bytes.size() <= MaxJournalBytes && journal.decode(bytes);
         file.close();
         const QString change = journal.operation == QLatin1String(InstallOperation) ? QStringLiteral("install")
                                                                                     : QStringLiteral("uninstall");
@@ -351,38 +352,31 @@ void PackagesFolder::run(const Journal& journal)
 bool PackagesFolder::install(const QString& Name, const QString& Replaced)
 {
     Journal journal { QLatin1String(InstallOperation), Name, Replaced, {} };
-    try {
-        if (!idOf(stagedFolder(), journal.staged))
-            throw NothingStaged {};
-        writeJournal(journal);
-        QString error;
-        try {
-            runInstall(journal);
-        } catch (const FolderError& e) {
-            error = e.message;
-        }
-        finish();
-        if (error.isEmpty())
-            return true;
-        m_error = error;
-    } catch (const FolderError& e) {
-        m_error = e.message;
-    } catch (const NothingStaged&) {
+    if (!idOf(stagedFolder(), journal.staged)) {
         m_error = QStringLiteral("Nothing was staged for the package '%1'.").arg(Name);
+        return false;
     }
-    return false;
+    return change(journal);
 }
 
 bool PackagesFolder::uninstall(const QString& Name)
 {
-    const Journal journal { QLatin1String(UninstallOperation), Name, QString(), {} };
+    return change({ QLatin1String(UninstallOperation), Name, QString(), {} });
+}
+
+// The journal goes first; once it is written, the change is finished or taken back by this run,
+// or by the next one when this one is killed.
+bool PackagesFolder::change(const Journal& journal)
+{
     try {
         writeJournal(journal);
         QString error;
         try {
-            runUninstall(journal);
+            run(journal);
         } catch (const FolderError& e) {
             error = e.message;
+        } catch (const NothingStaged&) {
+            error = QStringLiteral("Nothing was staged for the package '%1'.").arg(journal.name);
         }
         finish();
         if (error.isEmpty())

@@ -58,6 +58,7 @@ public:
 private:
     struct Journal;
 
+    bool change(const Journal& journal);
     void run(const Journal& journal);
     void runInstall(const Journal& journal);
     void runUninstall(const Journal& journal);

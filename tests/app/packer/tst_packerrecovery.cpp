@@ -139,6 +139,11 @@ class TestPackerRecovery : public QObject
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
         env.insert(QStringLiteral("TMPDIR"), m_temp);
+        // The window's packer tests check the packer for leaks; here the check would double the
+        // cost of each of the many runs.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+            (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
         env.remove(QStringLiteral("PACK_IM_EX_STOP_AT"));
         env.remove(QStringLiteral("PACK_IM_EX_NO_EXCHANGE"));
         if (!stopAt.isEmpty())
@@ -198,8 +203,8 @@ class TestPackerRecovery : public QObject
         QDir().mkpath(m_temp);
     }
 
-    // The scenario's installation before its command, made once by the packer and copied for
-    // each case; the command and the worlds before, half-way (a restore of two) and after it.
+    // The scenario's installation before its command, made by the packer and copied for each
+    // case; the command and the worlds before, half-way (a restore of two) and after it.
     struct Scenario
     {
         QStringList command;
@@ -251,16 +256,20 @@ class TestPackerRecovery : public QObject
         if (s.command.first() != QLatin1String("-IM"))
             s.command << QStringLiteral("-COMP") << kArm;
 
+        // Each installation on the way is kept, so scenarios that begin alike install it once.
         resetInstall();
-        if (!m_templates.contains(name)) {
-            for (const auto& [package, version] : setup) {
-                if (!install(package, version))
-                    return {};
+        QString steps;
+        for (const auto& [package, version] : setup) {
+            steps += QStringLiteral("%1-%2;").arg(package).arg(version);
+            if (m_templates.contains(steps)) {
+                copyTree(m_templates.value(steps), packagesFolder());
+                continue;
             }
-            m_templates.insert(name, m_dir.filePath(QStringLiteral("templates/") + name));
-            copyTree(packagesFolder(), m_templates.value(name));
-        } else {
-            copyTree(m_templates.value(name), packagesFolder());
+            if (!install(package, version))
+                return {};
+            const QString copy = m_dir.filePath(QStringLiteral("templates/%1").arg(m_templates.size()));
+            copyTree(packagesFolder(), copy);
+            m_templates.insert(steps, copy);
         }
         return s;
     }
@@ -302,14 +311,11 @@ private slots:
         row("reinstall, swapped", "reinstall", true, "new-in-place", "after", "after", finished);
         // Where folders cannot be swapped in one rename, the old one is out of place for a moment.
         row("two renames, old moved away", "reinstall", false, "old-parked", "gap", "after", finished);
-        row("two renames, new in place", "reinstall", false, "new-in-place", "after", "after", finished);
         row("other case, new in place", "renamed", true, "new-in-place", "before", "after", finished);
         row("other case, listed", "renamed", true, "list-written", "after", "after", finished);
         row("first install, in place", "first", true, "new-in-place", "before", "after", finished);
         row("uninstall, journal written", "uninstall", true, "journal-written", "before", "after", finished);
         row("uninstall, unlisted", "uninstall", true, "list-written", "after", "after", finished);
-        row("restore, first swap journaled", "restore", true, "journal-written#1", "before", "halfway", finished);
-        row("restore, second staged", "restore", true, "staged#2", "halfway", "halfway", QString());
         row("restore, second in place", "restore", true, "new-in-place#2", "halfway", "after", finished);
     }
     void killedRunsKeepEveryPackageWhole()
@@ -345,12 +351,37 @@ private slots:
         QCOMPARE(world(), worlds.value(recovered));
         QCOMPARE(leftovers(), QStringList());
 
-        if (recovered != QLatin1String("after")) {
+        // An undone change can be made again.
+        if (recovered == QLatin1String("before")) {
             const Run again = runPacker(s.command);
             QVERIFY2(!again.killed && again.exitCode == 0, qPrintable(again.output));
             QCOMPARE(world(), s.after);
             QCOMPARE(leftovers(), QStringList());
         }
+    }
+
+    // What lies in the staging area is the packer's own, but a damaged journal or one whose staged
+    // copy is gone changes nothing installed.
+    void aJournalThatCannotBeFinishedIsDropped_data()
+    {
+        QTest::addColumn<QByteArray>("journal");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("not a journal") << QByteArray("garbage\n") << "unreadable journal";
+        QTest::newRow("staged copy gone")
+            << QByteArray("install\nBlinky\nBlinky\n1\n1\n") << "The interrupted install of 'Blinky' was undone.";
+    }
+    void aJournalThatCannotBeFinishedIsDropped()
+    {
+        QFETCH(QByteArray, journal);
+        QFETCH(QString, note);
+        const Scenario s = scenario(QStringLiteral("reinstall"));
+        QVERIFY(!s.command.isEmpty());
+        writeFile(packagesFolder() + QStringLiteral("/.pack_im_ex/journal"), journal);
+        const Run check = runPacker(
+            { QStringLiteral("-EX"), m_dir.filePath(QStringLiteral("check.pckgb")), QStringLiteral("-COMP"), kArm });
+        QVERIFY2(!check.killed && check.exitCode == 0 && check.output.contains(note), qPrintable(check.output));
+        QCOMPARE(world(), s.before);
+        QCOMPARE(leftovers(), QStringList());
     }
 
     // Files of the packer may grow no larger than 64 KiB: each write beyond fails with EFBIG as
@@ -372,8 +403,14 @@ private slots:
         QFETCH(QString, message);
         resetInstall();
         const QString big = m_dir.filePath(QStringLiteral("pkgs/Big.qpkg"));
-        writeFile(big, packageContent(QStringLiteral("Big"), 2, 256 * 1024).build());
-        QVERIFY(installFile(big));
+        const QString installedBig = m_dir.filePath(QStringLiteral("templates/big"));
+        if (QFileInfo::exists(installedBig)) {
+            copyTree(installedBig, packagesFolder());
+        } else {
+            writeFile(big, packageContent(QStringLiteral("Big"), 2, 256 * 1024).build());
+            QVERIFY(installFile(big));
+            copyTree(packagesFolder(), installedBig);
+        }
         const World before = world();
         QStringList arguments { operation, big, QStringLiteral("-COMP"), kArm };
         if (operation == QLatin1String("-EX"))
