@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -429,4 +431,14 @@ QString ResolvePathIgnoringCase(const QString& Path)
     if (!trailing)
         current.chop(1);
     return current;
+}
+
+QString SystemErrorText(int Error)
+{
+    return QString::fromLocal8Bit(std::strerror(Error));
+}
+
+QString DeviceErrorText(const QIODevice& Device, int Error)
+{
+    return Error != 0 ? SystemErrorText(Error) : Device.errorString();
 }

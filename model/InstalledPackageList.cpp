@@ -1,10 +1,12 @@
 #include "model/InstalledPackageList.h"
 
+#include "model/FileHelpers.h"
 #include "platform/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 
 namespace {
 
@@ -57,15 +59,23 @@ QStringList read(const QString& FileName)
     return names;
 }
 
-bool write(const QString& FileName, const QStringList& Names, QString& Error)
+QByteArray content(const QStringList& Names)
 {
     QByteArray text = "[PackageCount]\r\nValue=" + QByteArray::number(Names.size()) + "\r\n[Packages]\r\n";
     for (qsizetype k = 0; k < Names.size(); ++k)
         text += "Package" + QByteArray::number(k + 1) + '=' + Names.at(k).toUtf8() + "\r\n";
+    return text;
+}
+
+bool write(const QString& FileName, const QStringList& Names, QString& Error)
+{
+    const QByteArray text = content(Names);
     QDir().mkpath(QFileInfo(FileName).absolutePath());
     QSaveFile file(FileName);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        Error = QStringLiteral("Cannot write %1: %2").arg(FileName, file.errorString());
+        const int error = errno;
+        Error = QStringLiteral("Cannot write %1: %2").arg(FileName, DeviceErrorText(file, error));
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,9 @@ QString fileName(const QString& InstallFolder);
 // The names in order, empty and repeated names (letter case ignored) left out. A missing or
 // unreadable file gives an empty list.
 QStringList read(const QString& FileName);
+
+// The file's text for Names, in order.
+QByteArray content(const QStringList& Names);
 
 // Writes the list whole, or leaves the previous file as it was; false with Error set on failure.
 bool write(const QString& FileName, const QStringList& Names, QString& Error);

@@ -1,10 +1,12 @@
 #include "model/PackageBackupFile.h"
 
+#include "model/FileHelpers.h"
 #include "model/PackageBackupFormat.h"
 
 #include <QFile>
 #include <QIODevice>
 #include <QtEndian>
+#include <cerrno>
 #include <cstring>
 
 using namespace PackageBackupFormat;
@@ -119,8 +121,12 @@ bool PackageBackupReader::copyPackage(qsizetype index, QIODevice& out)
         const qint64 chunk = qMin<qint64>(left, buffer.size());
         if (!readExact(buffer.data(), chunk))
             return fail(QStringLiteral("The backup file is cut short inside the package '%1'.").arg(entry.name));
-        if (out.write(buffer.constData(), chunk) != chunk)
-            return fail(QStringLiteral("The package '%1' cannot be written: %2").arg(entry.name, out.errorString()));
+        errno = 0;
+        if (out.write(buffer.constData(), chunk) != chunk) {
+            const int error = errno;
+            return fail(
+                QStringLiteral("The package '%1' cannot be written: %2").arg(entry.name, DeviceErrorText(out, error)));
+        }
         left -= chunk;
     }
     return true;
@@ -136,11 +142,19 @@ bool PackageBackupWriter::fail(const QString& message)
     return false;
 }
 
+bool PackageBackupWriter::writeBytes(const char* data, qint64 size)
+{
+    errno = 0;
+    if (m_device.write(data, size) != size) {
+        const int error = errno;
+        return fail(QStringLiteral("The backup file cannot be written: %1").arg(DeviceErrorText(m_device, error)));
+    }
+    return true;
+}
+
 bool PackageBackupWriter::writeBytes(const QByteArray& bytes)
 {
-    if (m_device.write(bytes) != bytes.size())
-        return fail(QStringLiteral("The backup file cannot be written: %1").arg(m_device.errorString()));
-    return true;
+    return writeBytes(bytes.constData(), bytes.size());
 }
 
 bool PackageBackupWriter::writeText(const QString& text)
@@ -181,8 +195,8 @@ bool PackageBackupWriter::writePackage(const QString& name, const QString& packa
         const qint64 chunk = qMin<qint64>(left, buffer.size());
         if (in.read(buffer.data(), chunk) != chunk)
             return fail(QStringLiteral("The package file %1 changed while it was read.").arg(packageFile));
-        if (m_device.write(buffer.constData(), chunk) != chunk)
-            return fail(QStringLiteral("The backup file cannot be written: %1").arg(m_device.errorString()));
+        if (!writeBytes(buffer.constData(), chunk))
+            return false;
         left -= chunk;
     }
     return true;

@@ -55,6 +55,7 @@ public:
 
 private:
     bool fail(const QString& message);
+    bool writeBytes(const char* data, qint64 size);
     bool writeBytes(const QByteArray& bytes);
     bool writeText(const QString& text);
 

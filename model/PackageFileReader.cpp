@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -228,8 +229,11 @@ void PackageFileReader::extract(PackageInput& in, const QString& target)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw PackageFileError(QStringLiteral("Cannot create %1: %2").arg(target, file.errorString()));
     in.copyBytes(file, size);
-    if (!file.flush())
-        throw PackageFileError(QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()));
+    errno = 0;
+    if (!file.flush()) {
+        const int error = errno;
+        throw PackageFileError(QStringLiteral("Cannot write %1: %2").arg(target, DeviceErrorText(file, error)));
+    }
 }
 
 template <typename List> void PackageFileReader::addOnce(List& list, const QString& text)

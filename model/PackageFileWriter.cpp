@@ -1,5 +1,6 @@
 #include "model/PackageFileWriter.h"
 
+#include "model/FileHelpers.h"
 #include "model/LibraryPackage.h"
 #include "model/PackageFileFormat.h"
 #include "model/PackageFileLog.h"
@@ -7,6 +8,7 @@
 #include "model/PackageStream.h"
 
 #include <QSaveFile>
+#include <cerrno>
 
 namespace {
 
@@ -147,8 +149,11 @@ void PackageFileWriter::write(const QString& fileName)
     writeFiles(out, p.ExampleFiles, QStringLiteral("Example file"));
 
     const qint64 size = out.bytesWritten();
-    if (!file.commit())
-        throw PackageFileError(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+    errno = 0;
+    if (!file.commit()) {
+        const int error = errno;
+        throw PackageFileError(QStringLiteral("Cannot write %1: %2").arg(fileName, DeviceErrorText(file, error)));
+    }
 
     p.Log(QString(), 0);
     p.Log(QStringLiteral("Summary:"), 0);

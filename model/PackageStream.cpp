@@ -1,11 +1,13 @@
 #include "model/PackageStream.h"
 
+#include "model/FileHelpers.h"
 #include "model/PackageFileFormat.h"
 #include "model/Windows1252.h"
 
 #include <QFile>
 #include <QIODevice>
 #include <QtEndian>
+#include <cerrno>
 
 PackageInput::PackageInput(QIODevice& device)
     : m_device(device)
@@ -91,8 +93,12 @@ void PackageInput::copyBytes(QFile& target, qint64 size)
     while (size > 0) {
         const qint64 chunk = qMin<qint64>(size, m_buffer.size());
         readExactly(m_buffer.data(), chunk, "an embedded file");
-        if (target.write(m_buffer.constData(), chunk) != chunk)
-            throw PackageFileError(QStringLiteral("Cannot write %1: %2").arg(target.fileName(), target.errorString()));
+        errno = 0;
+        if (target.write(m_buffer.constData(), chunk) != chunk) {
+            const int error = errno;
+            throw PackageFileError(
+                QStringLiteral("Cannot write %1: %2").arg(target.fileName(), DeviceErrorText(target, error)));
+        }
         size -= chunk;
     }
 }
@@ -103,8 +109,12 @@ PackageOutput::PackageOutput(QIODevice& device)
 
 void PackageOutput::writeBytes(const char* data, qint64 size)
 {
-    if (m_device.write(data, size) != size)
-        throw PackageFileError(QStringLiteral("Cannot write the package file: %1").arg(m_device.errorString()));
+    errno = 0;
+    if (m_device.write(data, size) != size) {
+        const int error = errno;
+        throw PackageFileError(
+            QStringLiteral("Cannot write the package file: %1").arg(DeviceErrorText(m_device, error)));
+    }
     m_written += size;
 }
 

@@ -5,12 +5,13 @@
 
 #include "model/CompilerInfo.h"
 #include "model/FileHelpers.h"
-#include "model/InstalledPackageList.h"
 #include "model/LibraryPackage.h"
 #include "model/PackageBackupFile.h"
 #include "model/PackageBackupFormat.h"
 #include "model/PackageFileFormat.h"
 #include "model/PackagePathResolver.h"
+#include "model/PackagesFolder.h"
+#include "platform/ProcessLock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,8 +20,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,8 +35,9 @@ constexpr int ExitOk = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 
-// A package's name becomes a folder name and "<name>.qpkg"; file systems take 255 bytes.
-constexpr qsizetype MaxNameBytes = 200;
+// Folders of runs in the temporary folder: "pack_im_ex-" and six random characters.
+constexpr char ScratchPrefix[] = "pack_im_ex-";
+constexpr char ScratchLockName[] = ".lock";
 
 const char Usage[] = "Usage:\n"
                      "  pack_im_ex -ISP <package file> -COMP <compiler>   install a package\n"
@@ -68,6 +76,31 @@ void errorLine(const QString& text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }
+
+// Test seam: PACK_IM_EX_STOP_AT="<step>" or "<step>#<n>" ends the run with SIGKILL the first or
+// the n-th time it reaches that step, as a kill from outside would; PACK_IM_EX_NO_EXCHANGE set
+// makes installs take the road of file systems that cannot swap two folders in one rename.
+class StopSeam
+{
+public:
+    StopSeam()
+    {
+        const QString spec = qEnvironmentVariable("PACK_IM_EX_STOP_AT");
+        const qsizetype hash = spec.indexOf(QLatin1Char('#'));
+        m_step = hash < 0 ? spec : spec.left(hash);
+        m_count = hash < 0 ? 1 : qMax(1, spec.mid(hash + 1).toInt());
+    }
+    void reached(const char* step)
+    {
+        if (!m_step.isEmpty() && m_step == QLatin1String(step) && --m_count == 0)
+            std::raise(SIGKILL);
+    }
+    static bool exchangeOff() { return qEnvironmentVariableIsSet("PACK_IM_EX_NO_EXCHANGE"); }
+
+private:
+    QString m_step;
+    int m_count = 0;
+};
 
 // One progress line that rewrites itself: "Copying files: 3 of 10 (30%)".
 class Progress
@@ -126,15 +159,9 @@ QString installFolderOf(const QString& compiler)
 }
 
 // Package names become folder and file names inside the installation: only plain names pass.
-bool isSafeName(const QString& name)
-{
-    return IsValidFileName(name) && name == name.trimmed() && name != QLatin1String(".") && name != QLatin1String("..")
-        && name.toUtf8().size() <= MaxNameBytes;
-}
-
 void checkSafeName(const QString& name)
 {
-    if (!isSafeName(name))
+    if (!PackagesFolder::IsPackageFolderName(name))
         fail(QStringLiteral("The package name '%1' cannot be used as a folder name.").arg(name));
 }
 
@@ -158,6 +185,7 @@ void forceFolderInside(const QString& root, const QString& relative)
     }
 }
 
+// Copies a file's content into a new file; the messages name the system's cause of a failure.
 void copyFileInto(const QString& from, const QString& to)
 {
     const QFileInfo target(to);
@@ -168,21 +196,87 @@ void copyFileInto(const QString& from, const QString& to)
         fail(QStringLiteral("%1 is in the way of a file of the same name.").arg(to));
     }
     QFile source(from);
-    if (!source.copy(to))
-        fail(QStringLiteral("Cannot copy %1 to %2: %3").arg(from, to, source.errorString()));
+    if (!source.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
+    QFile copy(to);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        fail(QStringLiteral("Cannot create %1: %2").arg(to, copy.errorString()));
+    QByteArray buffer(PackageFileFormat::CopyChunkSize, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = source.read(buffer.data(), buffer.size());
+        if (got < 0)
+            fail(QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
+        errno = 0;
+        if (got == 0 ? !copy.flush() : copy.write(buffer.constData(), got) != got) {
+            const int error = errno;
+            copy.close();
+            QFile::remove(to);
+            fail(QStringLiteral("Cannot copy %1 to %2: %3").arg(from, to, DeviceErrorText(copy, error)));
+        }
+        if (got == 0)
+            return;
+    }
 }
 
-// Deletes an installed package's folder; a link in its place goes, not what it points to.
-void removeFolder(const QString& path)
+void moveOrFail(const QString& from, const QString& to)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink() || info.isFile()) {
-        QFile::remove(path);
-        return;
-    }
-    if (info.exists() && !QDir(path).removeRecursively())
-        fail(QStringLiteral("Cannot delete the folder %1.").arg(path));
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        fail(QStringLiteral("Cannot move %1 to %2: %3").arg(from, to, SystemErrorText(errno)));
 }
+
+// Deletes the empty folders under folder, deepest first: an install holds the folders its files need.
+void removeEmptyFolders(const QString& folder)
+{
+    QStringList folders;
+    QDirIterator it(
+        folder, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders.append(it.next());
+    std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& path : folders)
+        ::rmdir(QFile::encodeName(path).constData());
+}
+
+// A folder of this run's own in the temporary folder. A run killed before it could delete its
+// folder leaves it behind, so each run first deletes the folders whose run is gone: a run holds a
+// lock inside its folder while it lives.
+class ScratchFolder
+{
+public:
+    static void sweepLeftovers()
+    {
+        const QString temp = QDir::tempPath() + QLatin1Char('/');
+        const QStringList found = QDir(temp).entryList({ QLatin1String(ScratchPrefix) + QLatin1Char('*') },
+            QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : found) {
+            const QString path = temp + name;
+            struct stat info;
+            if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+                || info.st_uid != ::getuid())
+                continue;
+            ProcessLock lock(path + QLatin1Char('/') + QLatin1String(ScratchLockName));
+            if (lock.tryLock())
+                QDir(path).removeRecursively();
+        }
+    }
+
+    // With a trailing "/".
+    QString create()
+    {
+        m_folder.emplace(QDir::tempPath() + QLatin1Char('/') + QLatin1String(ScratchPrefix) + QStringLiteral("XXXXXX"));
+        if (!m_folder->isValid())
+            fail(QStringLiteral("Cannot create a temporary folder: %1").arg(m_folder->errorString()));
+        m_lock.emplace(m_folder->filePath(QLatin1String(ScratchLockName)));
+        if (!m_lock->tryLock())
+            fail(QStringLiteral("Cannot lock the temporary folder %1.").arg(m_folder->path()));
+        return withSlash(m_folder->path());
+    }
+
+private:
+    // The lock goes before the folder.
+    std::optional<QTemporaryDir> m_folder;
+    std::optional<ProcessLock> m_lock;
+};
 
 class Packer
 {
@@ -199,16 +293,20 @@ private:
     };
 
     static bool parse(const QStringList& arguments, Command& command);
+    PackagesFolder& openPackages(const QString& installFolder, bool create);
     std::unique_ptr<TLibraryPackage> loadPackage(const QString& fileName);
     void copyPackageFiles(const TLibraryPackage& package, const QString& targetFolder);
+    void installCopy(const QString& copy, const QString& compiler);
     void install(const QString& packageFile, const QString& compiler);
     void uninstall(const QString& name, const QString& compiler);
     void backup(const QString& backupFile, const QString& compiler);
     int restore(const QString& backupFile);
     void extract(const QString& packageFile, const QString& folder);
 
-    QTemporaryDir m_temp;
-    int m_installs = 0;
+    StopSeam m_stop;
+    std::optional<PackagesFolder> m_packages;
+    ScratchFolder m_scratch;
+    int m_copies = 0;
 };
 
 bool Packer::parse(const QStringList& arguments, Command& command)
@@ -247,12 +345,7 @@ int Packer::run(const QStringList& arguments)
         std::fputs(Usage, stderr);
         return ExitUsage;
     }
-    if (!m_temp.isValid()) {
-        errorLine(QStringLiteral("Cannot create a temporary folder: %1").arg(m_temp.errorString()));
-        return ExitFailed;
-    }
-    // Packages are unpacked in a folder of this run's own, never in the program's working folders.
-    TempRootFolder = withSlash(m_temp.path());
+    ScratchFolder::sweepLeftovers();
     try {
         const QString& value = command.values.first();
         if (command.operation == QLatin1String("-ISP"))
@@ -272,10 +365,28 @@ int Packer::run(const QStringList& arguments)
     return ExitOk;
 }
 
+// The Packages folder of the installation, held until the run ends; what an earlier run left
+// unfinished there is finished or undone first.
+PackagesFolder& Packer::openPackages(const QString& installFolder, bool create)
+{
+    m_packages.emplace(installFolder);
+    m_packages->OnStep = [this](const char* step) { m_stop.reached(step); };
+    m_packages->OnLog = [](const QString& text) { line(text); };
+    m_packages->UseExchange = !StopSeam::exchangeOff();
+    if (create)
+        forceFolderInside(installFolder, QFileInfo(m_packages->folder().chopped(1)).fileName());
+    if (!m_packages->open(create))
+        fail(m_packages->errorString());
+    return *m_packages;
+}
+
 std::unique_ptr<TLibraryPackage> Packer::loadPackage(const QString& fileName)
 {
     auto package = std::make_unique<TLibraryPackage>();
-    package->OnLog = [](const QString& text, int level) { line(QString(qMax(0, level) * 2, QLatin1Char(' ')) + text); };
+    package->OnLog = [this](const QString& text, int level) {
+        line(QString(qMax(0, level) * 2, QLatin1Char(' ')) + text);
+        m_stop.reached("unpacking");
+    };
     const int result = package->LoadFromFile(fileName);
     // The lines of deleting the working folder at the end add nothing for the user.
     package->OnLog = nullptr;
@@ -308,20 +419,18 @@ void Packer::copyPackageFiles(const TLibraryPackage& package, const QString& tar
         forceFolderInside(targetFolder, QFileInfo(to).path().mid(withSlash(targetFolder).size()));
         copyFileInto(work + relative, to);
         progress.step(i + 1);
+        m_stop.reached("copying");
     }
 }
 
-void Packer::install(const QString& packageFile, const QString& compiler)
+// Installs from a package file that lies in the staging area and is used up: its files are
+// unpacked there, the unpacked folder becomes the staged install, and the file is kept whole in
+// it for backups. Only then does anything installed change.
+void Packer::installCopy(const QString& copy, const QString& compiler)
 {
-    const QString installFolder = installFolderOf(compiler);
-    line(QStringLiteral("Installing %1 for %2").arg(packageFile, compiler));
-    // Read from a copy of our own: the file given may be the installed copy that is replaced below.
-    const QString source
-        = m_temp.filePath(QStringLiteral("install-%1%2").arg(++m_installs).arg(PackageFileFormat::Extension));
-    QFile::remove(source);
-    if (!QFile::copy(packageFile, source))
-        fail(QStringLiteral("Cannot read the package file %1.").arg(packageFile));
-    std::unique_ptr<TLibraryPackage> package = loadPackage(source);
+    PackagesFolder& packages = *m_packages;
+    TempRootFolder = packages.workFolder();
+    std::unique_ptr<TLibraryPackage> package = loadPackage(copy);
     if (package->GetCompilerName().compare(compiler, Qt::CaseInsensitive) != 0) {
         fail(QStringLiteral("The package '%1' is made for %2, not for %3.")
                  .arg(package->Name, package->GetCompilerName(), compiler));
@@ -329,60 +438,57 @@ void Packer::install(const QString& packageFile, const QString& compiler)
     const QString name = package->Name;
     checkSafeName(name);
 
-    const QString listFile = InstalledPackageList::fileName(installFolder);
-    const QString packagesFolder = QFileInfo(listFile).absolutePath() + QLatin1Char('/');
-    forceFolderInside(installFolder, QFileInfo(QFileInfo(listFile).absolutePath()).fileName());
-    QStringList names = InstalledPackageList::read(listFile);
-    qsizetype index = -1;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
-            index = i;
+    QString replaced;
+    for (const QString& installed : packages.names()) {
+        if (installed.compare(name, Qt::CaseInsensitive) == 0)
+            replaced = installed;
     }
-    if (index >= 0) {
-        line(QStringLiteral("Replacing the installed package '%1'").arg(names.at(index)));
-        if (isSafeName(names.at(index)))
-            removeFolder(packagesFolder + names.at(index));
-    }
+    if (!replaced.isEmpty())
+        line(QStringLiteral("Replacing the installed package '%1'").arg(replaced));
 
-    const QString target = packagesFolder + name + QLatin1Char('/');
-    removeFolder(target);
-    forceFolderInside(packagesFolder, name);
-    copyPackageFiles(*package, target);
-    // Kept whole for backups.
-    copyFileInto(source, target + name + QLatin1String(PackageFileFormat::Extension));
+    // What a failed install before this one staged goes first.
+    const QString staged = packages.stagedFolder();
+    QDir(staged).removeRecursively();
+    moveOrFail(package->WorkFolder.chopped(1), staged);
+    package->ReleaseWorkFolder();
+    removeEmptyFolders(staged);
+    moveOrFail(copy, staged + QLatin1Char('/') + name + QLatin1String(PackageFileFormat::Extension));
+    m_stop.reached("staged");
 
-    if (index >= 0)
-        names[index] = name;
-    else
-        names.append(name);
-    QString error;
-    if (!InstalledPackageList::write(listFile, names, error))
-        fail(error);
+    if (!packages.install(name, replaced))
+        fail(packages.errorString());
     line(QStringLiteral("Package '%1' installed for %2.").arg(name, compiler));
+}
+
+void Packer::install(const QString& packageFile, const QString& compiler)
+{
+    const QString installFolder = installFolderOf(compiler);
+    line(QStringLiteral("Installing %1 for %2").arg(packageFile, compiler));
+    const PackagesFolder& packages = openPackages(installFolder, true);
+    // Read from a copy of our own: the file given may be the installed copy that is replaced.
+    const QString copy
+        = packages.workFolder() + QStringLiteral("install-%1%2").arg(++m_copies).arg(PackageFileFormat::Extension);
+    copyFileInto(packageFile, copy);
+    installCopy(copy, compiler);
 }
 
 void Packer::uninstall(const QString& name, const QString& compiler)
 {
     const QString installFolder = installFolderOf(compiler);
     line(QStringLiteral("Uninstalling '%1' from %2").arg(name, compiler));
-    const QString listFile = InstalledPackageList::fileName(installFolder);
-    QStringList names = InstalledPackageList::read(listFile);
-    qsizetype index = -1;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
-            index = i;
+    PackagesFolder& packages = openPackages(installFolder, false);
+    QString installed;
+    for (const QString& listed : packages.names()) {
+        if (listed.compare(name, Qt::CaseInsensitive) == 0)
+            installed = listed;
     }
-    if (index < 0)
+    if (installed.isEmpty())
         fail(QStringLiteral("The package '%1' is not installed for %2.").arg(name, compiler));
-    const QString installed = names.takeAt(index);
     // An entry written by hand that names no plain folder only leaves the list.
-    if (isSafeName(installed))
-        removeFolder(QFileInfo(listFile).absolutePath() + QLatin1Char('/') + installed);
-    else
+    if (!PackagesFolder::IsPackageFolderName(installed))
         line(QStringLiteral("Warning: no files removed for the entry '%1'.").arg(installed));
-    QString error;
-    if (!InstalledPackageList::write(listFile, names, error))
-        fail(error);
+    if (!packages.uninstall(installed))
+        fail(packages.errorString());
     line(QStringLiteral("Package '%1' uninstalled from %2.").arg(installed, compiler));
 }
 
@@ -395,13 +501,12 @@ void Packer::backup(const QString& backupFile, const QString& compiler)
     const QString installFolder = installFolderOf(compiler);
     line(QStringLiteral("Backing up the packages of %1 to %2").arg(compiler, backupFile));
 
-    const QString listFile = InstalledPackageList::fileName(installFolder);
-    const QString packagesFolder = QFileInfo(listFile).absolutePath() + QLatin1Char('/');
+    const PackagesFolder& packagesFolder = openPackages(installFolder, false);
     QList<QPair<QString, QString>> packages;
-    for (const QString& name : InstalledPackageList::read(listFile)) {
+    for (const QString& name : packagesFolder.names()) {
         const QString copy
-            = packagesFolder + name + QLatin1Char('/') + name + QLatin1String(PackageFileFormat::Extension);
-        if (!isSafeName(name) || !QFileInfo(copy).isFile() || QFileInfo(copy).isSymLink()) {
+            = packagesFolder.folder() + name + QLatin1Char('/') + name + QLatin1String(PackageFileFormat::Extension);
+        if (!PackagesFolder::IsPackageFolderName(name) || !QFileInfo(copy).isFile() || QFileInfo(copy).isSymLink()) {
             line(QStringLiteral("Warning: '%1' is skipped: its package file is missing.").arg(name));
             continue;
         }
@@ -422,8 +527,11 @@ void Packer::backup(const QString& backupFile, const QString& compiler)
             progress.step(i + 1);
         }
     }
-    if (!file.commit())
-        fail(QStringLiteral("Cannot write the backup file %1: %2").arg(backupFile, file.errorString()));
+    errno = 0;
+    if (!file.commit()) {
+        const int error = errno;
+        fail(QStringLiteral("Cannot write the backup file %1: %2").arg(backupFile, DeviceErrorText(file, error)));
+    }
     line(QStringLiteral("%1 package(s) backed up.").arg(packages.size()));
 }
 
@@ -436,15 +544,16 @@ int Packer::restore(const QString& backupFile)
     if (!reader.read(file))
         fail(QStringLiteral("%1: %2").arg(backupFile, reader.errorString()));
     const QString compiler = reader.compiler();
-    installFolderOf(compiler);
+    const QString installFolder = installFolderOf(compiler);
     line(
         QStringLiteral("Restoring %1 package(s) of %2 from %3").arg(reader.entries().size()).arg(compiler, backupFile));
+    const PackagesFolder& packages = openPackages(installFolder, true);
 
     int failed = 0;
     for (qsizetype i = 0; i < reader.entries().size(); ++i) {
         const QString name = reader.entries().at(i).name;
         const QString unpacked
-            = m_temp.filePath(QStringLiteral("restore-%1%2").arg(i).arg(PackageFileFormat::Extension));
+            = packages.workFolder() + QStringLiteral("restore-%1%2").arg(i).arg(PackageFileFormat::Extension);
         line(QStringLiteral("Restoring '%1'").arg(name));
         try {
             QFile out(unpacked);
@@ -452,8 +561,13 @@ int Packer::restore(const QString& backupFile)
                 fail(QStringLiteral("Cannot write %1: %2").arg(unpacked, out.errorString()));
             if (!reader.copyPackage(i, out))
                 fail(reader.errorString());
+            errno = 0;
+            if (!out.flush()) {
+                const int error = errno;
+                fail(QStringLiteral("Cannot write %1: %2").arg(unpacked, DeviceErrorText(out, error)));
+            }
             out.close();
-            install(unpacked, compiler);
+            installCopy(unpacked, compiler);
         } catch (const PackerError& e) {
             errorLine(QStringLiteral("'%1' was not restored: %2").arg(name, e.message));
             ++failed;
@@ -474,6 +588,8 @@ void Packer::extract(const QString& packageFile, const QString& folder)
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
         fail(QStringLiteral("The extract folder must be given with its full path."));
     line(QStringLiteral("Extracting %1 to %2").arg(packageFile, folder));
+    // Unpacked in a folder of this run's own, never in the program's working folders.
+    TempRootFolder = m_scratch.create();
     std::unique_ptr<TLibraryPackage> package = loadPackage(packageFile);
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
         fail(QStringLiteral("Cannot create the folder %1.").arg(folder));

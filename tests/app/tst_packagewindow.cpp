@@ -22,6 +22,9 @@
 #include <QUrl>
 #include <QtTest>
 #include <atomic>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace WindowTest;
@@ -29,6 +32,27 @@ using namespace WindowTest;
 namespace {
 
 const QString kArm = QStringLiteral("vantoC ULTRA for ARM");
+
+// Files may grow no larger than a limit while it lives; a write beyond it fails with EFBIG, as
+// a full disk fails with ENOSPC.
+struct FileSizeLimit
+{
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    rlimit saved {};
+    void (*previousHandler)(int) = nullptr;
+};
 
 } // namespace
 
@@ -643,6 +667,45 @@ private slots:
         QVERIFY(p->FileName.isEmpty());
         QVERIFY(!QFileInfo::exists(file));
         QVERIFY(window.action(ActionId::SavePackage)->isEnabled());
+        p->SetModified(false);
+        QVERIFY(window.close());
+    }
+
+    void aSaveThatCannotGrowTheFileNamesTheCause()
+    {
+        ScriptedDialogs dialogs;
+        MainWindow window;
+        window.show();
+        TLibraryPackage* p = newPackage(window);
+        const QString big = m_env.path(QStringLiteral("src/manual.pdf"));
+        QFile manual(big);
+        QVERIFY(manual.open(QIODevice::WriteOnly));
+        manual.write(QByteArray(256 * 1024, 'm'));
+        manual.close();
+        AddHelpFileNode(node(p->HelpNode), big);
+        const QString file = m_env.path(QStringLiteral("limited.qpkg"));
+        dialogs.chooseFiles({ file });
+        QCOMPARE(window.SavePackage(p, false), 0);
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray before = saved.readAll();
+        saved.close();
+
+        p->SetAuthor(QStringLiteral("Someone Else"));
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        int result = 0;
+        {
+            FileSizeLimit limit(64 * 1024);
+            result = window.SavePackage(p, false);
+        }
+        QCOMPARE(result, 1);
+        QVERIFY(dialogs.allAnswered());
+        const QString text = dialogs.boxTexts().last();
+        QVERIFY2(text.endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Unknown error")), qPrintable(text));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), before);
+        QVERIFY(p->Modified);
         p->SetModified(false);
         QVERIFY(window.close());
     }

@@ -5,8 +5,48 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 
 using fixtures::QpkgBuilder;
+
+namespace {
+
+// A device with room for a few bytes that then fails as a file on a full disk does under Qt: the
+// write that crosses the end stores what fits and reports it with the cause only in errno, the next
+// one fails; Qt's own text says nothing.
+class FullDevice : public QIODevice
+{
+public:
+    FullDevice(qint64 room, int error, const QString& text)
+        : m_room(room)
+        , m_error(error)
+        , m_text(text)
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override
+    {
+        const qint64 stored = qMin(size, m_room);
+        m_room -= stored;
+        if (stored == size)
+            return size;
+        errno = m_error;
+        if (!m_text.isEmpty())
+            setErrorString(m_text);
+        return stored > 0 ? stored : -1;
+    }
+
+private:
+    qint64 m_room;
+    int m_error;
+    QString m_text;
+};
+
+} // namespace
 
 class TestPackageStream : public QObject
 {
@@ -117,6 +157,40 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(PackageFileError, out.writeStoredFile(dir.filePath("missing")));
         QCOMPARE(bytes, QpkgBuilder().int32(-2).rawString("\x80").rawString("?").storedFile("hello").bytes());
         QCOMPARE(out.bytesWritten(), bytes.size());
+    }
+
+    void aFailedWriteNamesItsCause_data()
+    {
+        QTest::addColumn<qint64>("room");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("deviceText");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("disk full inside a write")
+            << qint64(6) << ENOSPC << QString() << QString::fromLocal8Bit(std::strerror(ENOSPC));
+        QTest::newRow("disk full at a write")
+            << qint64(0) << ENOSPC << QString() << QString::fromLocal8Bit(std::strerror(ENOSPC));
+        QTest::newRow("file size limit") << qint64(6) << EFBIG << QString()
+                                         << QString::fromLocal8Bit(std::strerror(EFBIG));
+        QTest::newRow("quota") << qint64(6) << EDQUOT << QString() << QString::fromLocal8Bit(std::strerror(EDQUOT));
+        QTest::newRow("device error") << qint64(0) << EIO << QString() << QString::fromLocal8Bit(std::strerror(EIO));
+        QTest::newRow("no system cause") << qint64(0) << 0 << QStringLiteral("Medium removed")
+                                         << QStringLiteral("Medium removed");
+    }
+    void aFailedWriteNamesItsCause()
+    {
+        QFETCH(qint64, room);
+        QFETCH(int, error);
+        QFETCH(QString, deviceText);
+        QFETCH(QString, cause);
+        FullDevice device(room, error, deviceText);
+        PackageOutput out(device);
+        try {
+            out.writeInt32(1);
+            out.writeString(QStringLiteral("a longer text"));
+            QFAIL("the write went through");
+        } catch (const PackageFileError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Cannot write the package file: ") + cause);
+        }
     }
 };
 

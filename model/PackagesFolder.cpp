@@ -1,0 +1,450 @@
+#include "model/PackagesFolder.h"
+
+#include "model/FileHelpers.h"
+#include "model/InstalledPackageList.h"
+#include "platform/ProcessLock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The staging area and the lock lie in the Packages folder; package names beginning like them are
+// refused, so no package folder can be taken for them.
+constexpr char OwnPrefix[] = ".pack_im_ex";
+constexpr char LockName[] = ".pack_im_ex.lock";
+constexpr char JournalName[] = "/journal";
+constexpr char StagedName[] = "/new";
+constexpr char WorkName[] = "/work/";
+constexpr char TrashName[] = "/trash";
+constexpr char InstallOperation[] = "install";
+constexpr char UninstallOperation[] = "uninstall";
+
+// A package's name becomes a folder name and "<name>.qpkg"; file systems take 255 bytes.
+constexpr qsizetype MaxNameBytes = 200;
+// A journal is a few names; anything larger is not one of ours.
+constexpr qint64 MaxJournalBytes = 4096;
+// How long a run waits for another one that holds the folder.
+constexpr int LockWaitMs = 60000;
+
+struct FolderError
+{
+    QString message;
+};
+
+// The staged folder of an install is gone before it was put in place: there is nothing to finish.
+struct NothingStaged
+{
+};
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+[[noreturn]] void failWith(const QString& what, int error)
+{
+    throw FolderError { QStringLiteral("%1: %2").arg(what, SystemErrorText(error)) };
+}
+
+// Device and inode: a rename keeps them, so they tell the staged folder wherever it lies.
+struct FileId
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+bool idOf(const QString& path, FileId& id)
+{
+    struct stat info;
+    if (::lstat(native(path).constData(), &info) != 0)
+        return false;
+    id = { quint64(info.st_dev), quint64(info.st_ino) };
+    return true;
+}
+
+bool exists(const QString& path)
+{
+    FileId id;
+    return idOf(path, id);
+}
+
+void renameOrFail(const QString& from, const QString& to)
+{
+    if (::rename(native(from).constData(), native(to).constData()) != 0)
+        failWith(QStringLiteral("Cannot move %1 to %2").arg(from, to), errno);
+}
+
+// Both names swap what they name in one step. False where the file system cannot do that.
+bool exchange(const QString& a, const QString& b)
+{
+    if (::renameat2(AT_FDCWD, native(a).constData(), AT_FDCWD, native(b).constData(), RENAME_EXCHANGE) == 0)
+        return true;
+    const int error = errno;
+    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)
+        return false;
+    failWith(QStringLiteral("Cannot swap %1 and %2").arg(a, b), error);
+}
+
+// A file or a link goes itself (never what a link points to), a folder with all it holds.
+bool removeEntry(const QString& path)
+{
+    struct stat info;
+    const QByteArray name = native(path);
+    if (::lstat(name.constData(), &info) != 0)
+        return errno == ENOENT;
+    if (S_ISDIR(info.st_mode))
+        return QDir(path).removeRecursively();
+    return ::unlink(name.constData()) == 0;
+}
+
+// Writes bytes to temp, forces them to the disk and renames temp over target: a reader of target
+// sees the old file or the new one, whole.
+void replaceFile(const QString& target, const QString& temp, const QByteArray& bytes)
+{
+    const QByteArray tempName = native(temp);
+    ::unlink(tempName.constData());
+    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        failWith(QStringLiteral("Cannot create %1").arg(temp), errno);
+    int error = 0;
+    qsizetype done = 0;
+    while (error == 0 && done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written > 0)
+            done += written;
+        else if (written == 0)
+            error = EIO;
+        else if (errno != EINTR)
+            error = errno;
+    }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(tempName.constData());
+        failWith(QStringLiteral("Cannot write %1").arg(target), error);
+    }
+    renameOrFail(temp, target);
+}
+
+} // namespace
+
+struct PackagesFolder::Journal
+{
+    QString operation;
+    QString name;
+    QString replaced;
+    FileId staged;
+
+    QByteArray encode() const
+    {
+        return operation.toUtf8() + '\n' + name.toUtf8() + '\n' + replaced.toUtf8() + '\n'
+            + QByteArray::number(staged.device) + '\n' + QByteArray::number(staged.inode) + '\n';
+    }
+
+    bool decode(const QByteArray& bytes)
+    {
+        const QList<QByteArray> lines = bytes.split('\n');
+        if (lines.size() != 6 || !lines.last().isEmpty())
+            return false;
+        operation = QString::fromUtf8(lines.at(0));
+        name = QString::fromUtf8(lines.at(1));
+        replaced = QString::fromUtf8(lines.at(2));
+        bool deviceOk = false;
+        bool inodeOk = false;
+        staged = { lines.at(3).toULongLong(&deviceOk), lines.at(4).toULongLong(&inodeOk) };
+        return deviceOk && inodeOk && !name.isEmpty()
+            && (operation == QLatin1String(InstallOperation) || operation == QLatin1String(UninstallOperation));
+    }
+};
+
+PackagesFolder::PackagesFolder(const QString& InstallFolder)
+    : m_listFile(InstalledPackageList::fileName(InstallFolder))
+{
+    m_folder = QFileInfo(m_listFile).absolutePath() + QLatin1Char('/');
+    m_staging = m_folder + QLatin1String(OwnPrefix);
+}
+
+PackagesFolder::~PackagesFolder()
+{
+    close();
+}
+
+bool PackagesFolder::IsPackageFolderName(const QString& Name)
+{
+    return IsValidFileName(Name) && Name == Name.trimmed() && Name != QLatin1String(".") && Name != QLatin1String("..")
+        && Name.toUtf8().size() <= MaxNameBytes && !Name.startsWith(QLatin1String(OwnPrefix), Qt::CaseInsensitive);
+}
+
+QStringList PackagesFolder::names() const
+{
+    return InstalledPackageList::read(m_listFile);
+}
+
+QString PackagesFolder::workFolder() const
+{
+    return m_staging + QLatin1String(WorkName);
+}
+
+QString PackagesFolder::stagedFolder() const
+{
+    return m_staging + QLatin1String(StagedName);
+}
+
+void PackagesFolder::step(const char* name) const
+{
+    if (OnStep)
+        OnStep(name);
+}
+
+bool PackagesFolder::open(bool Create)
+{
+    try {
+        const QString folder = m_folder.chopped(1);
+        if (!exists(folder)) {
+            if (!Create)
+                return true;
+            if (::mkdir(native(folder).constData(), 0777) != 0 && errno != EEXIST)
+                failWith(QStringLiteral("Cannot create the folder %1").arg(folder), errno);
+        }
+        const QString lockFile = m_folder + QLatin1String(LockName);
+        m_lock = std::make_unique<ProcessLock>(lockFile);
+        errno = 0;
+        if (!m_lock->tryLock()) {
+            const int error = errno;
+            if (!ProcessLock::isHeld(lockFile))
+                failWith(QStringLiteral("Cannot lock %1").arg(lockFile), error != 0 ? error : EIO);
+            if (OnLog)
+                OnLog(QStringLiteral("Waiting for another packer run to finish its work in %1").arg(folder));
+            if (!m_lock->tryLock(LockWaitMs))
+                throw FolderError { QStringLiteral("Another packer run is still working in %1.").arg(folder) };
+        }
+        recover();
+        for (const QString& made : { m_staging, workFolder().chopped(1) }) {
+            if (::mkdir(native(made).constData(), 0700) != 0)
+                failWith(QStringLiteral("Cannot create the folder %1").arg(made), errno);
+        }
+        return true;
+    } catch (const FolderError& e) {
+        m_error = e.message;
+    }
+    m_lock.reset();
+    return false;
+}
+
+void PackagesFolder::close()
+{
+    if (!m_lock)
+        return;
+    removeEntry(m_staging);
+    m_lock.reset();
+}
+
+// A journal left behind is the change of a run that was killed: it is done again from where it
+// stopped, or, where its staged copy never got in place, dropped. Then the staging area goes.
+void PackagesFolder::recover()
+{
+    struct stat info;
+    if (::lstat(native(m_staging).constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return;
+        failWith(QStringLiteral("Cannot read %1").arg(m_staging), errno);
+    }
+    QFile file(m_staging + QLatin1String(JournalName));
+    if (S_ISDIR(info.st_mode) && file.open(QIODevice::ReadOnly)) {
+        Journal journal;
+        const QByteArray bytes = file.read(MaxJournalBytes + 1);
+        const bool readable = bytes.size() <= MaxJournalBytes && journal.decode(bytes);
+        file.close();
+        const QString change = journal.operation == QLatin1String(InstallOperation) ? QStringLiteral("install")
+                                                                                    : QStringLiteral("uninstall");
+        QString outcome;
+        if (!readable) {
+            outcome = QStringLiteral("The unreadable journal of an interrupted packer run was dropped.");
+        } else {
+            try {
+                run(journal);
+                outcome = QStringLiteral("The interrupted %1 of '%2' was finished.").arg(change, journal.name);
+            } catch (const NothingStaged&) {
+                outcome = QStringLiteral("The interrupted %1 of '%2' was undone.").arg(change, journal.name);
+            } catch (const FolderError& e) {
+                outcome
+                    = QStringLiteral("The interrupted %1 of '%2' was undone: %3").arg(change, journal.name, e.message);
+            }
+        }
+        if (OnLog)
+            OnLog(outcome);
+        finish();
+    }
+    if (!removeEntry(m_staging))
+        throw FolderError { QStringLiteral("Cannot delete the folder %1 of an earlier packer run.").arg(m_staging) };
+}
+
+void PackagesFolder::finish()
+{
+    const QString journal = m_staging + QLatin1String(JournalName);
+    if (::unlink(native(journal).constData()) != 0 && errno != ENOENT)
+        failWith(QStringLiteral("Cannot delete %1").arg(journal), errno);
+    step("journal-removed");
+    // What is left is scratch now; a later run deletes what cannot go here.
+    removeEntry(m_staging + QLatin1String(TrashName));
+    removeEntry(stagedFolder());
+}
+
+void PackagesFolder::writeJournal(const Journal& journal)
+{
+    replaceFile(m_staging + QLatin1String(JournalName), m_staging + QLatin1String(JournalName) + QLatin1String(".new"),
+        journal.encode());
+    step("journal-written");
+}
+
+void PackagesFolder::writeList(const QStringList& names)
+{
+    replaceFile(m_listFile, m_staging + QLatin1String("/list"), InstalledPackageList::content(names));
+    step("list-written");
+}
+
+// Moves a folder out of the way into the staging area, where the end of the change deletes it.
+QString PackagesFolder::park(const QString& path)
+{
+    const QString trash = m_staging + QLatin1String(TrashName);
+    if (::mkdir(native(trash).constData(), 0700) != 0 && errno != EEXIST)
+        failWith(QStringLiteral("Cannot create the folder %1").arg(trash), errno);
+    QString to;
+    do
+        to = trash + QLatin1Char('/') + QString::number(m_parked++);
+    while (exists(to));
+    renameOrFail(path, to);
+    return to;
+}
+
+// For a folder no longer listed: the change is made whatever becomes of it.
+void PackagesFolder::parkOrWarn(const QString& path, const char* stepName)
+{
+    if (!exists(path))
+        return;
+    try {
+        park(path);
+        step(stepName);
+    } catch (const FolderError& e) {
+        if (OnLog)
+            OnLog(QStringLiteral("Warning: %1").arg(e.message));
+    }
+}
+
+void PackagesFolder::run(const Journal& journal)
+{
+    if (journal.operation == QLatin1String(InstallOperation))
+        runInstall(journal);
+    else
+        runUninstall(journal);
+}
+
+bool PackagesFolder::install(const QString& Name, const QString& Replaced)
+{
+    Journal journal { QLatin1String(InstallOperation), Name, Replaced, {} };
+    if (!idOf(stagedFolder(), journal.staged)) {
+        m_error = QStringLiteral("Nothing was staged for the package '%1'.").arg(Name);
+        return false;
+    }
+    return change(journal);
+}
+
+bool PackagesFolder::uninstall(const QString& Name)
+{
+    return change({ QLatin1String(UninstallOperation), Name, QString(), {} });
+}
+
+// The journal goes first; once it is written, the change is finished or taken back by this run,
+// or by the next one when this one is killed.
+bool PackagesFolder::change(const Journal& journal)
+{
+    try {
+        writeJournal(journal);
+        QString error;
+        try {
+            run(journal);
+        } catch (const FolderError& e) {
+            error = e.message;
+        } catch (const NothingStaged&) {
+            error = QStringLiteral("Nothing was staged for the package '%1'.").arg(journal.name);
+        }
+        finish();
+        if (error.isEmpty())
+            return true;
+        m_error = error;
+    } catch (const FolderError& e) {
+        m_error = e.message;
+    }
+    return false;
+}
+
+// Every step looks first whether it is done already, so a run that finishes the change of a killed
+// one takes the same road. A step that fails takes back what this change put in place before it,
+// so the package stays as it was.
+void PackagesFolder::runInstall(const Journal& journal)
+{
+    const QString target = m_folder + journal.name;
+    FileId current;
+    const bool present = idOf(target, current);
+    if (!present || !(current == journal.staged)) {
+        FileId staged;
+        if (!idOf(stagedFolder(), staged) || !(staged == journal.staged))
+            throw NothingStaged {};
+        // The listed folder of the same name is swapped whole where the file system can; the old
+        // one then lies in the staging area and goes with it.
+        if (!present || journal.replaced != journal.name || !UseExchange || !exchange(stagedFolder(), target)) {
+            QString parked;
+            if (present) {
+                parked = park(target);
+                step("old-parked");
+            }
+            if (::rename(native(stagedFolder()).constData(), native(target).constData()) != 0) {
+                const int error = errno;
+                if (!parked.isEmpty())
+                    ::rename(native(parked).constData(), native(target).constData());
+                failWith(QStringLiteral("Cannot move %1 to %2").arg(stagedFolder(), target), error);
+            }
+        }
+        step("new-in-place");
+    }
+
+    QStringList names = this->names();
+    if (!names.contains(journal.name)) {
+        const qsizetype index = journal.replaced.isEmpty() ? -1 : names.indexOf(journal.replaced);
+        if (index >= 0)
+            names[index] = journal.name;
+        else
+            names.append(journal.name);
+        try {
+            writeList(names);
+        } catch (const FolderError&) {
+            // Not listed, the new folder is no install; the old one, if any, is still whole.
+            try {
+                park(target);
+            } catch (const FolderError&) { }
+            throw;
+        }
+    }
+
+    if (!journal.replaced.isEmpty() && journal.replaced != journal.name && IsPackageFolderName(journal.replaced))
+        parkOrWarn(m_folder + journal.replaced, "replaced-removed");
+}
+
+void PackagesFolder::runUninstall(const Journal& journal)
+{
+    QStringList names = this->names();
+    if (names.removeAll(journal.name) > 0)
+        writeList(names);
+    if (IsPackageFolderName(journal.name))
+        parkOrWarn(m_folder + journal.name, "folder-removed");
+}

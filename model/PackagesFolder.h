@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class ProcessLock;
+
+// The "Packages" folder of one compiler installation while the packer changes it. One run at a
+// time holds it. A package's new files are staged in a hidden folder beside the installed ones (on
+// the same file system) and put in place by renames, and the list is replaced whole, so that a
+// package is at every moment either its old install or its new one, complete. A journal written
+// before the first change that shows lets the next run finish what a killed run began, and
+// whatever a run staged is deleted by that run or by the next one.
+class PackagesFolder
+{
+public:
+    explicit PackagesFolder(const QString& InstallFolder);
+    ~PackagesFolder();
+    PackagesFolder(const PackagesFolder&) = delete;
+    PackagesFolder& operator=(const PackagesFolder&) = delete;
+
+    // Takes the lock, finishes or undoes what a killed run left, and makes an empty staging area.
+    // Without Create a missing Packages folder stays missing: there is nothing to change then.
+    bool open(bool Create);
+    // Deletes the staging area and gives the lock up.
+    void close();
+    const QString& errorString() const { return m_error; }
+
+    const QString& listFile() const { return m_listFile; }
+    // With a trailing "/".
+    const QString& folder() const { return m_folder; }
+    QStringList names() const;
+
+    // Where packages are unpacked and other scratch files go; deleted with the staging area.
+    QString workFolder() const;
+    // The folder to fill with a new package's files; missing until the caller makes it.
+    QString stagedFolder() const;
+
+    // Puts the staged folder in place as Name's folder and lists Name in place of Replaced (the
+    // listed spelling of the same name; empty for a package not installed yet).
+    bool install(const QString& Name, const QString& Replaced);
+    // Takes Name (spelled as listed) off the list, then deletes its folder.
+    bool uninstall(const QString& Name);
+
+    // Each step of a change as it is done (test seam: the packer's tests stop it there).
+    std::function<void(const char* Step)> OnStep;
+    // Tells the user about an interrupted change that was finished or undone.
+    std::function<void(const QString& Text)> OnLog;
+    // Swapping an installed folder for its new copy in one rename; off, it takes two.
+    bool UseExchange = true;
+
+    // A name that can be an installed package's folder here: a plain file name that is not one of
+    // the packer's own.
+    static bool IsPackageFolderName(const QString& Name);
+
+private:
+    struct Journal;
+
+    bool change(const Journal& journal);
+    void run(const Journal& journal);
+    void runInstall(const Journal& journal);
+    void runUninstall(const Journal& journal);
+    void recover();
+    void finish();
+    void writeJournal(const Journal& journal);
+    void writeList(const QStringList& names);
+    QString park(const QString& path);
+    void parkOrWarn(const QString& path, const char* stepName);
+    void step(const char* name) const;
+
+    QString m_folder;
+    QString m_listFile;
+    QString m_staging;
+    QString m_error;
+    std::unique_ptr<ProcessLock> m_lock;
+    int m_parked = 0;
+};

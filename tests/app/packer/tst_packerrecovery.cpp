@@ -1,0 +1,475 @@
+#include "PackerTestSupport.h"
+#include "fixtures/FakeCompilerInstallation.h"
+#include "fixtures/QpkgBuilder.h"
+#include "model/InstalledPackageList.h"
+#include "model/PackageBackupFile.h"
+#include "platform/ProcessLock.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+const QString kArm = QStringLiteral("vantoC ULTRA for ARM");
+
+// Every file under a folder, by its path below it.
+using Tree = QMap<QString, QByteArray>;
+// What the installation shows: each listed package with the files of its folder.
+using World = QMap<QString, Tree>;
+
+Tree treeOf(const QString& folder)
+{
+    Tree tree;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        tree.insert(path.mid(folder.size() + 1), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?"));
+    }
+    return tree;
+}
+
+void copyTree(const QString& from, const QString& to)
+{
+    QDir(to).removeRecursively();
+    QDir().mkpath(to);
+    const Tree tree = treeOf(from);
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it)
+        writeFile(to + QLatin1Char('/') + it.key(), it.value());
+}
+
+// Two versions with different files, so that a mix of both shows.
+fixtures::QpkgContent packageContent(const QString& name, int version, qsizetype padding = 0)
+{
+    fixtures::QpkgContent c;
+    c.name = name;
+    c.author = QStringLiteral("Ann");
+    c.compiler = kArm;
+    const QByteArray v = QByteArray::number(version);
+    QList<fixtures::QpkgContent::File> files { { QStringLiteral(".\\Uses\\leds.c"), "leds " + v + '\n' },
+        { QStringLiteral(".\\Uses\\leds.h"), "header " + v + '\n' } };
+    if (version == 2)
+        files.append({ QStringLiteral(".\\Uses\\extra.c"), QByteArray(padding, 'x') + "extra\n" });
+    c.libraries.append(
+        { QStringLiteral("Leds"), QStringLiteral("leds"), {}, files, { QStringLiteral("STM32F407VG") } });
+    if (version == 1)
+        c.help.append({ QStringLiteral(".\\Help\\leds.txt"), "help " + v + '\n' });
+    else
+        c.examples.append({ QStringLiteral(".\\Examples\\sub\\blink.c"), "blink " + v + '\n' });
+    return c;
+}
+
+// The installed folder of a package: its files where the package puts them, and the package file.
+Tree installedTree(const QString& name, const QByteArray& packageBytes, int version)
+{
+    const fixtures::QpkgContent c = packageContent(name, version);
+    Tree tree;
+    auto add = [&tree](const fixtures::QpkgContent::File& file) {
+        tree.insert(file.path.mid(2).replace(QLatin1Char('\\'), QLatin1Char('/')), file.content);
+    };
+    for (const auto& file : c.libraries.first().files)
+        add(file);
+    for (const auto& file : c.help + c.examples)
+        add(file);
+    tree.insert(name + QStringLiteral(".qpkg"), packageBytes);
+    return tree;
+}
+
+struct Run
+{
+    bool killed = false;
+    int exitCode = -1;
+    QString output;
+};
+
+} // namespace
+
+// The stand-in packer killed at each step of an install, an uninstall and a restore: every package
+// is at each kill either its old install or its new one, complete, and the next run finishes or
+// undoes what was left and leaves nothing behind.
+class TestPackerRecovery : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_packer;
+    QString m_install;
+    QString m_temp;
+    QMap<QString, QString> m_packages;
+    QMap<QString, QString> m_templates;
+    int m_killedRuns = 0;
+
+    QString packagesFolder() const { return m_install + QStringLiteral("Packages"); }
+
+    // A package file for name and version, written once.
+    QString package(const QString& name, int version)
+    {
+        const QString key = name + QLatin1Char('-') + QString::number(version);
+        if (!m_packages.contains(key)) {
+            const QString file = m_dir.filePath(QStringLiteral("pkgs/") + key + QStringLiteral(".qpkg"));
+            writeFile(file, packageContent(name, version).build());
+            m_packages.insert(key, file);
+        }
+        return m_packages.value(key);
+    }
+    QByteArray packageBytes(const QString& name, int version)
+    {
+        QFile f(package(name, version));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    Tree installed(const QString& name, int version)
+    {
+        return installedTree(name, packageBytes(name, version), version);
+    }
+
+    Run runPacker(const QStringList& arguments, const QString& stopAt = QString(), bool exchange = true,
+        std::function<void()> childSetup = {})
+    {
+        QProcess packer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("TMPDIR"), m_temp);
+        // The window's packer tests check the packer for leaks; here the check would double the
+        // cost of each of the many runs.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+            (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
+        env.remove(QStringLiteral("PACK_IM_EX_STOP_AT"));
+        env.remove(QStringLiteral("PACK_IM_EX_NO_EXCHANGE"));
+        if (!stopAt.isEmpty())
+            env.insert(QStringLiteral("PACK_IM_EX_STOP_AT"), stopAt);
+        if (!exchange)
+            env.insert(QStringLiteral("PACK_IM_EX_NO_EXCHANGE"), QStringLiteral("1"));
+        packer.setProcessEnvironment(env);
+        packer.setProcessChannelMode(QProcess::MergedChannels);
+        if (childSetup)
+            packer.setChildProcessModifier(childSetup);
+        packer.start(m_packer, arguments);
+        Run run;
+        if (!packer.waitForFinished(60000))
+            return run;
+        run.killed = packer.exitStatus() == QProcess::CrashExit;
+        run.exitCode = packer.exitCode();
+        run.output = QString::fromUtf8(packer.readAll());
+        return run;
+    }
+
+    bool install(const QString& name, int version) { return installFile(package(name, version)); }
+    bool installFile(const QString& file)
+    {
+        const Run run = runPacker({ QStringLiteral("-ISP"), file, QStringLiteral("-COMP"), kArm });
+        if (run.killed || run.exitCode != 0)
+            qWarning("%s", qPrintable(run.output));
+        return !run.killed && run.exitCode == 0;
+    }
+
+    World world() const
+    {
+        World world;
+        for (const QString& name : InstalledPackageList::read(InstalledPackageList::fileName(m_install)))
+            world.insert(name, treeOf(packagesFolder() + QLatin1Char('/') + name));
+        return world;
+    }
+
+    QStringList leftovers() const
+    {
+        QStringList left;
+        const QStringList expected = QStringList(world().keys()) << QStringLiteral("packages.ini");
+        for (const QString& entry :
+            QDir(packagesFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            if (!expected.contains(entry))
+                left.append(QStringLiteral("Packages/") + entry);
+        }
+        for (const QString& entry :
+            QDir(m_temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            left.append(QStringLiteral("TMPDIR/") + entry);
+        return left;
+    }
+
+    void resetInstall()
+    {
+        QDir(packagesFolder()).removeRecursively();
+        QDir(m_temp).removeRecursively();
+        QDir().mkpath(m_temp);
+    }
+
+    // The scenario's installation before its command, made by the packer and copied for each
+    // case; the command and the worlds before, half-way (a restore of two) and after it.
+    struct Scenario
+    {
+        QStringList command;
+        World before;
+        World halfway;
+        World after;
+    };
+    Scenario scenario(const QString& name)
+    {
+        Scenario s;
+        const Tree other = installed(QStringLiteral("Other"), 1);
+        s.before.insert(QStringLiteral("Other"), other);
+        s.after.insert(QStringLiteral("Other"), other);
+        QList<QPair<QString, int>> setup { { QStringLiteral("Other"), 1 } };
+        if (name == QLatin1String("reinstall")) {
+            setup.append({ QStringLiteral("Blinky"), 1 });
+            s.command = QStringList { QStringLiteral("-ISP"), package(QStringLiteral("Blinky"), 2) };
+            s.before.insert(QStringLiteral("Blinky"), installed(QStringLiteral("Blinky"), 1));
+            s.after.insert(QStringLiteral("Blinky"), installed(QStringLiteral("Blinky"), 2));
+        } else if (name == QLatin1String("renamed")) {
+            setup.append({ QStringLiteral("blinky"), 1 });
+            s.command = QStringList { QStringLiteral("-ISP"), package(QStringLiteral("BLINKY"), 2) };
+            s.before.insert(QStringLiteral("blinky"), installed(QStringLiteral("blinky"), 1));
+            s.after.insert(QStringLiteral("BLINKY"), installed(QStringLiteral("BLINKY"), 2));
+        } else if (name == QLatin1String("first")) {
+            s.command = QStringList { QStringLiteral("-ISP"), package(QStringLiteral("Blinky"), 2) };
+            s.after.insert(QStringLiteral("Blinky"), installed(QStringLiteral("Blinky"), 2));
+        } else if (name == QLatin1String("uninstall")) {
+            setup.append({ QStringLiteral("Blinky"), 1 });
+            s.command = QStringList { QStringLiteral("-USP"), QStringLiteral("blinky") };
+            s.before.insert(QStringLiteral("Blinky"), installed(QStringLiteral("Blinky"), 1));
+        } else if (name == QLatin1String("restore")) {
+            setup.append({ QStringLiteral("Blinky"), 1 });
+            const QString backup = m_dir.filePath(QStringLiteral("two.pckgb"));
+            QFile out(backup);
+            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                PackageBackupWriter writer(out);
+                writer.writeHeader(kArm, 2);
+                writer.writePackage(QStringLiteral("Blinky"), package(QStringLiteral("Blinky"), 2));
+                writer.writePackage(QStringLiteral("Second"), package(QStringLiteral("Second"), 1));
+            }
+            s.command = QStringList { QStringLiteral("-IM"), backup };
+            s.before.insert(QStringLiteral("Blinky"), installed(QStringLiteral("Blinky"), 1));
+            s.halfway = s.after;
+            s.halfway.insert(QStringLiteral("Blinky"), installed(QStringLiteral("Blinky"), 2));
+            s.after = s.halfway;
+            s.after.insert(QStringLiteral("Second"), installed(QStringLiteral("Second"), 1));
+        }
+        if (s.command.first() != QLatin1String("-IM"))
+            s.command << QStringLiteral("-COMP") << kArm;
+
+        // Each installation on the way is kept, so scenarios that begin alike install it once.
+        resetInstall();
+        QString steps;
+        for (const auto& [package, version] : setup) {
+            steps += QStringLiteral("%1-%2;").arg(package).arg(version);
+            if (m_templates.contains(steps)) {
+                copyTree(m_templates.value(steps), packagesFolder());
+                continue;
+            }
+            if (!install(package, version))
+                return {};
+            const QString copy = m_dir.filePath(QStringLiteral("templates/%1").arg(m_templates.size()));
+            copyTree(packagesFolder(), copy);
+            m_templates.insert(steps, copy);
+        }
+        return s;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_packer = QCoreApplication::applicationDirPath() + QStringLiteral("/pack_im_ex");
+        QVERIFY2(QFileInfo(m_packer).isExecutable(), "the stand-in packer is built beside the tests");
+        m_temp = m_dir.filePath(QStringLiteral("tmp"));
+        FakeCompilerInstallation installation(m_dir.filePath(QStringLiteral("install/arm")));
+        m_install = installation.installFolder();
+        FakeCompilerInstallation::writeRegistryFile(m_dir.filePath(QStringLiteral("config/Tessmark/registry.ini")),
+            { { FakeCompilerInstallation::registryKey(kArm), m_install } });
+    }
+
+    void cleanupTestCase() { qInfo("%d packer runs were killed.", m_killedRuns); }
+
+    void killedRunsKeepEveryPackageWhole_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<bool>("exchange");
+        QTest::addColumn<QString>("stopAt");
+        // "before", "halfway" or "after": the world a kill leaves; "gap" where no world holds.
+        QTest::addColumn<QString>("killed");
+        QTest::addColumn<QString>("recovered");
+        // What the next run says about the change it found.
+        QTest::addColumn<QString>("note");
+
+        const QString finished = QStringLiteral("was finished");
+        auto row = [](const char* name, const char* scenario, bool exchange, const char* stopAt, const char* killed,
+                       const char* recovered, const QString& note) {
+            QTest::newRow(name) << QString::fromLatin1(scenario) << exchange << QString::fromLatin1(stopAt)
+                                << QString::fromLatin1(killed) << QString::fromLatin1(recovered) << note;
+        };
+        row("reinstall, staged", "reinstall", true, "staged", "before", "before", QString());
+        row("reinstall, journal written", "reinstall", true, "journal-written", "before", "after", finished);
+        row("reinstall, swapped", "reinstall", true, "new-in-place", "after", "after", finished);
+        // Where folders cannot be swapped in one rename, the old one is out of place for a moment.
+        row("two renames, old moved away", "reinstall", false, "old-parked", "gap", "after", finished);
+        row("other case, new in place", "renamed", true, "new-in-place", "before", "after", finished);
+        row("other case, listed", "renamed", true, "list-written", "after", "after", finished);
+        row("first install, in place", "first", true, "new-in-place", "before", "after", finished);
+        row("uninstall, journal written", "uninstall", true, "journal-written", "before", "after", finished);
+        row("uninstall, unlisted", "uninstall", true, "list-written", "after", "after", finished);
+        row("restore, second in place", "restore", true, "new-in-place#2", "halfway", "after", finished);
+    }
+    void killedRunsKeepEveryPackageWhole()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(bool, exchange);
+        QFETCH(QString, stopAt);
+        QFETCH(QString, killed);
+        QFETCH(QString, recovered);
+        QFETCH(QString, note);
+        const Scenario s = this->scenario(scenario);
+        QVERIFY(!s.command.isEmpty());
+        const QMap<QString, World> worlds { { QStringLiteral("before"), s.before },
+            { QStringLiteral("halfway"), s.halfway }, { QStringLiteral("after"), s.after } };
+        QCOMPARE(world(), s.before);
+
+        const Run run = runPacker(s.command, stopAt, exchange);
+        QVERIFY2(run.killed, qPrintable(run.output));
+        ++m_killedRuns;
+        if (killed != QLatin1String("gap"))
+            QCOMPARE(world(), worlds.value(killed));
+        // An install stages nothing in the temporary folder.
+        QVERIFY(QDir(m_temp).isEmpty());
+
+        // Any later run that changes or reads the installation first finishes or undoes the change.
+        const Run check = runPacker(
+            { QStringLiteral("-EX"), m_dir.filePath(QStringLiteral("check.pckgb")), QStringLiteral("-COMP"), kArm });
+        QVERIFY2(!check.killed && check.exitCode == 0, qPrintable(check.output));
+        if (note.isEmpty())
+            QVERIFY2(!check.output.contains(QStringLiteral("interrupted")), qPrintable(check.output));
+        else
+            QVERIFY2(check.output.contains(note), qPrintable(check.output));
+        QCOMPARE(world(), worlds.value(recovered));
+        QCOMPARE(leftovers(), QStringList());
+
+        // An undone change can be made again.
+        if (recovered == QLatin1String("before")) {
+            const Run again = runPacker(s.command);
+            QVERIFY2(!again.killed && again.exitCode == 0, qPrintable(again.output));
+            QCOMPARE(world(), s.after);
+            QCOMPARE(leftovers(), QStringList());
+        }
+    }
+
+    // What lies in the staging area is the packer's own, but a damaged journal or one whose staged
+    // copy is gone changes nothing installed.
+    void aJournalThatCannotBeFinishedIsDropped_data()
+    {
+        QTest::addColumn<QByteArray>("journal");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("not a journal") << QByteArray("garbage\n") << "unreadable journal";
+        QTest::newRow("staged copy gone")
+            << QByteArray("install\nBlinky\nBlinky\n1\n1\n") << "The interrupted install of 'Blinky' was undone.";
+    }
+    void aJournalThatCannotBeFinishedIsDropped()
+    {
+        QFETCH(QByteArray, journal);
+        QFETCH(QString, note);
+        const Scenario s = scenario(QStringLiteral("reinstall"));
+        QVERIFY(!s.command.isEmpty());
+        writeFile(packagesFolder() + QStringLiteral("/.pack_im_ex/journal"), journal);
+        const Run check = runPacker(
+            { QStringLiteral("-EX"), m_dir.filePath(QStringLiteral("check.pckgb")), QStringLiteral("-COMP"), kArm });
+        QVERIFY2(!check.killed && check.exitCode == 0 && check.output.contains(note), qPrintable(check.output));
+        QCOMPARE(world(), s.before);
+        QCOMPARE(leftovers(), QStringList());
+    }
+
+    // Files of the packer may grow no larger than 64 KiB: each write beyond fails with EFBIG as
+    // writes on a full disk fail with ENOSPC, and the message names that cause.
+    void aFullDiskNamesTheCause_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("install") << "-ISP"
+                                 << "Cannot copy ";
+        QTest::newRow("backup") << "-EX"
+                                << "The backup file cannot be written: ";
+        QTest::newRow("extract") << "-E"
+                                 << "Cannot write ";
+    }
+    void aFullDiskNamesTheCause()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, message);
+        resetInstall();
+        const QString big = m_dir.filePath(QStringLiteral("pkgs/Big.qpkg"));
+        const QString installedBig = m_dir.filePath(QStringLiteral("templates/big"));
+        if (QFileInfo::exists(installedBig)) {
+            copyTree(installedBig, packagesFolder());
+        } else {
+            writeFile(big, packageContent(QStringLiteral("Big"), 2, 256 * 1024).build());
+            QVERIFY(installFile(big));
+            copyTree(packagesFolder(), installedBig);
+        }
+        const World before = world();
+        QStringList arguments { operation, big, QStringLiteral("-COMP"), kArm };
+        if (operation == QLatin1String("-EX"))
+            arguments[1] = m_dir.filePath(QStringLiteral("big.pckgb"));
+        else if (operation == QLatin1String("-E"))
+            arguments = QStringList { operation, big, m_dir.filePath(QStringLiteral("big")) };
+
+        const Run run = runPacker(arguments, QString(), true, [] {
+            rlimit limit;
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 64 * 1024;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_IGN);
+        });
+        QVERIFY2(!run.killed && run.exitCode == 1, qPrintable(run.output));
+        const QString cause = QString::fromLocal8Bit(std::strerror(EFBIG));
+        QVERIFY2(QRegularExpression(
+                     QRegularExpression::escape(message) + QStringLiteral(".*") + QRegularExpression::escape(cause))
+                     .match(run.output)
+                     .hasMatch(),
+            qPrintable(run.output));
+        QVERIFY2(!run.output.contains(QStringLiteral("Unknown error")), qPrintable(run.output));
+        QCOMPARE(world(), before);
+        QCOMPARE(leftovers(), QStringList());
+    }
+
+    // A killed extract leaves its unpacked files in the temporary folder; the next run deletes
+    // them, but never the folder of a run that is still alive, nor anything reached through a link.
+    void leftoversOfDeadRunsAreSwept()
+    {
+        resetInstall();
+        const QString target = m_dir.filePath(QStringLiteral("extracted"));
+        const QStringList extract { QStringLiteral("-E"), package(QStringLiteral("Blinky"), 2), target };
+        const Run killed = runPacker(extract, QStringLiteral("copying#2"));
+        QVERIFY2(killed.killed, qPrintable(killed.output));
+        ++m_killedRuns;
+        const QStringList left = QDir(m_temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(left.size(), 1);
+        QVERIFY(left.first().startsWith(QStringLiteral("pack_im_ex-")));
+
+        const QString live = m_temp + QStringLiteral("/pack_im_ex-alive0");
+        writeFile(live + QStringLiteral("/kept"), "kept");
+        ProcessLock alive(live + QStringLiteral("/.lock"));
+        QVERIFY(alive.tryLock());
+        const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
+        writeFile(elsewhere + QStringLiteral("/kept"), "kept");
+        QVERIFY(QFile::link(elsewhere, m_temp + QStringLiteral("/pack_im_ex-link00")));
+
+        const Run again = runPacker(extract);
+        QVERIFY2(!again.killed && again.exitCode == 0, qPrintable(again.output));
+        QCOMPARE(QDir(m_temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            (QStringList { QStringLiteral("pack_im_ex-alive0"), QStringLiteral("pack_im_ex-link00") }));
+        QVERIFY(QFileInfo::exists(live + QStringLiteral("/kept")));
+        QVERIFY(QFileInfo::exists(elsewhere + QStringLiteral("/kept")));
+        Tree extracted = installed(QStringLiteral("Blinky"), 2);
+        extracted.remove(QStringLiteral("Blinky.qpkg"));
+        QCOMPARE(treeOf(target), extracted);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPackerRecovery)
+#include "tst_packerrecovery.moc"
