@@ -25,7 +25,8 @@ int RunProgram(QApplication& app, const InstanceStartTimeouts& timeouts)
         MessageBox::error(QStringLiteral("The running Package Manager did not take the files."));
         return 1;
     case SingleInstance::Outcome::ChannelFailed:
-        MessageBox::error(QStringLiteral("Package Manager cannot take files from later starts.\r\n") + instance.problem());
+        MessageBox::error(
+            QStringLiteral("Package Manager cannot take files from later starts.\r\n") + instance.problem());
         break;
     case SingleInstance::Outcome::Program:
     case SingleInstance::Outcome::NoSafeFolder:

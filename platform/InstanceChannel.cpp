@@ -542,8 +542,7 @@ HandOverResult HandOverToInstance(
     HandOverResult result;
     Descriptor socket;
     // Parameters go only to an instance of this user.
-    if (connectTo(socketPath, timeouts.connectMs, socket) != ConnectStatus::Connected
-        || !peerIsThisUser(socket.get()))
+    if (connectTo(socketPath, timeouts.connectMs, socket) != ConnectStatus::Connected || !peerIsThisUser(socket.get()))
         return result;
     result.instanceFound = true;
 

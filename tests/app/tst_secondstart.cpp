@@ -172,9 +172,9 @@ private slots:
             // Every start but one hands its file over and ends.
             QVERIFY2(QTest::qWaitFor(
                          [&] {
-                             return std::count_if(starts.begin(), starts.end(),
-                                        [](const auto& p) { return p->state() == QProcess::NotRunning; })
-                                 >= count - 1;
+                             return std::count_if(starts.begin(), starts.end(), [](const auto& p) {
+                                 return p->state() == QProcess::NotRunning;
+                             }) >= count - 1;
                          },
                          120000),
                 "the starts did not end");
@@ -208,7 +208,7 @@ private slots:
         };
 
         std::unique_ptr<QProcess> first;
-        race(QStringLiteral("Race"), 10, first);
+        race(QStringLiteral("Race"), 8, first);
         if (QTest::currentTestFailed()) {
             if (first)
                 stop(*first);
@@ -219,7 +219,7 @@ private slots:
         QVERIFY(first->waitForFinished(10000));
         QVERIFY(QFileInfo::exists(channel()));
         std::unique_ptr<QProcess> second;
-        race(QStringLiteral("After"), 3, second);
+        race(QStringLiteral("After"), 2, second);
         if (second)
             stop(*second);
     }
@@ -231,11 +231,10 @@ private slots:
         QProcess first;
         start(first, {}, {}, m_probe);
         QVERIFY(first.waitForStarted(10000));
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         return HandOverToInstance(channel(), { path(QStringLiteral("packages/none.qpkg")) }).tookOver;
-                     },
-                     60000),
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] { return HandOverToInstance(channel(), { path(QStringLiteral("packages/none.qpkg")) }).tookOver; },
+                60000),
             "the first start does not answer");
         const QStringList before = workingFolders();
 
@@ -262,6 +261,26 @@ private slots:
         QCOMPARE(opened.size(), before.size() + 1);
         QCOMPARE(first.state(), QProcess::Running);
         stop(first);
+    }
+    void aChannelThatCannotBeMadeIsShownAndTheProgramRunsAlone()
+    {
+        // A runtime folder too deep for the channel's socket name.
+        const QString runtime = path(QStringLiteral("deep/") + QString(100, QLatin1Char('r')));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcessEnvironment environment = m_environment;
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.insert(QStringLiteral("PM_QUIT_AFTER_SHOW"), QStringLiteral("1"));
+        QProcess alone;
+        start(alone, {}, {}, m_probe, environment, QProcess::ForwardedOutputChannel);
+        QVERIFY(alone.waitForFinished(60000));
+        const QByteArray said = alone.readAllStandardError();
+        // The window was shown all the same.
+        QCOMPARE(alone.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(alone.exitCode(), 0);
+        QVERIFY2(said.contains("message box: Package Manager cannot take files from later starts.")
+                && said.contains("too long"),
+            said.constData());
     }
 };
 

@@ -109,8 +109,20 @@ QByteArray readFile(const QString& path)
 }
 
 // The objects a channel folder or one of the names in it can meet.
-enum class Planted { Nothing, PrivateFolder, LinkToPrivateFolder, LinkToNowhere, File, Fifo, FolderOpenToGroup,
-    FolderOpenToAll, ForeignFolder, DeadSocket, LinkToOutsideFile, FolderWithAFile };
+enum class Planted {
+    Nothing,
+    PrivateFolder,
+    LinkToPrivateFolder,
+    LinkToNowhere,
+    File,
+    Fifo,
+    FolderOpenToGroup,
+    FolderOpenToAll,
+    ForeignFolder,
+    DeadSocket,
+    LinkToOutsideFile,
+    FolderWithAFile
+};
 
 // Puts the object at path; outside is a private folder of this user that links may point into.
 bool plant(Planted kind, const QString& path, const QString& outside)
@@ -559,13 +571,17 @@ private slots:
         QVERIFY(base.isValid() && outside.isValid());
         const QString path = base.filePath(QStringLiteral("Ovrin.Package.Manager"));
         QVERIFY(plant(planted, path, outside.path()));
-        struct stat before {};
+        struct stat before
+        {
+        };
         ::lstat(QFile::encodeName(path).constData(), &before);
 
         const ChannelFolder folder = MakePrivateFolder(path);
         SingleInstance instance;
         const SingleInstance::Outcome outcome = instance.start(folder, { "/a.qpkg" }, shortTimeouts());
-        struct stat after {};
+        struct stat after
+        {
+        };
         QCOMPARE(::lstat(QFile::encodeName(path).constData(), &after), 0);
         if (problem.isEmpty()) {
             QCOMPARE(folder.path, path);
@@ -730,11 +746,29 @@ private slots:
         QVERIFY(!second.server().isListening());
         QVERIFY(holder.isLocked());
 
+        if (!listening)
+            return;
         // The holder resumes: what the second start sent reaches it, once.
-        QTest::qWait(100);
-        QCOMPARE(parameters.count(), listening ? 1 : 0);
-        if (listening)
-            QCOMPARE(parameters.first().first().toStringList(), QStringList { "/a.qpkg" });
+        QTRY_COMPARE(parameters.count(), 1);
+        QCOMPARE(parameters.first().first().toStringList(), QStringList { "/a.qpkg" });
+        QTest::qWait(50);
+        QCOMPARE(parameters.count(), 1);
+    }
+
+    void aChannelThatCannotBeMadeIsAFailureAndLeavesTheGuardFree()
+    {
+        QTemporaryDir base;
+        // Too deep for a local socket's name.
+        const ChannelFolder folder = MakePrivateFolder(base.filePath(QString(100, QLatin1Char('f'))));
+        QVERIFY2(!folder.path.isEmpty(), qPrintable(folder.problem));
+        SingleInstance instance;
+        QCOMPARE(instance.start(folder, { "/a.qpkg" }, shortTimeouts()), SingleInstance::Outcome::ChannelFailed);
+        QVERIFY2(instance.problem().contains(QLatin1String("too long")), qPrintable(instance.problem()));
+        QVERIFY(!instance.server().isListening());
+        // Later starts go on as instances of their own rather than wait for this one.
+        QVERIFY(!ProcessLock::isHeld(StartGuardPath(folder.path)));
+        SingleInstance later;
+        QCOMPARE(later.start(folder, {}, shortTimeouts()), SingleInstance::Outcome::ChannelFailed);
     }
 
     void stalledSendersAreDroppedSoOthersGetThrough()
