@@ -34,11 +34,12 @@ int RunProgram(QApplication& app, const InstanceStartTimeouts& timeouts)
     }
 
     MainWindow window;
-    if (outcome == SingleInstance::Outcome::NoSafeFolder)
-        window.AddLogLine(instance.problem(), 0);
     if (instance.server().isListening())
         window.AttachInstanceServer(&instance.server());
     window.show();
+    // After the package of the command line, whose opening may have begun the log anew.
+    if (outcome == SingleInstance::Outcome::NoSafeFolder)
+        window.AddLogLine(instance.problem(), 0);
     // For the start-up benchmark (bench/bench_startup.cpp): end once the window has been shown and
     // painted, without closing it, so no settings are written and no shutdown is timed.
     if (qEnvironmentVariableIsSet("PM_QUIT_AFTER_SHOW")) {

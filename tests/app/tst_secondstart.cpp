@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -157,71 +158,62 @@ private slots:
         QProcessEnvironment environment = m_environment;
         environment.insert(QStringLiteral("PM_PROBE_COME_UP_MS"), QStringLiteral("60000"));
         environment.insert(QStringLiteral("PM_PROBE_ANSWER_MS"), QStringLiteral("60000"));
-        const auto race = [&](const QString& round, int count, std::unique_ptr<QProcess>& winner) {
-            QStringList names;
-            std::vector<std::unique_ptr<QProcess>> starts;
-            for (int i = 0; i < count; ++i) {
-                names.append(round + QString::number(i));
-                const QString file = writePackage(names.last());
-                QVERIFY(!file.isEmpty());
-                starts.push_back(std::make_unique<QProcess>());
-            }
-            for (int i = 0; i < count; ++i)
-                start(*starts[size_t(i)], { path(QStringLiteral("packages/%1.qpkg").arg(names[i])) }, {}, m_probe,
-                    environment);
-            // Every start but one hands its file over and ends.
-            QVERIFY2(QTest::qWaitFor(
-                         [&] {
-                             return std::count_if(starts.begin(), starts.end(), [](const auto& p) {
-                                 return p->state() == QProcess::NotRunning;
-                             }) >= count - 1;
-                         },
-                         120000),
-                "the starts did not end");
-            for (auto& process : starts) {
-                if (process->state() != QProcess::NotRunning) {
-                    QVERIFY2(!winner, "two starts went on as the program");
-                    winner = std::move(process);
-                    continue;
-                }
-                QCOMPARE(process->exitStatus(), QProcess::NormalExit);
-                QCOMPARE(process->exitCode(), 0);
-            }
-            QVERIFY(winner);
-            // The one window opens every file, each once.
-            const auto opened = [&] {
-                QStringList found;
-                for (const QString& folder : workingFolders()) {
-                    for (const QString& name : std::as_const(names)) {
-                        if (folder.startsWith(name))
-                            found.append(name);
-                    }
-                }
-                found.sort();
-                return found;
-            };
-            QStringList expected = names;
-            expected.sort();
-            QVERIFY2(QTest::qWaitFor([&] { return opened().size() >= count; }, 60000), qPrintable(opened().join(' ')));
-            QCOMPARE(opened(), expected);
-            QCOMPARE(winner->state(), QProcess::Running);
-        };
-
-        std::unique_ptr<QProcess> first;
-        race(QStringLiteral("Race"), 8, first);
-        if (QTest::currentTestFailed()) {
-            if (first)
-                stop(*first);
-            return;
+        // Few: the channel's test starts many more of the decision alone.
+        const int count = 4;
+        QStringList names;
+        std::vector<std::unique_ptr<QProcess>> starts;
+        for (int i = 0; i < count; ++i) {
+            names.append(QStringLiteral("Race%1").arg(i));
+            const QString file = writePackage(names.last());
+            QVERIFY(!file.isEmpty());
+            starts.push_back(std::make_unique<QProcess>());
         }
-        // A killed program leaves its socket behind; the next starts take over from it.
-        first->kill();
-        QVERIFY(first->waitForFinished(10000));
-        QVERIFY(QFileInfo::exists(channel()));
-        std::unique_ptr<QProcess> second;
-        race(QStringLiteral("After"), 2, second);
-        if (second)
-            stop(*second);
+        for (int i = 0; i < count; ++i)
+            start(*starts[size_t(i)], { path(QStringLiteral("packages/%1.qpkg").arg(names[i])) }, {}, m_probe,
+                environment);
+        // Every start but one hands its file over and ends.
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return std::count_if(starts.begin(), starts.end(), [](const auto& p) {
+                             return p->state() == QProcess::NotRunning;
+                         }) >= count - 1;
+                     },
+                     120000),
+            "the starts did not end");
+        std::unique_ptr<QProcess> program;
+        const auto stopProgram = qScopeGuard([&] {
+            for (auto& process : starts) {
+                if (process)
+                    stop(*process);
+            }
+            if (program)
+                stop(*program);
+        });
+        for (auto& process : starts) {
+            if (process->state() != QProcess::NotRunning) {
+                QVERIFY2(!program, "two starts went on as the program");
+                program = std::move(process);
+                continue;
+            }
+            QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process->exitCode(), 0);
+        }
+        QVERIFY(program);
+        // The one window opens every file, each once.
+        const auto opened = [&] {
+            QStringList found;
+            for (const QString& folder : workingFolders()) {
+                for (const QString& name : std::as_const(names)) {
+                    if (folder.startsWith(name))
+                        found.append(name);
+                }
+            }
+            found.sort();
+            return found;
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return opened().size() >= count; }, 60000), qPrintable(opened().join(' ')));
+        QCOMPARE(opened(), names);
+        QCOMPARE(program->state(), QProcess::Running);
     }
 
     void aStalledProgramGetsNoSecondWindowAndItsFileOnceItResumes()

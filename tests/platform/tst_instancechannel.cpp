@@ -3,6 +3,7 @@
 #include "platform/ProcessLock.h"
 
 #include <QLocalSocket>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -11,11 +12,13 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace InstanceMessage;
 
@@ -796,6 +799,79 @@ private slots:
             QVERIFY(closed);
             QVERIFY(received.isEmpty());
         }
+    }
+    void startsAtTheSameMomentMakeOneProgramWithEveryFile()
+    {
+        const QString starter = QCoreApplication::applicationDirPath() + QStringLiteral("/instance_starter");
+        QVERIFY2(QFileInfo(starter).isExecutable(), qPrintable(starter));
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        QVERIFY(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString trace = runtime.filePath(QStringLiteral("trace"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        environment.insert(QStringLiteral("PM_STARTER_TRACE"), trace);
+
+        // Each round's starts are started together; every one but the program hands its file over and ends.
+        const auto race = [&](const QString& round, int count, std::unique_ptr<QProcess>& program) {
+            QFile::remove(trace);
+            std::vector<std::unique_ptr<QProcess>> starts;
+            QStringList expected { QStringLiteral("program") };
+            for (int i = 0; i < count; ++i) {
+                expected.append(QStringLiteral("/%1/file-%2.qpkg").arg(round).arg(i));
+                starts.push_back(std::make_unique<QProcess>());
+                starts.back()->setProcessEnvironment(environment);
+                starts.back()->setProcessChannelMode(QProcess::ForwardedChannels);
+            }
+            for (int i = 0; i < count; ++i)
+                starts[size_t(i)]->start(starter, { expected[i + 1] });
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             return std::count_if(starts.begin(), starts.end(), [](const auto& p) {
+                                 return p->state() == QProcess::NotRunning;
+                             }) >= count - 1;
+                         },
+                         60000),
+                "the starts did not end");
+            for (auto& process : starts) {
+                if (process->state() != QProcess::NotRunning) {
+                    QVERIFY2(!program, "two starts went on as the program");
+                    program = std::move(process);
+                    continue;
+                }
+                QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+                QCOMPARE(process->exitCode(), 0);
+            }
+            QVERIFY(program);
+            const auto traced = [&] {
+                QStringList lines = QString::fromUtf8(readFile(trace)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                lines.sort();
+                return lines;
+            };
+            expected.sort();
+            QVERIFY(QTest::qWaitFor([&] { return traced().size() >= expected.size(); }, 30000));
+            QTest::qWait(50);
+            QCOMPARE(traced(), expected);
+            QCOMPARE(program->state(), QProcess::Running);
+        };
+        const auto end = [](std::unique_ptr<QProcess>& process) {
+            if (process) {
+                process->kill();
+                process->waitForFinished(10000);
+            }
+        };
+
+        std::unique_ptr<QProcess> first;
+        race(QStringLiteral("together"), 10, first);
+        const QString socket = ChannelSocketPath(runtime.filePath(QStringLiteral("Ovrin.Package.Manager")));
+        end(first);
+        if (QTest::currentTestFailed())
+            return;
+        // The killed program left its socket behind; the next starts take over from it.
+        QVERIFY(QFileInfo(socket).exists());
+        std::unique_ptr<QProcess> second;
+        race(QStringLiteral("after a kill"), 3, second);
+        end(second);
     }
 };
 
