@@ -1,4 +1,5 @@
 #include "fixtures/FakeCompilerInstallation.h"
+#include "fixtures/ProgramStarts.h"
 #include "fixtures/QpkgBuilder.h"
 #include "platform/InstanceChannel.h"
 
@@ -172,16 +173,8 @@ private slots:
             start(*starts[size_t(i)], { path(QStringLiteral("packages/%1.qpkg").arg(names[i])) }, {}, m_probe,
                 environment);
         // Every start but one hands its file over and ends.
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         return std::count_if(starts.begin(), starts.end(), [](const auto& p) {
-                             return p->state() == QProcess::NotRunning;
-                         }) >= count - 1;
-                     },
-                     120000),
-            "the starts did not end");
-        std::unique_ptr<QProcess> program;
-        const auto stopProgram = qScopeGuard([&] {
+        std::unique_ptr<QProcess> program = fixtures::remainingProgram(starts);
+        const auto stopAll = qScopeGuard([&] {
             for (auto& process : starts) {
                 if (process)
                     stop(*process);
@@ -189,15 +182,6 @@ private slots:
             if (program)
                 stop(*program);
         });
-        for (auto& process : starts) {
-            if (process->state() != QProcess::NotRunning) {
-                QVERIFY2(!program, "two starts went on as the program");
-                program = std::move(process);
-                continue;
-            }
-            QCOMPARE(process->exitStatus(), QProcess::NormalExit);
-            QCOMPARE(process->exitCode(), 0);
-        }
         QVERIFY(program);
         // The one window opens every file, each once.
         const auto opened = [&] {

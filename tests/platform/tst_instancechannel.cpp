@@ -1,3 +1,4 @@
+#include "fixtures/ProgramStarts.h"
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceMessage.h"
 #include "platform/ProcessLock.h"
@@ -825,23 +826,7 @@ private slots:
             }
             for (int i = 0; i < count; ++i)
                 starts[size_t(i)]->start(starter, { expected[i + 1] });
-            QVERIFY2(QTest::qWaitFor(
-                         [&] {
-                             return std::count_if(starts.begin(), starts.end(), [](const auto& p) {
-                                 return p->state() == QProcess::NotRunning;
-                             }) >= count - 1;
-                         },
-                         60000),
-                "the starts did not end");
-            for (auto& process : starts) {
-                if (process->state() != QProcess::NotRunning) {
-                    QVERIFY2(!program, "two starts went on as the program");
-                    program = std::move(process);
-                    continue;
-                }
-                QCOMPARE(process->exitStatus(), QProcess::NormalExit);
-                QCOMPARE(process->exitCode(), 0);
-            }
+            program = fixtures::remainingProgram(starts);
             QVERIFY(program);
             const auto traced = [&] {
                 QStringList lines = QString::fromUtf8(readFile(trace)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
