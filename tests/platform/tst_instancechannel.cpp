@@ -34,20 +34,25 @@ QByteArray header(quint32 kind, quint32 tag, quint32 length)
     return bytes;
 }
 
-// Runs the blocking second-start side on its own thread while this thread serves the events.
-HandOverResult handOverFromThread(const QString& name, const QStringList& parameters)
+// Runs a blocking call on its own thread while this thread serves the events.
+template <typename Call> auto onOwnThread(Call call) -> decltype(call())
 {
-    HandOverResult result;
+    decltype(call()) result {};
     std::atomic<bool> done = false;
-    std::thread client([&] {
-        result = HandOverToInstance(name, parameters, { 1000, 3000 });
+    std::thread worker([&] {
+        result = call();
         done = true;
     });
-    const bool finished = QTest::qWaitFor([&] { return done.load(); }, 10000);
-    client.join();
+    const bool finished = QTest::qWaitFor([&] { return done.load(); }, 20000);
+    worker.join();
     if (!finished)
-        qWarning("the hand-over did not finish");
+        qWarning("the call on its own thread did not finish");
     return result;
+}
+
+HandOverResult handOverFromThread(const QString& name, const QStringList& parameters)
+{
+    return onOwnThread([&] { return HandOverToInstance(name, parameters, { 1000, 3000 }); });
 }
 
 // A sender speaking the wire format directly, non-blocking so this thread can serve the server meanwhile.
@@ -165,21 +170,10 @@ bool plant(Planted kind, const QString& path, const QString& outside)
     return false;
 }
 
-// Runs a blocking start on its own thread while this thread serves the events.
 SingleInstance::Outcome startFromThread(SingleInstance& instance, const ChannelFolder& folder,
     const QStringList& parameters, const InstanceStartTimeouts& timeouts)
 {
-    SingleInstance::Outcome outcome = SingleInstance::Outcome::NoAnswer;
-    std::atomic<bool> done = false;
-    std::thread starter([&] {
-        outcome = instance.start(folder, parameters, timeouts);
-        done = true;
-    });
-    const bool finished = QTest::qWaitFor([&] { return done.load(); }, 20000);
-    starter.join();
-    if (!finished)
-        qWarning("the start did not finish");
-    return outcome;
+    return onOwnThread([&] { return instance.start(folder, parameters, timeouts); });
 }
 
 InstanceStartTimeouts shortTimeouts()
