@@ -8,12 +8,12 @@
 #include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -29,38 +29,44 @@ namespace {
 const char ChannelBaseName[] = "Ovrin.Package.Manager";
 // A second start finishes its exchange in milliseconds; a connection still open after this is dropped.
 constexpr int ConnectionLifetimeMs = 10000;
-constexpr int ProbeTimeoutMs = 500;
-constexpr int ListenLockTimeoutMs = 2000;
 constexpr int ListenBacklog = 50;
-// Senders beyond this many at once are turned away, so a crowd of stalled ones cannot pile up buffers.
+// Senders beyond this many at once wait in the backlog, so a crowd of stalled ones cannot pile up buffers.
 constexpr int MaxConnections = 16;
+// Between two tries of a start that waits for the guard's holder to come up.
+constexpr int RetryPauseMs = 20;
 // Bytes taken from one sender before the event loop gets its turn again.
 constexpr qsizetype ReadBudget = 64 * 1024;
 constexpr int AcceptRetryMs = 100;
 
-// True when path is a real folder (not a link) of this user that nobody else can enter.
-bool isPrivateFolder(const QString& path)
+// Empty when path is a real folder (not a link) of this user that nobody else can enter, else what it is.
+QString folderProblem(const QString& path)
 {
     struct stat info;
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+        return QObject::tr("cannot be examined: %1").arg(qt_error_string(errno));
+    if (S_ISLNK(info.st_mode))
+        return QObject::tr("is a symbolic link");
+    if (!S_ISDIR(info.st_mode))
+        return QObject::tr("is not a folder");
+    if (info.st_uid != ::geteuid())
+        return QObject::tr("belongs to another user");
+    if ((info.st_mode & 077) != 0)
+        return QObject::tr("is open to other users");
+    return {};
 }
 
-QString privateTempFolder()
+// Only this user's own instances can put something into the channel's folder: whatever sits at one of
+// its names is a leftover of theirs.
+void removeLeftover(const QString& path)
 {
-    const QString folder = QDir::tempPath() + QLatin1Char('/') + QLatin1String(ChannelBaseName) + QLatin1Char('-')
-        + QString::number(::geteuid());
-    ::mkdir(QFile::encodeName(folder).constData(), 0700);
-    return isPrivateFolder(folder) ? folder : QString();
-}
-
-// A plain name is a socket in the temporary folder.
-QString socketPath(const QString& name)
-{
-    if (name.isEmpty() || QDir::isAbsolutePath(name))
-        return name;
-    return QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + name;
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat info;
+    if (::lstat(encoded.constData(), &info) != 0)
+        return;
+    if (S_ISDIR(info.st_mode))
+        QDir(path).removeRecursively();
+    else
+        ::unlink(encoded.constData());
 }
 
 // False when the path does not fit: a shortened path would name some other socket.
@@ -227,6 +233,15 @@ public:
         ++m_server->m_connections;
         QObject::connect(&m_notifier, &QSocketNotifier::activated, this, [this] { m_server->serve(this); });
         QTimer::singleShot(ConnectionLifetimeMs, this, [this] { drop(); });
+        m_idle.setSingleShot(true);
+        // What came in just before the timer ran out is still read: a stopped instance that resumes
+        // finds both its timers due and its senders' frames waiting.
+        QObject::connect(&m_idle, &QTimer::timeout, this, [this] {
+            QPointer<Connection> self(this);
+            if (!m_server->serve(this) && self)
+                drop();
+        });
+        m_idle.start(m_server->m_idleTimeoutMs);
     }
     ~Connection() override
     {
@@ -234,16 +249,19 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
         --m_server->m_connections;
+        m_server->connectionEnded();
     }
 
     int fd() const { return m_fd; }
     QByteArray& buffer() { return m_buffer; }
+    void heardFrom() { m_idle.start(m_server->m_idleTimeoutMs); }
 
     void drop()
     {
         if (m_fd < 0)
             return;
         m_notifier.setEnabled(false);
+        m_idle.stop();
         ::close(m_fd);
         m_fd = -1;
         m_buffer = QByteArray();
@@ -254,19 +272,43 @@ private:
     InstanceServer* m_server;
     int m_fd;
     QSocketNotifier m_notifier;
+    QTimer m_idle;
     QByteArray m_buffer;
 };
 
-QString InstanceServerName()
+ChannelFolder MakePrivateFolder(const QString& path)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return { {}, QObject::tr("Single instance is off: the folder for its channel has no absolute path.") };
+    // Made with its mode from the start, so it is never open to others; one already there is only examined.
+    const QString problem = ::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST
+        ? QObject::tr("cannot be made: %1").arg(qt_error_string(errno))
+        : folderProblem(path);
+    if (problem.isEmpty())
+        return { path, {} };
+    return { {},
+        QObject::tr("Single instance is off: the folder for its channel, %1, %2.")
+            .arg(QDir::toNativeSeparators(path), problem) };
+}
+
+ChannelFolder ChannelFolderForUser()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime))
-        return runtime + QLatin1Char('/') + QLatin1String(ChannelBaseName);
-    const QString folder = privateTempFolder();
-    if (!folder.isEmpty())
-        return folder + QLatin1String("/instance");
-    // Last resort: a plain name in the temporary folder, still restricted to this user by the socket's mode.
-    return QLatin1String(ChannelBaseName) + QLatin1Char('-') + QString::number(::geteuid());
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && folderProblem(runtime).isEmpty())
+        return MakePrivateFolder(QDir::cleanPath(runtime) + QLatin1Char('/') + QLatin1String(ChannelBaseName));
+    // The temporary folder is shared: the name is fixed, so who made what is there decides whether it is used.
+    return MakePrivateFolder(QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + QLatin1String(ChannelBaseName)
+        + QLatin1Char('-') + QString::number(::geteuid()));
+}
+
+QString ChannelSocketPath(const QString& folder)
+{
+    return folder + QLatin1String("/channel");
+}
+
+QString StartGuardPath(const QString& folder)
+{
+    return folder + QLatin1String("/start.lock");
 }
 
 InstanceServer::InstanceServer(QObject* parent)
@@ -286,54 +328,44 @@ void InstanceServer::setAcceptFunction(AcceptFunction accept)
     m_accept = std::move(accept);
 }
 
-bool InstanceServer::listen(const QString& name)
+void InstanceServer::setIdleTimeout(int milliseconds)
+{
+    m_idleTimeoutMs = qMax(1, milliseconds);
+}
+
+bool InstanceServer::listen(const QString& path)
 {
     m_error.clear();
     if (isListening()) {
         m_error = tr("The channel is already open.");
         return false;
     }
-    const QString path = socketPath(name);
     sockaddr_un address;
-    if (path.isEmpty()) {
-        m_error = tr("The channel has no name.");
+    if (path.isEmpty() || !QDir::isAbsolutePath(path)) {
+        m_error = tr("The channel has no absolute path.");
         return false;
     }
     if (!makeAddress(path, address)) {
         m_error = tr("The channel's name %1 is too long for a local socket.").arg(QDir::toNativeSeparators(path));
         return false;
     }
-    // Two starts at the same moment must not both decide the name is free.
-    std::optional<ProcessLock> guard;
-    if (QDir::isAbsolutePath(name)) {
-        guard.emplace(name + QLatin1String(".lock"));
-        guard->tryLock(ListenLockTimeoutMs);
-    }
-    // Binding needs the name free, so a live instance is looked for first.
-    Descriptor probe;
-    if (connectTo(path, ProbeTimeoutMs, probe) != ConnectStatus::Absent) {
-        m_error = tr("Another instance is running.");
-        return false;
-    }
-    // Nobody answers: a socket there is what a crashed instance left behind. Anything else is not ours to remove.
-    const QByteArray encoded = QFile::encodeName(path);
-    struct stat info;
-    if (::lstat(encoded.constData(), &info) == 0 && S_ISSOCK(info.st_mode))
-        ::unlink(encoded.constData());
+    removeLeftover(path);
 
+    const QByteArray encoded = QFile::encodeName(path);
+    const auto failed = [&] {
+        m_error = tr("Cannot make the channel %1: %2").arg(QDir::toNativeSeparators(path), qt_error_string(errno));
+        return false;
+    };
     Descriptor server(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (server.get() < 0) {
-        m_error = tr("Cannot make the channel %1: %2").arg(QDir::toNativeSeparators(path), qt_error_string(errno));
-        return false;
-    }
-    if (::bind(server.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        m_error = tr("Cannot make the channel %1: %2").arg(QDir::toNativeSeparators(path), qt_error_string(errno));
-        return false;
-    }
+    if (server.get() < 0)
+        return failed();
+    if (::bind(server.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+        return failed();
     // Nobody can connect before listen(), so narrowing the mode here leaves no moment open to others.
+    struct stat info;
     if (::chmod(encoded.constData(), 0600) != 0 || ::lstat(encoded.constData(), &info) != 0
         || ::listen(server.get(), ListenBacklog) != 0) {
-        m_error = tr("Cannot make the channel %1: %2").arg(QDir::toNativeSeparators(path), qt_error_string(errno));
+        failed();
         ::unlink(encoded.constData());
         return false;
     }
@@ -378,6 +410,12 @@ QString InstanceServer::errorString() const
 void InstanceServer::acceptConnections()
 {
     while (m_fd >= 0) {
+        // Beyond the limit senders wait in the backlog until a place is free.
+        if (m_connections >= MaxConnections) {
+            m_notifier->setEnabled(false);
+            m_acceptPaused = true;
+            return;
+        }
         const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
@@ -393,7 +431,7 @@ void InstanceServer::acceptConnections()
             }
             return;
         }
-        if (m_connections >= MaxConnections || !peerIsThisUser(fd)) {
+        if (!peerIsThisUser(fd)) {
             ::close(fd);
             continue;
         }
@@ -401,7 +439,15 @@ void InstanceServer::acceptConnections()
     }
 }
 
-void InstanceServer::serve(Connection* connection)
+void InstanceServer::connectionEnded()
+{
+    if (m_acceptPaused && m_notifier && m_connections < MaxConnections) {
+        m_acceptPaused = false;
+        m_notifier->setEnabled(true);
+    }
+}
+
+bool InstanceServer::serve(Connection* connection)
 {
     using namespace InstanceMessage;
     // The frames are read and split before any of them is answered: the accept function is not ours,
@@ -411,6 +457,7 @@ void InstanceServer::serve(Connection* connection)
     bool invalid = false;
     QByteArray& buffer = connection->buffer();
     qsizetype budget = ReadBudget;
+    bool heard = false;
     char chunk[16 * 1024];
     while (!ended && !invalid && budget > 0) {
         // A full buffer always holds a whole frame, which is taken out below, so there is always room.
@@ -427,6 +474,7 @@ void InstanceServer::serve(Connection* connection)
         } else {
             buffer.append(chunk, got);
             budget -= got;
+            heard = true;
         }
         qsizetype offset = 0;
         for (;;) {
@@ -464,6 +512,8 @@ void InstanceServer::serve(Connection* connection)
     // A sender gone mid-frame leaves its part of a frame unread.
     if (alive && (ended || invalid))
         alive->drop();
+    else if (alive && heard)
+        alive->heardFrom();
     // Emitted last: a receiver may run an event loop, and the connection must not be touched after that.
     for (const ChannelEvent& event : std::as_const(events)) {
         if (event.comeToFront)
@@ -471,6 +521,7 @@ void InstanceServer::serve(Connection* connection)
         else
             emit parametersReceived(event.parameters);
     }
+    return heard;
 }
 
 QStringList MakeParametersAbsolute(const QStringList& parameters, const QString& baseFolder)
@@ -485,32 +536,97 @@ QStringList MakeParametersAbsolute(const QStringList& parameters, const QString&
 }
 
 HandOverResult HandOverToInstance(
-    const QString& serverName, const QStringList& parameters, const HandOverTimeouts& timeouts)
+    const QString& socketPath, const QStringList& parameters, const HandOverTimeouts& timeouts)
 {
     using namespace InstanceMessage;
     HandOverResult result;
     Descriptor socket;
     // Parameters go only to an instance of this user.
-    if (connectTo(socketPath(serverName), timeouts.connectMs, socket) != ConnectStatus::Connected
-        || !peerIsThisUser(socket.get()))
+    if (connectTo(socketPath, timeouts.connectMs, socket) != ConnectStatus::Connected || !peerIsThisUser(socket.get()))
         return result;
     result.instanceFound = true;
 
     if (!parameters.isEmpty()) {
         const QByteArray frame = encodeHandOver(MakeParametersAbsolute(parameters, QDir::currentPath()));
+        if (frame.isEmpty()) {
+            // No instance could take parameters beyond the frame's limit: as good as refused.
+            result.answered = true;
+            result.answer = AnswerRefused;
+            return result;
+        }
         const QDeadlineTimer deadline(timeouts.answerMs);
         char answer[AnswerSize];
-        if (frame.isEmpty() || !writeAll(socket.get(), frame, deadline)
-            || !readExactly(socket.get(), answer, AnswerSize, deadline))
+        if (!writeAll(socket.get(), frame, deadline) || !readExactly(socket.get(), answer, AnswerSize, deadline)) {
+            // Otherwise the connection ended: the instance is going away.
+            result.silent = deadline.hasExpired();
             return result;
+        }
         result.answered = true;
         result.answer = decodeAnswer(QByteArrayView(answer, AnswerSize));
         if (result.answer != AnswerAccepted)
             return result;
     }
 
-    // Closing right after is fine: the running instance still reads what was sent before.
-    writeAll(socket.get(), encodeComeToFront(), QDeadlineTimer(timeouts.connectMs));
-    result.tookOver = true;
+    // Closing right after is fine: the running instance still reads what was sent before. A front
+    // request alone that cannot be sent met an instance on its way out.
+    const bool asked = writeAll(socket.get(), encodeComeToFront(), QDeadlineTimer(timeouts.connectMs));
+    result.tookOver = asked || result.answered;
     return result;
+}
+
+SingleInstance::SingleInstance()
+    : m_server(std::make_unique<InstanceServer>())
+{ }
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::takeGuard(const QString& path)
+{
+    if (m_guard->tryLock(0))
+        return true;
+    if (m_guard->error() == EWOULDBLOCK)
+        return false;
+    // Something that cannot be a lock file sits at the guard's name: a leftover like any other there.
+    removeLeftover(path);
+    return m_guard->tryLock(0);
+}
+
+SingleInstance::Outcome SingleInstance::start(
+    const ChannelFolder& folder, const QStringList& parameters, const InstanceStartTimeouts& timeouts)
+{
+    m_problem.clear();
+    if (folder.path.isEmpty()) {
+        m_problem = folder.problem;
+        return Outcome::NoSafeFolder;
+    }
+    const QString guardPath = StartGuardPath(folder.path);
+    const QString socketPath = ChannelSocketPath(folder.path);
+    m_guard = std::make_unique<ProcessLock>(guardPath);
+    const QDeadlineTimer comeUp(qMax(0, timeouts.comeUpMs));
+    for (;;) {
+        if (takeGuard(guardPath)) {
+            if (m_server->listen(socketPath))
+                return Outcome::Program;
+            m_problem = m_server->errorString();
+            // Later starts then go on as instances of their own instead of waiting for this one.
+            m_guard->unlock();
+            return Outcome::ChannelFailed;
+        }
+        if (m_guard->error() != EWOULDBLOCK) {
+            m_problem = QObject::tr("Cannot take the start guard %1: %2")
+                            .arg(QDir::toNativeSeparators(guardPath), qt_error_string(m_guard->error()));
+            return Outcome::ChannelFailed;
+        }
+        // The holder may not listen yet: its channel is tried until it has had time to come up.
+        HandOverTimeouts handOver = timeouts.handOver;
+        handOver.connectMs = int(qBound(qint64(1), comeUp.remainingTime(), qint64(qMax(1, handOver.connectMs))));
+        const HandOverResult result = HandOverToInstance(socketPath, parameters, handOver);
+        if (result.tookOver)
+            return Outcome::HandedOver;
+        if (result.answered)
+            return Outcome::Refused;
+        if (result.silent || comeUp.hasExpired())
+            return Outcome::NoAnswer;
+        QThread::msleep(RetryPauseMs);
+    }
 }

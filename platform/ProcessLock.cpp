@@ -42,11 +42,14 @@ bool ProcessLock::tryLock(int TimeoutMs)
     const QDeadlineTimer deadline(qMax(0, TimeoutMs));
     for (;;) {
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0)
+        if (fd < 0) {
+            m_error = errno;
             return false;
+        }
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             if (pathNamesDescriptor(path, fd)) {
                 m_fd = fd;
+                m_error = 0;
                 const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n'
                     + QCoreApplication::applicationName().toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
                 if (::ftruncate(fd, 0) == 0 && ::write(fd, holder.constData(), size_t(holder.size())) < 0) {
@@ -57,9 +60,9 @@ bool ProcessLock::tryLock(int TimeoutMs)
             ::close(fd);
             continue;
         }
-        const int error = errno;
+        m_error = errno;
         ::close(fd);
-        if (error != EWOULDBLOCK || deadline.hasExpired())
+        if (m_error != EWOULDBLOCK || deadline.hasExpired())
             return false;
         QThread::msleep(5);
     }

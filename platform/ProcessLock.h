@@ -20,6 +20,9 @@ public:
     // give it up. A symbolic link at the path is never followed.
     bool tryLock(int TimeoutMs = 0);
     bool isLocked() const { return m_fd >= 0; }
+    // Why the last tryLock failed, as an errno value: EWOULDBLOCK when another holder has the lock,
+    // else the file could not be opened.
+    int error() const { return m_error; }
     // Removes the file and gives the lock up.
     void unlock();
 
@@ -30,4 +33,5 @@ public:
 private:
     QString m_path;
     int m_fd = -1;
+    int m_error = 0;
 };

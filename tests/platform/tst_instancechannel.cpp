@@ -1,7 +1,11 @@
+#include "fixtures/ProgramStarts.h"
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceMessage.h"
+#include "platform/ProcessLock.h"
 
 #include <QLocalSocket>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -9,11 +13,13 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace InstanceMessage;
 
@@ -28,20 +34,25 @@ QByteArray header(quint32 kind, quint32 tag, quint32 length)
     return bytes;
 }
 
-// Runs the blocking second-start side on its own thread while this thread serves the events.
-HandOverResult handOverFromThread(const QString& name, const QStringList& parameters)
+// Runs a blocking call on its own thread while this thread serves the events.
+template <typename Call> auto onOwnThread(Call call) -> decltype(call())
 {
-    HandOverResult result;
+    decltype(call()) result {};
     std::atomic<bool> done = false;
-    std::thread client([&] {
-        result = HandOverToInstance(name, parameters, { 1000, 3000 });
+    std::thread worker([&] {
+        result = call();
         done = true;
     });
-    const bool finished = QTest::qWaitFor([&] { return done.load(); }, 10000);
-    client.join();
+    const bool finished = QTest::qWaitFor([&] { return done.load(); }, 20000);
+    worker.join();
     if (!finished)
-        qWarning("the hand-over did not finish");
+        qWarning("the call on its own thread did not finish");
     return result;
+}
+
+HandOverResult handOverFromThread(const QString& name, const QStringList& parameters)
+{
+    return onOwnThread([&] { return HandOverToInstance(name, parameters, { 1000, 3000 }); });
 }
 
 // A sender speaking the wire format directly, non-blocking so this thread can serve the server meanwhile.
@@ -77,6 +88,100 @@ bool readUntilClosed(int fd, QByteArray& received)
             }
         },
         5000);
+}
+
+// Leaves a bound socket whose owner is gone at path, as a crash leaves it.
+bool leaveDeadSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    if (fd < 0 || size_t(bytes.size()) >= sizeof(address.sun_path))
+        return false;
+    memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return bound;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The objects a channel folder or one of the names in it can meet.
+enum class Planted {
+    Nothing,
+    PrivateFolder,
+    LinkToPrivateFolder,
+    LinkToNowhere,
+    File,
+    Fifo,
+    FolderOpenToGroup,
+    FolderOpenToAll,
+    ForeignFolder,
+    DeadSocket,
+    LinkToOutsideFile,
+    FolderWithAFile
+};
+
+// Puts the object at path; outside is a private folder of this user that links may point into.
+bool plant(Planted kind, const QString& path, const QString& outside)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    const auto folder = [&](mode_t mode) {
+        return ::mkdir(encoded.constData(), 0700) == 0 && ::chmod(encoded.constData(), mode) == 0;
+    };
+    switch (kind) {
+    case Planted::Nothing:
+        return true;
+    case Planted::PrivateFolder:
+        return folder(0700);
+    case Planted::LinkToPrivateFolder:
+        return QFile::link(outside, path);
+    case Planted::LinkToNowhere:
+        return QFile::link(outside + QStringLiteral("/none"), path);
+    case Planted::File:
+        return writeFile(path, "left");
+    case Planted::Fifo:
+        return ::mkfifo(encoded.constData(), 0600) == 0;
+    case Planted::FolderOpenToGroup:
+        return folder(0770);
+    case Planted::FolderOpenToAll:
+        return folder(0777);
+    case Planted::ForeignFolder:
+        return folder(0700) && ::chown(encoded.constData(), 65534, 65534) == 0;
+    case Planted::DeadSocket:
+        return leaveDeadSocket(path);
+    case Planted::LinkToOutsideFile:
+        return writeFile(outside + QStringLiteral("/secret"), "keep me")
+            && QFile::link(outside + QStringLiteral("/secret"), path);
+    case Planted::FolderWithAFile:
+        return folder(0700) && writeFile(path + QStringLiteral("/inside"), "left");
+    }
+    return false;
+}
+
+SingleInstance::Outcome startFromThread(SingleInstance& instance, const ChannelFolder& folder,
+    const QStringList& parameters, const InstanceStartTimeouts& timeouts)
+{
+    return onOwnThread([&] { return instance.start(folder, parameters, timeouts); });
+}
+
+InstanceStartTimeouts shortTimeouts()
+{
+    InstanceStartTimeouts timeouts;
+    timeouts.comeUpMs = 300;
+    timeouts.handOver = { 300, 300 };
+    return timeouts;
 }
 
 } // namespace
@@ -289,32 +394,11 @@ private slots:
     void socketLeftByACrashedInstanceIsTakenOver()
     {
         const QString name = uniqueName();
-        // A bound socket whose owner is gone, as a crash leaves it.
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        QVERIFY(fd >= 0);
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(name);
-        QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
-        memcpy(address.sun_path, path.constData(), size_t(path.size()));
-        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-        ::close(fd);
+        QVERIFY(leaveDeadSocket(name));
         QVERIFY(QFileInfo::exists(name));
 
         InstanceServer server;
         QVERIFY2(server.listen(name), qPrintable(server.errorString()));
-        QVERIFY(handOverFromThread(name, { "/a.qpkg" }).tookOver);
-    }
-
-    void aLiveInstanceKeepsItsName()
-    {
-        const QString name = uniqueName();
-        InstanceServer first;
-        QVERIFY(first.listen(name));
-        InstanceServer second;
-        QVERIFY(!second.listen(name));
-        QVERIFY(!second.errorString().isEmpty());
-        QVERIFY(first.isListening());
         QVERIFY(handOverFromThread(name, { "/a.qpkg" }).tookOver);
     }
 
@@ -427,22 +511,6 @@ private slots:
         QCOMPARE(parameters.last().first().toStringList(), QStringList { "/b.qpkg" });
     }
 
-    void aFileThatIsNotASocketIsLeftAlone()
-    {
-        const QString name = uniqueName();
-        QFile file(name);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("keep me");
-        file.close();
-
-        InstanceServer server;
-        QVERIFY(!server.listen(name));
-        QVERIFY(!server.errorString().isEmpty());
-        QVERIFY(!server.isListening());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("keep me"));
-    }
-
     void nameTooLongForASocketIsAClearError()
     {
         QTemporaryDir dir;
@@ -476,35 +544,313 @@ private slots:
         QVERIFY(handOverFromThread(name, { "/a.qpkg" }).tookOver);
     }
 
-    void serverNameIsInAPrivateFolderOfTheUser()
+    void channelFolderIsUsedOnlyWhenPrivateAndOurs_data()
     {
-        QTemporaryDir runtime;
-        QVERIFY(runtime.isValid());
+        QTest::addColumn<Planted>("planted");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("missing: made") << Planted::Nothing << QString();
+        QTest::newRow("our private folder") << Planted::PrivateFolder << QString();
+        QTest::newRow("link to a private folder") << Planted::LinkToPrivateFolder << "is a symbolic link";
+        QTest::newRow("link to nowhere") << Planted::LinkToNowhere << "is a symbolic link";
+        QTest::newRow("regular file") << Planted::File << "is not a folder";
+        QTest::newRow("FIFO") << Planted::Fifo << "is not a folder";
+        QTest::newRow("folder open to the group") << Planted::FolderOpenToGroup << "is open to other users";
+        QTest::newRow("folder open to all") << Planted::FolderOpenToAll << "is open to other users";
+        QTest::newRow("folder of another user") << Planted::ForeignFolder << "belongs to another user";
+    }
+    void channelFolderIsUsedOnlyWhenPrivateAndOurs()
+    {
+        QFETCH(Planted, planted);
+        QFETCH(QString, problem);
+        if (planted == Planted::ForeignFolder && ::geteuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        QTemporaryDir base;
+        QTemporaryDir outside;
+        QVERIFY(base.isValid() && outside.isValid());
+        const QString path = base.filePath(QStringLiteral("Ovrin.Package.Manager"));
+        QVERIFY(plant(planted, path, outside.path()));
+        struct stat before
+        {
+        };
+        ::lstat(QFile::encodeName(path).constData(), &before);
+
+        const ChannelFolder folder = MakePrivateFolder(path);
+        SingleInstance instance;
+        const SingleInstance::Outcome outcome = instance.start(folder, { "/a.qpkg" }, shortTimeouts());
+        struct stat after
+        {
+        };
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &after), 0);
+        if (problem.isEmpty()) {
+            QCOMPARE(folder.path, path);
+            QVERIFY(S_ISDIR(after.st_mode));
+            QCOMPARE(after.st_mode & 0777, 0700u);
+            QCOMPARE(outcome, SingleInstance::Outcome::Program);
+            QVERIFY(instance.server().isListening());
+            return;
+        }
+        QVERIFY(folder.path.isEmpty());
+        QVERIFY2(folder.problem.contains(problem) && folder.problem.contains(path), qPrintable(folder.problem));
+        QCOMPARE(outcome, SingleInstance::Outcome::NoSafeFolder);
+        QCOMPARE(instance.problem(), folder.problem);
+        QVERIFY(!instance.server().isListening());
+        // Nothing was changed there, nothing made through it.
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QVERIFY(QDir(outside.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+        if (S_ISDIR(after.st_mode))
+            QVERIFY(QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    }
+
+    void leftoversInTheChannelFolderAreReplaced_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Planted>("planted");
+        const QString channel = QStringLiteral("channel");
+        const QString guard = QStringLiteral("start.lock");
+        QTest::newRow("channel: socket of a crashed instance") << channel << Planted::DeadSocket;
+        QTest::newRow("channel: regular file") << channel << Planted::File;
+        QTest::newRow("channel: link to a file elsewhere") << channel << Planted::LinkToOutsideFile;
+        QTest::newRow("channel: FIFO") << channel << Planted::Fifo;
+        QTest::newRow("channel: folder with a file") << channel << Planted::FolderWithAFile;
+        QTest::newRow("guard: link to a file elsewhere") << guard << Planted::LinkToOutsideFile;
+        QTest::newRow("guard: link to nowhere") << guard << Planted::LinkToNowhere;
+        QTest::newRow("guard: folder with a file") << guard << Planted::FolderWithAFile;
+    }
+    void leftoversInTheChannelFolderAreReplaced()
+    {
+        QFETCH(QString, name);
+        QFETCH(Planted, planted);
+        QTemporaryDir base;
+        QTemporaryDir outside;
+        const ChannelFolder folder = MakePrivateFolder(base.filePath(QStringLiteral("channels")));
+        QVERIFY2(!folder.path.isEmpty(), qPrintable(folder.problem));
+        QVERIFY(plant(planted, folder.path + QLatin1Char('/') + name, outside.path()));
+
+        SingleInstance instance;
+        QCOMPARE(instance.start(folder, {}, shortTimeouts()), SingleInstance::Outcome::Program);
+        QVERIFY(instance.server().isListening());
+        QSignalSpy parameters(&instance.server(), &InstanceServer::parametersReceived);
+        QVERIFY(handOverFromThread(ChannelSocketPath(folder.path), { "/a.qpkg" }).tookOver);
+        QCOMPARE(parameters.count(), 1);
+        // A link was replaced, not followed.
+        if (planted == Planted::LinkToOutsideFile)
+            QCOMPARE(readFile(outside.filePath(QStringLiteral("secret"))), QByteArray("keep me"));
+    }
+
+    void channelFolderIsPrivateToTheUser()
+    {
         const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
         const QByteArray savedTemp = qgetenv("TMPDIR");
+        const auto restore = qScopeGuard([&] {
+            const auto put = [](const char* variable, const QByteArray& value) {
+                if (value.isNull())
+                    qunsetenv(variable);
+                else
+                    qputenv(variable, value);
+            };
+            put("XDG_RUNTIME_DIR", savedRuntime);
+            put("TMPDIR", savedTemp);
+        });
+        QTemporaryDir runtime;
+        QTemporaryDir temp;
+        QVERIFY(runtime.isValid() && temp.isValid());
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const QString fallback = temp.filePath(QStringLiteral("Ovrin.Package.Manager-%1").arg(::geteuid()));
 
         QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        QCOMPARE(InstanceServerName(), runtime.filePath(QStringLiteral("Ovrin.Package.Manager")));
+        QCOMPARE(ChannelFolderForUser().path, runtime.filePath(QStringLiteral("Ovrin.Package.Manager")));
 
-        // A runtime folder others can enter is not used; the fallback folder is made private.
+        // A runtime folder others can enter is not used, nor is a missing one: the temporary folder
+        // gets one of its own.
         QFile::setPermissions(runtime.path(), QFile::permissions(runtime.path()) | QFile::ReadOther | QFile::ExeOther);
-        QTemporaryDir temp;
-        qputenv("TMPDIR", QFile::encodeName(temp.path()));
-        const QString name = InstanceServerName();
-        QVERIFY2(name.startsWith(temp.path() + "/Ovrin.Package.Manager-"), qPrintable(name));
+        QCOMPARE(ChannelFolderForUser().path, fallback);
+        qunsetenv("XDG_RUNTIME_DIR");
+        QCOMPARE(ChannelFolderForUser().path, fallback);
         struct stat info;
-        QCOMPARE(::lstat(QFile::encodeName(QFileInfo(name).path()).constData(), &info), 0);
+        QCOMPARE(::lstat(QFile::encodeName(fallback).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, 0700u);
 
-        const auto restore = [](const char* variable, const QByteArray& value) {
-            if (value.isNull())
-                qunsetenv(variable);
-            else
-                qputenv(variable, value);
+        // Its name is known to everyone: one planted there before is refused.
+        QVERIFY(QDir(fallback).removeRecursively());
+        QVERIFY(QFile::link(runtime.path(), fallback));
+        const ChannelFolder planted = ChannelFolderForUser();
+        QVERIFY(planted.path.isEmpty());
+        QVERIFY2(planted.problem.contains(QLatin1String("symbolic link")), qPrintable(planted.problem));
+    }
+
+    void aLiveInstanceKeepsTheChannel()
+    {
+        QTemporaryDir base;
+        const ChannelFolder folder = MakePrivateFolder(base.filePath(QStringLiteral("channels")));
+        auto first = std::make_unique<SingleInstance>();
+        QCOMPARE(first->start(folder, {}, shortTimeouts()), SingleInstance::Outcome::Program);
+        QSignalSpy parameters(&first->server(), &InstanceServer::parametersReceived);
+
+        SingleInstance second;
+        QCOMPARE(startFromThread(second, folder, { "/a.qpkg" }, shortTimeouts()), SingleInstance::Outcome::HandedOver);
+        QVERIFY(!second.server().isListening());
+        QCOMPARE(parameters.count(), 1);
+        QCOMPARE(parameters.first().first().toStringList(), QStringList { "/a.qpkg" });
+        QVERIFY(first->server().isListening());
+
+        // Once the first has ended, the next start is the program.
+        first.reset();
+        SingleInstance third;
+        QCOMPARE(third.start(folder, { "/b.qpkg" }, shortTimeouts()), SingleInstance::Outcome::Program);
+    }
+
+    void aStartWaitsForTheGuardHolderToComeUp()
+    {
+        QTemporaryDir base;
+        const ChannelFolder folder = MakePrivateFolder(base.filePath(QStringLiteral("channels")));
+        // Another start has taken the guard and does not listen yet.
+        ProcessLock holder(StartGuardPath(folder.path));
+        QVERIFY(holder.tryLock());
+        InstanceServer server;
+        QSignalSpy parameters(&server, &InstanceServer::parametersReceived);
+        QTimer::singleShot(200, &server, [&] { QVERIFY(server.listen(ChannelSocketPath(folder.path))); });
+
+        SingleInstance second;
+        InstanceStartTimeouts timeouts;
+        timeouts.comeUpMs = 10000;
+        QCOMPARE(startFromThread(second, folder, { "/a.qpkg" }, timeouts), SingleInstance::Outcome::HandedOver);
+        QCOMPARE(parameters.count(), 1);
+    }
+
+    void aGuardHolderThatDoesNotAnswerGetsNoRivalAndItsFileOnceItResumes_data()
+    {
+        QTest::addColumn<bool>("listening");
+        QTest::newRow("stopped before it listens") << false;
+        QTest::newRow("stopped while it listens") << true;
+    }
+    void aGuardHolderThatDoesNotAnswerGetsNoRivalAndItsFileOnceItResumes()
+    {
+        QFETCH(bool, listening);
+        QTemporaryDir base;
+        const ChannelFolder folder = MakePrivateFolder(base.filePath(QStringLiteral("channels")));
+        ProcessLock holder(StartGuardPath(folder.path));
+        InstanceServer server;
+        QSignalSpy parameters(&server, &InstanceServer::parametersReceived);
+        QVERIFY(holder.tryLock());
+        if (listening)
+            QVERIFY(server.listen(ChannelSocketPath(folder.path)));
+
+        // Started on this thread, which serves nothing meanwhile: the holder is stalled.
+        SingleInstance second;
+        QCOMPARE(second.start(folder, { "/a.qpkg" }, shortTimeouts()), SingleInstance::Outcome::NoAnswer);
+        QVERIFY(!second.server().isListening());
+        QVERIFY(holder.isLocked());
+
+        if (!listening)
+            return;
+        // The holder resumes: what the second start sent reaches it, once.
+        QTRY_COMPARE(parameters.count(), 1);
+        QCOMPARE(parameters.first().first().toStringList(), QStringList { "/a.qpkg" });
+        QTest::qWait(50);
+        QCOMPARE(parameters.count(), 1);
+    }
+
+    void aChannelThatCannotBeMadeIsAFailureAndLeavesTheGuardFree()
+    {
+        QTemporaryDir base;
+        // Too deep for a local socket's name.
+        const ChannelFolder folder = MakePrivateFolder(base.filePath(QString(100, QLatin1Char('f'))));
+        QVERIFY2(!folder.path.isEmpty(), qPrintable(folder.problem));
+        SingleInstance instance;
+        QCOMPARE(instance.start(folder, { "/a.qpkg" }, shortTimeouts()), SingleInstance::Outcome::ChannelFailed);
+        QVERIFY2(instance.problem().contains(QLatin1String("too long")), qPrintable(instance.problem()));
+        QVERIFY(!instance.server().isListening());
+        // Later starts go on as instances of their own rather than wait for this one.
+        QVERIFY(!ProcessLock::isHeld(StartGuardPath(folder.path)));
+        SingleInstance later;
+        QCOMPARE(later.start(folder, {}, shortTimeouts()), SingleInstance::Outcome::ChannelFailed);
+    }
+
+    void stalledSendersAreDroppedSoOthersGetThrough()
+    {
+        InstanceServer server;
+        server.setIdleTimeout(200);
+        QVERIFY(server.listen(uniqueName()));
+        QSignalSpy parameters(&server, &InstanceServer::parametersReceived);
+        // More than the server takes at once; half of them stop in the middle of a header.
+        const QByteArray start = encodeHandOver({ "/stalled.qpkg" }).left(5);
+        std::vector<int> stalled;
+        for (int i = 0; i < 20; ++i) {
+            const int fd = connectRaw(server.fullServerName());
+            QVERIFY(fd >= 0);
+            stalled.push_back(fd);
+            if (i % 2 == 1)
+                QCOMPARE(::send(fd, start.constData(), size_t(start.size()), MSG_NOSIGNAL), ssize_t(start.size()));
+        }
+        QVERIFY(handOverFromThread(server.fullServerName(), { "/a.qpkg" }).tookOver);
+        QCOMPARE(parameters.count(), 1);
+        for (const int fd : stalled) {
+            QByteArray received;
+            const bool closed = readUntilClosed(fd, received);
+            ::close(fd);
+            QVERIFY(closed);
+            QVERIFY(received.isEmpty());
+        }
+    }
+    void startsAtTheSameMomentMakeOneProgramWithEveryFile()
+    {
+        const QString starter = QCoreApplication::applicationDirPath() + QStringLiteral("/instance_starter");
+        QVERIFY2(QFileInfo(starter).isExecutable(), qPrintable(starter));
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        QVERIFY(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString trace = runtime.filePath(QStringLiteral("trace"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        environment.insert(QStringLiteral("PM_STARTER_TRACE"), trace);
+
+        // Each round's starts are started together; every one but the program hands its file over and ends.
+        const auto race = [&](const QString& round, int count, std::unique_ptr<QProcess>& program) {
+            QFile::remove(trace);
+            std::vector<std::unique_ptr<QProcess>> starts;
+            QStringList expected { QStringLiteral("program") };
+            for (int i = 0; i < count; ++i) {
+                expected.append(QStringLiteral("/%1/file-%2.qpkg").arg(round).arg(i));
+                starts.push_back(std::make_unique<QProcess>());
+                starts.back()->setProcessEnvironment(environment);
+                starts.back()->setProcessChannelMode(QProcess::ForwardedChannels);
+            }
+            for (int i = 0; i < count; ++i)
+                starts[size_t(i)]->start(starter, { expected[i + 1] });
+            program = fixtures::remainingProgram(starts);
+            QVERIFY(program);
+            const auto traced = [&] {
+                QStringList lines = QString::fromUtf8(readFile(trace)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                lines.sort();
+                return lines;
+            };
+            expected.sort();
+            QVERIFY(QTest::qWaitFor([&] { return traced().size() >= expected.size(); }, 30000));
+            QTest::qWait(50);
+            QCOMPARE(traced(), expected);
+            QCOMPARE(program->state(), QProcess::Running);
         };
-        restore("XDG_RUNTIME_DIR", savedRuntime);
-        restore("TMPDIR", savedTemp);
+        const auto end = [](std::unique_ptr<QProcess>& process) {
+            if (process) {
+                process->kill();
+                process->waitForFinished(10000);
+            }
+        };
+
+        std::unique_ptr<QProcess> first;
+        race(QStringLiteral("together"), 10, first);
+        const QString socket = ChannelSocketPath(runtime.filePath(QStringLiteral("Ovrin.Package.Manager")));
+        end(first);
+        if (QTest::currentTestFailed())
+            return;
+        // The killed program left its socket behind; the next starts take over from it.
+        QVERIFY(QFileInfo(socket).exists());
+        std::unique_ptr<QProcess> second;
+        race(QStringLiteral("after a kill"), 3, second);
+        end(second);
     }
 };
 
