@@ -1,5 +1,6 @@
 #include "NameScanCheck.h"
 #include "fixtures/EqclWriter.h"
+#include "fixtures/IrregularDefinition.h"
 #include "fixtures/QclWriter.h"
 #include "readers/libraries/CorruptLibraryError.h"
 
@@ -185,11 +186,26 @@ private slots:
             << changingLengths<QclWriter, QclWriter::Symbol>() << Format::Classic;
         QTest::newRow(".eqcl, record lengths that change")
             << changingLengths<fixtures::enhanced::EqclWriter, fixtures::enhanced::Symbol>() << Format::Enhanced;
+        for (const bool aggregate : { false, true }) {
+            const char* with = aggregate ? ", a constant array" : "";
+            for (uint32_t seed : { 1u, 2u }) {
+                QTest::addRow(".qcl, irregular %u%s", seed, with)
+                    << fixtures::irregularQclDefinition(60, seed, aggregate) << Format::Classic;
+                QTest::addRow(".eqcl, irregular %u%s", seed, with)
+                    << fixtures::irregularEqclDefinition(60, seed, aggregate) << Format::Enhanced;
+            }
+        }
     }
     void generatedDeviceDefinitions()
     {
         QFETCH(QByteArray, file);
         QFETCH(Format, format);
+        // The files are sound: the reader reads them without a fault, and builds the constant arrays' values.
+        FullReading full(format);
+        QCOMPARE(full.reader->LoadFromData(file, false), 0);
+        QCOMPARE(full.reader->ErrorCount, 0);
+        for (const auto& entry : full.reader->AggregateConstants.entries())
+            QVERIFY(entry.object->InitValues && !entry.object->InitValues->empty());
         if (!scanAgrees(file, format))
             return;
         for (const QByteArray& copy : damagedCopies(file, 7)) {
@@ -253,9 +269,9 @@ private slots:
             << QList<QByteArray> { "AB\xe9", "AB" } << QStringList { QStringLiteral("ABÉ"), QStringLiteral("ABE") }
             << 1;
         QTest::newRow("an empty name") << QList<QByteArray> { "", "X" } << QStringList { QString(), "x" } << 2;
-        QTest::newRow("long names")
-            << QList<QByteArray> { QByteArray(40, 'a'), QByteArray(20, '\xdf'), QByteArray(33, 'b') }
-            << QStringList { QString(40, u'A'), QString(40, u'S'), QString(32, u'B') } << 2;
+        QTest::newRow("long names") << QList<QByteArray> { QByteArray(40, 'a'), QByteArray(20, '\xdf'),
+            QByteArray(33, 'b') } << QStringList { QString(40, u'A'), QString(40, u'S'), QString(32, u'B') }
+                                    << 2;
         QTest::newRow("searched letters beyond ASCII against ASCII names")
             << QList<QByteArray> { "I", "SS" } << QStringList { QStringLiteral("ı"), QStringLiteral("ß") } << 2;
     }
