@@ -167,25 +167,13 @@ protected:
     int64_t FindDefinition(uint8_t kind, int32_t id, int64_t from);
 
 private:
-    struct InitCursor
-    {
-        TSymbol* constant = nullptr;
-        int64_t offset = 0;
-        int64_t valueIndex = 0;
-        int cursor = 1;
-    };
+    class ValueGraph;
 
     int ReadLoadedFile(bool clearVarAddresses);
     void MainPass(bool clearVarAddresses);
 
     // Builds InitValues of every symbol in AggregateConstants from the constant-value records.
     void BuildInitialValues();
-    void BuildInitValue(TSymbol* node, InitCursor& c);
-    void BuildLeaf(TSymbol* leaf, InitCursor& c);
-    // Fills up to size bytes of the leaf (only the first eight are kept); returns a pointer element when one
-    // was made.
-    TSymbol* FillInitBytes(int64_t size, std::array<uint8_t, 8>& bytes, InitCursor& c);
-    const ConstValueRecord& ConstValueAt(int64_t index) const;
 
     LibraryFile& m_file;
     int m_nesting = 0;

@@ -5,6 +5,7 @@
 #include "readers/libraries/CorruptLibraryError.h"
 #include "readers/libraries/EnhancedQCLReader.h"
 #include "readers/libraries/EnhancedQclFormat.h"
+#include "readers/libraries/InitialValueWalk.h"
 #include "readers/libraries/LibraryFileData.h"
 #include "readers/libraries/QclFormat.h"
 #include "readers/libraries/QclReader.h"
@@ -105,6 +106,10 @@ struct ClassicLayout
     }
     static bool versionAccepted(int32_t version) { return version != 0; }
     static int32_t sizeOf(const uint8_t* p) { return le16(p + qcl::SizeField); }
+    static int32_t alignmentOf(const uint8_t* p, int32_t)
+    {
+        return p[SymbolField::Alignment] == qcl::NoAlignment ? -1 : p[SymbolField::Alignment];
+    }
     static uint32_t externFileIndex(const uint8_t* p) { return le16(p + qcl::ExternFileIndexField); }
 };
 
@@ -125,6 +130,14 @@ struct EnhancedLayout
     }
     static bool versionAccepted(int32_t version) { return version >= eqcl::MinVersion; }
     static int32_t sizeOf(const uint8_t* p) { return int32_t(le32(p + eqcl::SizeField)); }
+    static int32_t alignmentOf(const uint8_t* p, int32_t version)
+    {
+        if (version >= eqcl::Alignment16Version) {
+            const uint16_t a = le16(p + eqcl::Alignment16Field);
+            return a == eqcl::NoAlignment16 ? -1 : a;
+        }
+        return p[SymbolField::Alignment] == eqcl::NoAlignment8 ? -1 : p[SymbolField::Alignment];
+    }
     static uint32_t externFileIndex(const uint8_t* p) { return le32(p + eqcl::ExternFileIndexField); }
 };
 
@@ -285,23 +298,18 @@ public:
 
     // The reader's result for the file; its reason for a failure goes to the scan.
     int Run();
-    // Public constants whose initial values are built after the main pass.
-    bool HasAggregateConstants() const { return m_aggregateConstants; }
 
 private:
-    struct TypeResult
-    {
-        bool made = false;
-        uint8_t typeCode = 0;
-    };
-
     class Nesting
     {
     public:
         explicit Nesting(NameWalk& walk)
             : m_walk(walk)
             , m_ok(++walk.m_nesting <= MaxNesting)
-        { }
+        {
+            if (!m_ok)
+                walk.CountError();
+        }
         ~Nesting() { --m_walk.m_nesting; }
         bool ok() const { return m_ok; }
 
@@ -428,6 +436,19 @@ private:
     bool ReadPlainVariable(int64_t& i, bool& isPublic);
     // The main pass over the run of such records from i, among those read so far; gives where it stopped.
     int64_t ReadPlainRun(int64_t i);
+    // The reader's errors in a plain variable: an owner beyond the symbol index (indexed entries so far), a bit
+    // descriptor of another kind.
+    void NoteOwner(const uint8_t* p, uint64_t indexed)
+    {
+        const auto owner = int32_t(le32(p + SymbolField::Owner));
+        if (owner >= 0 && uint64_t(owner) >= indexed)
+            CountError();
+    }
+    void NoteBitDescriptor(uint8_t kind)
+    {
+        if (kind != RecordKind::Descriptor && kind != RecordKind::Descriptor2)
+            CountError();
+    }
     void List(int64_t i);
     void List(PublicNameScan::RecordPlace place) { List(m_data, m_size, place); }
     // The same with the file's bytes as a loop keeps them.
@@ -436,11 +457,26 @@ private:
     // Whether the variable record's symbol is the reader's result, and whether it is public.
     std::pair<bool, bool> ReadVariable(int64_t& i);
     void ReadFunction(int64_t& i);
-    TypeResult ReadType(int64_t& i);
-    void ReadFunctionType(int64_t& i, int32_t id, uint32_t parameterCount);
+    // The node of the reader's result; -1 for none.
+    int32_t ReadType(int64_t& i);
+    void ReadFunctionType(int64_t& i, int32_t node, int32_t id, uint32_t parameterCount);
     void ReadFunctionParameters(int64_t& i, uint32_t count);
-    void ReadDescriptor(int64_t& i, uint8_t typeCode);
-    void ReadAggregate(int64_t& i);
+    void ReadDescriptor(int64_t& i, int32_t node);
+    int32_t ReadAggregate(int64_t& i);
+    // What an indirect variable becomes, as FinishVariable.
+    void FinishVariable(int32_t node, bool indirect);
+    int32_t NewNode(const RecordView& r);
+    int32_t NewNode(uint8_t typeCode, int32_t size, int32_t alignment);
+    PublicNameScan::TypeNode& Node(int32_t node) { return m_scan.m_nodes[size_t(node)]; }
+    // Whether the owner of a parameter or local (an entry of the symbol index, or none: -1) has function content.
+    bool HasFunctionContent(int64_t entry) const
+    {
+        return entry >= 0 && m_scan.m_functionEntries.count(uint64_t(entry));
+    }
+    void CountError() { m_errors = true; }
+    // The reader's BuildInitialValues, where its error count is 0.
+    void BuildInitialValues();
+    class ValueGraph;
     void AddUsedGlobal(int64_t i);
     int64_t FindDefinition(
         std::vector<std::pair<int32_t, int64_t>>& definitions, uint8_t kind, int32_t id, int64_t from, bool& sorted);
@@ -487,7 +523,9 @@ private:
     uint32_t m_guessMisses = 0;
     // Batches to read before looking for a period again, where none was found.
     uint32_t m_guessRetry = 0;
-    bool m_aggregateConstants = false;
+    // The reader's error count is above 0.
+    bool m_errors = false;
+    uint64_t m_constValuesStart = 0;
     bool m_aggregatesSorted = false;
     bool m_typedefsSorted = false;
 };
@@ -655,8 +693,8 @@ template <bool Steady>
         const uint8_t* fixed = data + pos;
         uint8_t kind;
         PublicNameScan::RecordPlace place;
-        if (!ReadRecord<Steady>(data, size, pos, read, place, kind,
-                GuessedLength<Steady>(out, ptrdiff_t(read), period))) {
+        if (!ReadRecord<Steady>(
+                data, size, pos, read, place, kind, GuessedLength<Steady>(out, ptrdiff_t(read), period))) {
             m_cut = true;
             break;
         }
@@ -675,6 +713,7 @@ template <bool Steady>
                 break;
             }
             taking = out[ptrdiff_t(read) - 2];
+            NoteBitDescriptor(kind);
         } else {
             const Plain plain
                 = kind == RecordKind::Variable ? PlainVariable(fixed, sourceFiles, bitDescriptors) : Plain::No;
@@ -689,6 +728,7 @@ template <bool Steady>
         }
         // A turn spends one unit of work, the variable's symbol a symbol and another unit. Each record read
         // raises the bounds by more than that, so within the lane they never stop the main pass.
+        NoteOwner(data + taking.offset, m_symbolIndexCount + takes);
         if (le32(data + taking.offset + SymbolField::Flags) & SymbolFlag::Public)
             List(data, size, taking);
         ++takes;
@@ -774,6 +814,7 @@ template <typename Layout> void NameWalk<Layout>::FinishLoad()
         if (!scanTexts(m_data, m_size, m_pos, length))
             LoadFails(QString::fromLatin1(LoadFault::TruncatedText));
     }
+    m_constValuesStart = m_pos;
     if (m_pos < m_constValuesEnd)
         m_constValues = (m_constValuesEnd - m_pos + ConstValueRecord::StoredSize - 1) / ConstValueRecord::StoredSize;
     m_loaded = true;
@@ -795,6 +836,8 @@ template <typename Layout> int NameWalk<Layout>::Run()
         ReadHead();
         try {
             MainPass();
+            FinishLoad();
+            BuildInitialValues();
         } catch (const CorruptLibraryError& e) {
             fault = QString::fromLatin1(e.what());
         }
@@ -880,7 +923,8 @@ inline auto NameWalk<Layout>::PlainVariable(const uint8_t* p, uint64_t sourceFil
     const RecordView r { p, RecordKind::Variable };
     const uint32_t flags = r.flags();
     const uint8_t typeCode = r.typeCode();
-    if ((flags & readsOn) || (flags & SymbolFlag::ScopeMask) == SymbolFlag::ScopeParameter
+    const uint32_t scope = flags & SymbolFlag::ScopeMask;
+    if ((flags & readsOn) || scope == SymbolFlag::ScopeParameter || scope == SymbolFlag::ScopeLocal
         || TypeCode::hasDescriptor(typeCode) || r.index() >= sourceFiles)
         return Plain::No;
     if (typeCode == TypeCode::Sbit && bitDescriptors)
@@ -899,8 +943,11 @@ template <typename Layout> inline bool NameWalk<Layout>::ReadPlainVariable(int64
         && (!HasRecord(i + 1) || (Layout::Enhanced && KindAt(i + 1) == RecordKind::TypedefReference)))
         return false;
     NewSymbol();
-    if (plain == Plain::WithBitDescriptor)
+    NoteOwner(p, m_symbolIndexCount);
+    if (plain == Plain::WithBitDescriptor) {
         ++i;
+        NoteBitDescriptor(KindAt(i));
+    }
     isPublic = le32(p + SymbolField::Flags) & SymbolFlag::Public;
     return true;
 }
@@ -927,15 +974,19 @@ template <typename Layout> int64_t NameWalk<Layout>::ReadPlainRun(int64_t i)
         if (plain == Plain::No)
             break;
         int64_t taken = 1;
+        uint8_t descriptorKind = RecordKind::Descriptor;
         if (plain == Plain::WithBitDescriptor) {
-            if (uint64_t(i) + 1 >= read
-                || (Layout::Enhanced
-                    && data[records[i + 1].offset + SymbolField::Kind] == RecordKind::TypedefReference))
+            if (uint64_t(i) + 1 >= read)
+                break;
+            descriptorKind = data[records[i + 1].offset + SymbolField::Kind];
+            if (Layout::Enhanced && descriptorKind == RecordKind::TypedefReference)
                 break;
             taken = 2;
         }
         if (work + 2 > workBound || symbols + 1 > symbolBound)
             break;
+        NoteOwner(p, indexed);
+        NoteBitDescriptor(descriptorKind);
         work += 2;
         symbols += 1;
         if (le32(p + SymbolField::Flags) & SymbolFlag::Public)
@@ -972,19 +1023,40 @@ template <typename Layout> void NameWalk<Layout>::AppendListed(const char* name,
     m_listed->append(ansiToQString(std::string_view(name, length)));
 }
 
+template <typename Layout> int32_t NameWalk<Layout>::NewNode(uint8_t typeCode, int32_t size, int32_t alignment)
+{
+    PublicNameScan::TypeNode& n = m_scan.m_nodes.emplace_back();
+    n.typeCode = typeCode;
+    n.size = size;
+    n.alignment = alignment;
+    return int32_t(m_scan.m_nodes.size() - 1);
+}
+
+template <typename Layout> int32_t NameWalk<Layout>::NewNode(const RecordView& r)
+{
+    return NewNode(r.typeCode(), Layout::sizeOf(r.p), Layout::alignmentOf(r.p, m_version));
+}
+
 template <typename Layout> std::pair<bool, bool> NameWalk<Layout>::ReadVariable(int64_t& i)
 {
     const RecordView r = RecordAt(i);
     NewSymbol();
+    const int32_t node = NewNode(r);
     bool constant = r.kind == RecordKind::Constant;
     const uint8_t typeCode = r.typeCode();
     CheckSourceFile(r.index());
 
     const uint32_t flags = r.flags();
     const int32_t owner = r.owner();
+    // The owner's entry in the symbol index; -1 for none or an extern.
+    int64_t ownerEntry = -1;
     bool hasOwner = false;
     if (owner >= 0) {
         hasOwner = uint64_t(owner) < m_symbolIndexCount;
+        if (hasOwner)
+            ownerEntry = owner;
+        else
+            CountError();
     } else if (flags & SymbolFlag::ExternOwner) {
         CheckExtern(-1 - int64_t(owner));
         hasOwner = true;
@@ -992,36 +1064,56 @@ template <typename Layout> std::pair<bool, bool> NameWalk<Layout>::ReadVariable(
     if (flags & SymbolFlag::Const)
         constant = true;
     // A parameter without an owner belongs to the function type of that id, if one was read.
-    const bool ownerFoundById = (flags & SymbolFlag::ScopeMask) == SymbolFlag::ScopeParameter && !hasOwner && owner < 0
-        && m_scan.m_functionTypeIds.count(owner) > 0;
+    bool ownerFoundById = false;
+    switch (flags & SymbolFlag::ScopeMask) {
+    case SymbolFlag::ScopeParameter:
+        ownerFoundById = !hasOwner && owner < 0 && m_scan.m_functionTypeIds.count(owner) > 0;
+        if (!ownerFoundById && !HasFunctionContent(ownerEntry))
+            CountError();
+        break;
+    case SymbolFlag::ScopeLocal:
+        if (!HasFunctionContent(ownerEntry))
+            CountError();
+        break;
+    default:
+        break;
+    }
     const bool indirect = flags & SymbolFlag::Indirect;
 
+    const auto readType = [&] {
+        ++i;
+        const int32_t target = ReadType(i);
+        Node(node).target = target;
+    };
     if constexpr (Layout::Enhanced) {
         if (typeCode == TypeCode::Sbit) {
             ++i;
-            ReadDescriptor(i, typeCode);
+            ReadDescriptor(i, node);
         }
         if (indirect) {
-            ++i;
-            ReadType(i);
+            readType();
         } else if (TypeCode::hasDescriptor(typeCode)) {
             ++i;
-            ReadDescriptor(i, typeCode);
+            ReadDescriptor(i, node);
         } else if (flags & SymbolFlag::TypedefReference) {
             ++i;
-            ReadType(i);
+            const int32_t t = ReadType(i);
+            if (t >= 0 && Node(t).typedefReference)
+                Node(node).target = Node(t).target;
+            else {
+                CountError();
+            }
         }
     } else {
         if (m_version >= qcl::SbitDescriptorVersion && typeCode == TypeCode::Sbit) {
             ++i;
-            ReadDescriptor(i, typeCode);
+            ReadDescriptor(i, node);
         }
         if (m_version >= qcl::PointerFlagVersion && indirect) {
-            ++i;
-            ReadType(i);
+            readType();
         } else if (TypeCode::hasDescriptor(typeCode)) {
             ++i;
-            ReadDescriptor(i, typeCode);
+            ReadDescriptor(i, node);
         }
     }
 
@@ -1037,11 +1129,38 @@ template <typename Layout> std::pair<bool, bool> NameWalk<Layout>::ReadVariable(
                 if (Layout::Enhanced && Layout::sizeOf(r.p) == 8 && uint64_t(valueIndex) + 1 >= m_constValues)
                     Fail(LibraryFault::ConstValueIndex);
             } else if (flags & SymbolFlag::Public) {
-                m_aggregateConstants = true;
+                m_scan.m_aggregateConstants.emplace_back(node, valueIndex);
             }
         }
     }
+    FinishVariable(node, indirect);
     return { !ownerFoundById, (flags & SymbolFlag::Public) != 0 };
+}
+
+template <typename Layout> void NameWalk<Layout>::FinishVariable(int32_t node, bool indirect)
+{
+    if (indirect) {
+        if (Node(node).typeCode == TypeCode::Array) {
+            // FindArraySymbol over the nodes.
+            int32_t array = -1;
+            int32_t a = Node(node).target;
+            for (int step = 0; a >= 0 && step < MaxTypeChainSteps; ++step, a = Node(a).target) {
+                if (Node(a).hasArray) {
+                    array = a;
+                    break;
+                }
+            }
+            if (array >= 0)
+                Node(node).target = Node(array).target;
+            else
+                CountError();
+        } else if (Node(node).target < 0) {
+            CountError();
+        }
+        Node(node).typeCode = TypeCode::Pointer;
+    }
+    if (Node(node).typeCode == TypeCode::SecondChar)
+        Node(node).typeCode = TypeCode::UnsignedChar;
 }
 
 template <typename Layout> void NameWalk<Layout>::ReadFunction(int64_t& i)
@@ -1053,62 +1172,79 @@ template <typename Layout> void NameWalk<Layout>::ReadFunction(int64_t& i)
     CheckSourceFile(head.index());
     if (head.owner() >= 0)
         CheckSymbol(head.owner());
+    m_scan.m_functionEntries.insert(m_symbolIndexCount);
     i += Layout::ReturnTypeRecord;
     ReadType(i);
 }
 
-template <typename Layout> typename NameWalk<Layout>::TypeResult NameWalk<Layout>::ReadType(int64_t& i)
+template <typename Layout> int32_t NameWalk<Layout>::ReadType(int64_t& i)
 {
     const RecordView r = RecordAt(i);
     Nesting nesting(*this);
     if (!nesting.ok())
-        return {};
+        return -1;
     const uint8_t typeCode = r.typeCode();
 
+    int32_t node = -1;
     if constexpr (Layout::Enhanced) {
         const int32_t id = r.owner();
         if (r.kind == RecordKind::TypedefDefinition) {
             if (auto it = m_scan.m_typedefs.find(id); it != m_scan.m_typedefs.end())
-                return { true, it->second };
+                return it->second;
             NewSymbol();
-            m_scan.m_typedefs.emplace(id, typeCode);
+            node = NewNode(r);
+            m_scan.m_typedefs.emplace(id, node);
         } else {
             NewSymbol();
+            node = NewNode(r);
         }
         CheckSourceFile(0);
         if (r.kind == RecordKind::TypedefReference && id >= 0) {
-            if (!m_scan.m_typedefs.count(id)) {
+            int32_t definition;
+            if (auto it = m_scan.m_typedefs.find(id); it != m_scan.m_typedefs.end()) {
+                definition = it->second;
+            } else {
                 int64_t j = FindDefinition(
                     m_scan.m_typedefDefinitions, RecordKind::TypedefDefinition, id, i, m_typedefsSorted);
-                if (j < 0 || !ReadType(j).made)
-                    return {};
+                if (j < 0) {
+                    CountError();
+                    return -1;
+                }
+                definition = ReadType(j);
+                if (definition < 0)
+                    return -1;
             }
-            return { true, typeCode };
+            Node(node).typedefReference = true;
+            Node(node).target = definition;
+            return node;
         }
         if (typeCode == TypeCode::Function) {
-            ReadFunctionType(i, r.address(), r.index());
+            ReadFunctionType(i, node, r.address(), r.index());
         } else if (TypeCode::hasDescriptor(typeCode)) {
             ++i;
-            ReadDescriptor(i, typeCode);
+            ReadDescriptor(i, node);
         }
     } else {
         NewSymbol();
+        node = NewNode(r);
         CheckSourceFile(0);
         if (typeCode == TypeCode::Function)
-            ReadFunctionType(i, r.address(), r.index());
+            ReadFunctionType(i, node, r.address(), r.index());
         if (TypeCode::hasDescriptor(typeCode)) {
             ++i;
-            ReadDescriptor(i, typeCode);
+            ReadDescriptor(i, node);
         }
     }
-    return { true, typeCode };
+    return node;
 }
 
-template <typename Layout> void NameWalk<Layout>::ReadFunctionType(int64_t& i, int32_t id, uint32_t parameterCount)
+template <typename Layout>
+void NameWalk<Layout>::ReadFunctionType(int64_t& i, int32_t node, int32_t id, uint32_t parameterCount)
 {
     m_scan.m_functionTypeIds.insert(id);
     ++i;
-    ReadType(i);
+    const int32_t target = ReadType(i);
+    Node(node).target = target;
     ReadFunctionParameters(i, parameterCount);
 }
 
@@ -1122,13 +1258,18 @@ template <typename Layout> void NameWalk<Layout>::ReadFunctionParameters(int64_t
     }
 }
 
-template <typename Layout> void NameWalk<Layout>::ReadDescriptor(int64_t& i, uint8_t typeCode)
+template <typename Layout> void NameWalk<Layout>::ReadDescriptor(int64_t& i, int32_t node)
 {
     const RecordView d = RecordAt(i);
     if (Layout::Enhanced && d.kind == RecordKind::TypedefReference) {
-        ReadType(i);
+        const int32_t target = ReadType(i);
+        Node(node).target = target;
         return;
     }
+    if (d.kind != RecordKind::Descriptor && d.kind != RecordKind::Descriptor2)
+        CountError();
+    const uint8_t typeCode = Node(node).typeCode;
+    const auto setTarget = [&](int32_t target) { Node(node).target = target; };
     switch (typeCode) {
     case TypeCode::Pointer:
         if (d.storedTypeCode() == FileCodeFromType(TypeCode::Function)) {
@@ -1136,21 +1277,32 @@ template <typename Layout> void NameWalk<Layout>::ReadDescriptor(int64_t& i, uin
             if (!nesting.ok())
                 return;
             NewSymbol();
-            ReadFunctionType(i, d.address(), d.index());
+            const int32_t function = NewNode(TypeCode::Function, 0, -1);
+            setTarget(function);
+            ReadFunctionType(i, function, d.address(), d.index());
         } else {
             ++i;
-            ReadType(i);
+            setTarget(ReadType(i));
         }
         break;
     case TypeCode::Array:
+        Node(node).hasArray = true;
+        Node(node).low = d.address();
+        Node(node).high = d.owner();
         ++i;
-        ReadType(i);
+        setTarget(ReadType(i));
         break;
     case TypeCode::Struct:
     case TypeCode::Union:
-        ReadAggregate(i);
+        if (const int32_t aggregate = ReadAggregate(i); aggregate >= 0) {
+            Node(node).target = aggregate;
+            Node(aggregate).typeCode = typeCode;
+        }
+        break;
+    case TypeCode::Sbit:
         break;
     default:
+        CountError();
         break;
     }
 }
@@ -1182,20 +1334,24 @@ int64_t NameWalk<Layout>::FindDefinition(
     return -1;
 }
 
-template <typename Layout> void NameWalk<Layout>::ReadAggregate(int64_t& i)
+template <typename Layout> int32_t NameWalk<Layout>::ReadAggregate(int64_t& i)
 {
     const int32_t id = RecordAt(i).address();
-    if (m_scan.m_aggregates.count(id))
-        return;
+    if (auto it = m_scan.m_aggregates.find(id); it != m_scan.m_aggregates.end())
+        return it->second;
     const int64_t definition
         = FindDefinition(m_scan.m_aggregateDefinitions, RecordKind::Aggregate, id, i, m_aggregatesSorted);
-    if (definition < 0)
-        return;
+    if (definition < 0) {
+        CountError();
+        return -1;
+    }
     Nesting nesting(*this);
     if (!nesting.ok())
-        return;
+        return -1;
     NewSymbol();
-    m_scan.m_aggregates.insert(id);
+    const int32_t aggregate = NewNode(0, 0, -1);
+    Node(aggregate).hasMembers = true;
+    m_scan.m_aggregates.emplace(id, aggregate);
 
     const uint32_t memberCount = RecordAt(definition).index();
     int64_t j = definition;
@@ -1206,16 +1362,33 @@ template <typename Layout> void NameWalk<Layout>::ReadAggregate(int64_t& i)
             CheckRecord(j);
         } while (KindAt(j) != RecordKind::Member);
         ++j;
-        const TypeResult member = ReadType(j);
-        if (!member.made || member.typeCode != TypeCode::BitFieldGroup)
+        const int32_t member = ReadType(j);
+        if (member < 0)
+            continue;
+        {
+            auto& links = m_scan.m_memberLinks;
+            links.push_back({ member, -1 });
+            const auto link = int32_t(links.size() - 1);
+            PublicNameScan::TypeNode& a = Node(aggregate);
+            if (a.lastMember >= 0)
+                links[size_t(a.lastMember)].next = link;
+            else
+                a.firstMember = link;
+            a.lastMember = link;
+            a.size = int32_t(uint32_t(a.size) + uint32_t(Node(member).size));
+        }
+        if (Node(member).typeCode != TypeCode::BitFieldGroup)
             continue;
         const uint32_t bitCount = RecordAt(j).index();
         for (uint32_t b = 0; b < bitCount; ++b) {
             ++j;
             CheckRecord(j);
+            if (KindAt(j) != RecordKind::Descriptor)
+                CountError();
             NewSymbol();
         }
     }
+    return aggregate;
 }
 
 template <typename Layout> void NameWalk<Layout>::AddUsedGlobal(int64_t i)
@@ -1229,6 +1402,124 @@ template <typename Layout> void NameWalk<Layout>::AddUsedGlobal(int64_t i)
         CheckSymbol(r.owner());
     else
         CheckExtern(-1 - int64_t(r.owner()));
+    m_scan.m_functionEntries.insert(uint64_t(function));
+}
+
+// The scan's side of the initial-value walk: the nodes kept by the walk, and value symbols only counted.
+template <typename Layout> class NameWalk<Layout>::ValueGraph
+{
+public:
+    using Node = const PublicNameScan::TypeNode*;
+    using Element = bool;
+
+    class MemberRange
+    {
+    public:
+        class iterator
+        {
+        public:
+            iterator(const ValueGraph& graph, int32_t link)
+                : m_graph(graph)
+                , m_link(link)
+            { }
+            Node operator*() const { return m_graph.NodeAt(m_graph.Link(m_link).node); }
+            iterator& operator++()
+            {
+                m_link = m_graph.Link(m_link).next;
+                return *this;
+            }
+            bool operator!=(const iterator& other) const { return m_link != other.m_link; }
+
+        private:
+            const ValueGraph& m_graph;
+            int32_t m_link;
+        };
+        iterator begin() const { return { m_graph, m_first }; }
+        iterator end() const { return { m_graph, -1 }; }
+
+        const ValueGraph& m_graph;
+        int32_t m_first;
+    };
+
+    explicit ValueGraph(NameWalk& walk)
+        : m_walk(walk)
+    { }
+
+    Node NodeAt(int32_t node) const { return node < 0 ? nullptr : &m_walk.m_scan.m_nodes[size_t(node)]; }
+    const PublicNameScan::MemberLink& Link(int32_t link) const { return m_walk.m_scan.m_memberLinks[size_t(link)]; }
+
+    bool Errors() const { return m_walk.m_errors; }
+    bool Enter()
+    {
+        if (++m_walk.m_nesting <= MaxNesting)
+            return true;
+        --m_walk.m_nesting;
+        m_walk.CountError();
+        return false;
+    }
+    void Leave() { --m_walk.m_nesting; }
+    void SpendWork() { m_walk.SpendWork(); }
+    static bool PadsStructs() { return Layout::Enhanced; }
+
+    static uint8_t TypeCode(Node n) { return n->typeCode; }
+    static bool HasArray(Node n) { return n->hasArray; }
+    static int64_t Low(Node n) { return n->low; }
+    static int64_t High(Node n) { return n->high; }
+    Node Target(Node n) const { return NodeAt(n->target); }
+    static bool HasMembers(Node n) { return n->hasMembers; }
+    MemberRange Members(Node n) const { return { *this, n->firstMember }; }
+    static int32_t Alignment(Node n) { return n->alignment; }
+    static int32_t Size(Node n) { return n->size; }
+
+    Node Padding(int32_t)
+    {
+        m_walk.NewSymbol();
+        return &m_padding;
+    }
+    uint64_t ConstValueCount() const { return m_walk.m_constValues; }
+    ConstValueRecord ConstValue(int64_t index) const
+    {
+        uint8_t bytes[ConstValueRecord::StoredSize] = {};
+        const uint64_t at = m_walk.m_constValuesStart + uint64_t(index) * ConstValueRecord::StoredSize;
+        if (at < m_walk.m_size)
+            std::memcpy(bytes, m_walk.m_data + at, size_t(std::min<uint64_t>(sizeof bytes, m_walk.m_size - at)));
+        ConstValueRecord r;
+        r.Kind = bytes[0];
+        std::memcpy(r.Data.data(), bytes + 1, r.Data.size());
+        return r;
+    }
+    int SymbolOrExtern(int32_t index) const
+    {
+        if (index >= 0)
+            m_walk.CheckSymbol(index);
+        else
+            m_walk.CheckExtern(-1 - int64_t(index));
+        return 0;
+    }
+    // Values are not kept, so copied bytes read as zero.
+    static uint8_t Copied(int, uint64_t) { return 0; }
+    bool PointerElement(int, uint8_t)
+    {
+        m_walk.NewSymbol();
+        return true;
+    }
+    bool ValueElement(Node, int32_t, const std::array<uint8_t, 8>&)
+    {
+        m_walk.NewSymbol();
+        return true;
+    }
+    static void Append(bool) { }
+
+private:
+    NameWalk& m_walk;
+    PublicNameScan::TypeNode m_padding;
+};
+
+template <typename Layout> void NameWalk<Layout>::BuildInitialValues()
+{
+    ValueGraph graph(*this);
+    for (const auto& [node, valueIndex] : m_scan.m_aggregateConstants)
+        InitialValueWalk<ValueGraph>(graph, valueIndex).Build(graph.NodeAt(node));
 }
 
 PublicNameScan::RecordPlace* PublicNameScan::RecordTable::Room(size_t count)
@@ -1269,22 +1560,7 @@ int PublicNameScan::ScanData(Format format, const QByteArray& data, NameQuery& q
 
 template <typename Layout> int PublicNameScan::ScanAs(const QByteArray& data, NameQuery& query, QStringList* listed)
 {
-    NameWalk<Layout> walk(*this, data, query, listed);
-    const int result = walk.Run();
-    if (result != 0 || !walk.HasAggregateConstants())
-        return result;
-
-    // Whether the initial values of public aggregate constants can be built depends on the whole type graph
-    // of each; such constants are rare in device definitions, so the full reader settles the result.
-    SymbolStore owner;
-    SymbolStringList variables;
-    SymbolStringList types;
-    SymbolStringList functions;
-    const auto reader = FullReader(Layout::Enhanced ? Format::Enhanced : Format::Classic, &owner);
-    reader->SetOutputLists(&variables, &types, &functions);
-    if (reader->LoadFromData(data, false) != 0)
-        return Fail(reader->errorString());
-    return 0;
+    return NameWalk<Layout>(*this, data, query, listed).Run();
 }
 
 std::unique_ptr<TLibraryReaderBase> PublicNameScan::FullReader(Format format, SymbolStore* owner)
@@ -1310,6 +1586,11 @@ int PublicNameScan::Scan(Format format, const QByteArray& data, NameQuery& query
         m_aggregates.clear();
     if (!m_functionTypeIds.empty())
         m_functionTypeIds.clear();
+    if (!m_functionEntries.empty())
+        m_functionEntries.clear();
+    m_nodes.clear();
+    m_memberLinks.clear();
+    m_aggregateConstants.clear();
     if (format == Format::Enhanced)
         return ScanAs<EnhancedLayout>(data, query, listed);
     return ScanAs<ClassicLayout>(data, query, listed);

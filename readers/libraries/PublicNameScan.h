@@ -140,6 +140,28 @@ private:
         size_t m_capacity = 0;
     };
 
+    // What the walk keeps of a type node of the reader's symbol graph: what building initial values reads.
+    struct TypeNode
+    {
+        int32_t low = 0;
+        int32_t high = 0;
+        int32_t size = 0;
+        int32_t alignment = -1;
+        // Indexes of nodes and member links; -1 for none.
+        int32_t target = -1;
+        int32_t firstMember = -1;
+        int32_t lastMember = -1;
+        uint8_t typeCode = 0;
+        bool hasArray = false;
+        bool hasMembers = false;
+        bool typedefReference = false;
+    };
+    struct MemberLink
+    {
+        int32_t node;
+        int32_t next;
+    };
+
     int Scan(Format format, const QByteArray& data, NameQuery& query, QStringList* listed);
     template <typename Layout> int ScanAs(const QByteArray& data, NameQuery& query, QStringList* listed);
     int Fail(const QString& message);
@@ -151,9 +173,15 @@ private:
     std::vector<std::pair<int32_t, int64_t>> m_typedefDefinitions;
     // Records read out of order, which the main pass then passes over.
     std::unordered_set<int64_t> m_consumed;
-    // Typedef ids read so far, with the type code of their symbol.
-    std::unordered_map<int32_t, uint8_t> m_typedefs;
-    std::unordered_set<int32_t> m_aggregates;
+    // Typedef and aggregate ids read so far, with their nodes.
+    std::unordered_map<int32_t, int32_t> m_typedefs;
+    std::unordered_map<int32_t, int32_t> m_aggregates;
     std::unordered_set<int32_t> m_functionTypeIds;
+    // Entries of the reader's symbol index that are functions (or were given function content).
+    std::unordered_set<uint64_t> m_functionEntries;
+    std::vector<TypeNode> m_nodes;
+    std::vector<MemberLink> m_memberLinks;
+    // Public constants whose initial values are built after the main pass: node and first value index.
+    std::vector<std::pair<int32_t, int64_t>> m_aggregateConstants;
     QString m_errorString;
 };
