@@ -9,7 +9,7 @@
 
 TLibraryReaderBase::NestingGuard::NestingGuard(TLibraryReaderBase& reader)
     : m_reader(reader)
-    , m_ok(++reader.m_nesting <= MaxNesting)
+    , m_ok(LibraryRules::EnterNesting(reader.m_nesting))
 {
     if (!m_ok)
         m_reader.CountError();
@@ -151,10 +151,8 @@ void TLibraryReaderBase::MainPass(bool clearVarAddresses)
 
 void TLibraryReaderBase::StartBudget(uint64_t symbolRecords, uint64_t externRecords, uint64_t constValueRecords)
 {
-    // Real libraries stay far below these: every record yields about one symbol, and an initialised
-    // aggregate a few value elements per constant-value record.
-    m_symbolsLeft = 2 * (symbolRecords + externRecords) + 8 * constValueRecords + 65536;
-    m_workLeft = 64 * (symbolRecords + externRecords + constValueRecords) + (1u << 20);
+    m_symbolsLeft = LibraryRules::SymbolBudget(symbolRecords, externRecords, constValueRecords);
+    m_workLeft = LibraryRules::WorkBudget(symbolRecords, externRecords, constValueRecords);
 }
 
 void TLibraryReaderBase::Fail(const char* what) const
@@ -173,7 +171,7 @@ TSymbol* TLibraryReaderBase::NewSymbol()
     if (m_symbolsLeft == 0)
         Fail(LibraryFault::TooManySymbols);
     --m_symbolsLeft;
-    SpendWork();
+    SpendWork(LibraryRules::WorkPerSymbol);
     return SymbolOwner->CreateSymbol();
 }
 
@@ -483,9 +481,8 @@ public:
     bool Errors() const { return m_reader.ErrorCount > 0; }
     bool Enter()
     {
-        if (++m_reader.m_nesting <= MaxNesting)
+        if (LibraryRules::EnterNesting(m_reader.m_nesting))
             return true;
-        --m_reader.m_nesting;
         m_reader.CountError();
         return false;
     }

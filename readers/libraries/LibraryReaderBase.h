@@ -4,6 +4,7 @@
 #include "readers/libraries/ConstValueRecord.h"
 #include "readers/libraries/CorruptLibraryError.h"
 #include "readers/libraries/LibraryRecordCodes.h"
+#include "readers/libraries/LibraryRules.h"
 #include "readers/libraries/SymbolStore.h"
 #include "readers/libraries/SymbolTexts.h"
 
@@ -60,9 +61,6 @@ public:
     QStringList IncludeFiles;
 
 protected:
-    // Deepest nesting of type records the readers follow.
-    static constexpr int MaxNesting = 256;
-
     // The fields of a record the shared walks read. Addresses are taken as 32-bit signed numbers: there
     // they are ids and bounds, not addresses.
     struct RecordLinks
@@ -81,7 +79,11 @@ protected:
     {
     public:
         explicit NestingGuard(TLibraryReaderBase& reader);
-        ~NestingGuard() { --m_reader.m_nesting; }
+        ~NestingGuard()
+        {
+            if (m_ok)
+                --m_reader.m_nesting;
+        }
         // False when nested too deeply; the error is counted and the caller gives up on this branch.
         bool ok() const { return m_ok; }
 
@@ -125,7 +127,7 @@ protected:
 
     // A new symbol, owned by SymbolOwner; throws when the load has made more symbols than its file can justify.
     TSymbol* NewSymbol();
-    void SpendWork(uint64_t amount = 1);
+    void SpendWork(uint64_t amount = LibraryRules::WorkPerTurn);
     void CountError() { ++ErrorCount; }
 
     const QString& SourceFile(int64_t index) const;
