@@ -261,6 +261,14 @@ private:
     // most: one alone, or one with its bit descriptor after it.
     enum class Plain { No, Alone, WithBitDescriptor };
     static Plain PlainVariable(const uint8_t* p, uint64_t sourceFiles, bool bitDescriptors);
+    // Whether the main pass does nothing with a record of this kind but spend its turn.
+    static bool PassedOver(uint8_t kind)
+    {
+        constexpr uint32_t Read = 1u << RecordKind::Variable | 1u << RecordKind::Function | 1u << RecordKind::Aggregate
+            | 1u << RecordKind::Constant | 1u << RecordKind::TypedefDefinition
+            | (Layout::Enhanced ? 1u << RecordKind::UsesGlobal : 0u);
+        return kind >= 32 || !((Read >> kind) & 1);
+    }
     // Whether a bit variable's descriptor is read after it.
     bool BitDescriptorsRead() const { return Layout::Enhanced || m_version >= qcl::SbitDescriptorVersion; }
     // ReadVariable for such a record: true, with i past what was read, when the record at i is one;

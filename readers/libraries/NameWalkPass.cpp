@@ -113,7 +113,7 @@ template <typename Layout> inline bool NameWalk<Layout>::ReadPlainVariable(int64
 template <typename Layout> int64_t NameWalk<Layout>::ReadPlainRun(int64_t i)
 {
     // The main pass's own steps for each record, with its state in locals meanwhile: a turn spends one unit
-    // of work, the variable's symbol a symbol and another unit.
+    // of work, the variable's symbol a symbol and another unit; records it passes over only their turn.
     const PublicNameScan::RecordPlace* records = m_records.data();
     const uint64_t read = m_records.size();
     const uint8_t* data = m_data;
@@ -126,8 +126,13 @@ template <typename Layout> int64_t NameWalk<Layout>::ReadPlainRun(int64_t i)
     uint64_t indexed = m_symbolIndexCount;
     while (uint64_t(i) < read) {
         const uint8_t* p = data + records[i].offset;
-        if (p[SymbolField::Kind] != RecordKind::Variable)
-            break;
+        if (const uint8_t kind = p[SymbolField::Kind]; kind != RecordKind::Variable) {
+            if (!PassedOver(kind) || work + LibraryRules::WorkPerTurn > workBound)
+                break;
+            work += LibraryRules::WorkPerTurn;
+            ++i;
+            continue;
+        }
         const Plain plain = PlainVariable(p, sourceFiles, bitDescriptors);
         if (plain == Plain::No)
             break;

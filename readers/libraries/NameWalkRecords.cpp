@@ -157,6 +157,7 @@ template <bool Steady>
     uint64_t pos = m_pos;
     size_t read = 0;
     size_t takes = 0;
+    size_t passedOver = 0;
     // The bit variable that waits for the record after it is the record before the one read (out is inside the
     // table, so out[-1] is there when the first record of the batch is read).
     bool pending = m_lanePending;
@@ -189,6 +190,10 @@ template <bool Steady>
             taking = out[ptrdiff_t(read) - 2];
             NoteBitDescriptor(kind);
         } else {
+            if (kind != RecordKind::Variable && PassedOver(kind)) {
+                ++passedOver;
+                continue;
+            }
             const Plain plain
                 = kind == RecordKind::Variable ? PlainVariable(fixed, sourceFiles, bitDescriptors) : Plain::No;
             if (plain == Plain::WithBitDescriptor) {
@@ -214,7 +219,7 @@ template <bool Steady>
     m_symbolBound += LibraryRules::SymbolsPerRecord * read;
     m_workBound += LibraryRules::WorkPerRecord * read;
     m_symbolsMade += takes;
-    m_workDone += TakeWork * takes;
+    m_workDone += TakeWork * takes + LibraryRules::WorkPerTurn * passedOver;
     m_symbolIndexCount += takes;
     m_laneOpen = laneOpen;
     m_lanePending = laneOpen && pending;
