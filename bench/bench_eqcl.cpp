@@ -1,4 +1,5 @@
 #include "fixtures/EqclWriter.h"
+#include "fixtures/IrregularDefinition.h"
 #include "fixtures/QclWriter.h"
 #include "readers/libraries/EnhancedQCLReader.h"
 #include "readers/libraries/LibraryFileData.h"
@@ -11,7 +12,6 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 #include <tuple>
 
@@ -19,15 +19,36 @@
 // iteration as the floor no reader can go below: merely reading the same files' bytes. The counters give
 // both times per run over all files and their ratio ("ratio"); the repetitions' median is the figure.
 //
-// Rows: 1,000 compiled device definitions of 1,500 registers (3 bits each, 6,000 public names a file), as
-// .eqcl and as .qcl; 250 definitions of 6,000 registers, in each format. The search's own scan, and the
-// full readers it used before, for comparison.
+// Sets, each as .eqcl and as .qcl, of 1,000 compiled device definitions of 1,500 registers and of 250 of
+// 6,000: "regular", every register with three bits of like names, so that record lengths repeat; "irregular",
+// shaped like real definitions (none to sixteen bits a register, names of 3 to 24 characters, private
+// registers, bits structures, constants, arrays, functions, in blocks of varying order); "irregular_agg",
+// the same with one public constant array each. The search's own scan, and the full readers it used before,
+// for comparison. Each set's files are written when its first benchmark starts and removed when the next
+// set's are written, so the floor sees fresh files.
 
 namespace {
 
 using Format = PublicNameScan::Format;
-using Generator = QByteArray (*)(int registers, int bitsPerRegister, uint32_t seed);
+enum class Shape { Regular, Irregular, IrregularWithAggregate };
 constexpr int BitsPerRegister = 3;
+
+QByteArray definition(Format format, Shape shape, int registers, uint32_t seed)
+{
+    const bool enhanced = format == Format::Enhanced;
+    switch (shape) {
+    case Shape::Regular:
+        return enhanced ? fixtures::enhanced::deviceDefinition(registers, BitsPerRegister, seed)
+                        : fixtures::QclWriter::deviceDefinition(registers, BitsPerRegister, seed);
+    case Shape::Irregular:
+    case Shape::IrregularWithAggregate: {
+        const bool aggregate = shape == Shape::IrregularWithAggregate;
+        return enhanced ? fixtures::irregularEqclDefinition(registers, seed, aggregate)
+                        : fixtures::irregularQclDefinition(registers, seed, aggregate);
+    }
+    }
+    return {};
+}
 
 struct DefinitionFiles
 {
@@ -38,30 +59,32 @@ struct DefinitionFiles
     // start, and one that none declares, so that no file is done before its last record.
     QStringList searched;
 
-    DefinitionFiles(Generator generate, const QString& extension, int devices, int registers)
+    DefinitionFiles(Format format, Shape shape, int devices, int registers)
     {
+        const QString extension = format == Format::Enhanced ? QStringLiteral(".eqcl") : QStringLiteral(".qcl");
         for (int d = 0; d < devices; ++d) {
             const QString path = dir.filePath(QStringLiteral("P%1%2").arg(d).arg(extension));
-            const QByteArray data = generate(registers, BitsPerRegister, uint32_t(d));
+            const QByteArray data = definition(format, shape, registers, uint32_t(d));
             if (!fixtures::saveBytes(path, data))
                 qFatal("cannot write benchmark data");
             paths.append(path);
             bytes += data.size();
         }
-        searched = { QStringLiteral("DEVICE_ID"), QStringLiteral("reg0_0"), QStringLiteral("NO_SUCH_REGISTER") };
+        const QString early = shape == Shape::Regular ? QStringLiteral("reg0_0") : QStringLiteral("porta");
+        searched = { QStringLiteral("DEVICE_ID"), early, QStringLiteral("NO_SUCH_REGISTER") };
     }
 };
 
-DefinitionFiles& files(Format format, int devices, int registers)
+DefinitionFiles& files(Format format, Shape shape, int devices, int registers)
 {
-    static std::map<std::tuple<Format, int, int>, std::unique_ptr<DefinitionFiles>> made;
-    auto& f = made[{ format, devices, registers }];
-    if (!f) {
-        f = format == Format::Enhanced
-            ? std::make_unique<DefinitionFiles>(fixtures::enhanced::deviceDefinition, ".eqcl", devices, registers)
-            : std::make_unique<DefinitionFiles>(fixtures::QclWriter::deviceDefinition, ".qcl", devices, registers);
+    static std::tuple<Format, Shape, int, int> key;
+    static std::unique_ptr<DefinitionFiles> made;
+    if (!made || key != std::tuple { format, shape, devices, registers }) {
+        made.reset();
+        made = std::make_unique<DefinitionFiles>(format, shape, devices, registers);
+        key = { format, shape, devices, registers };
     }
-    return *f;
+    return *made;
 }
 
 // The floor: every file's bytes read into memory as the readers read them, and nothing else.
@@ -106,9 +129,9 @@ void againstTheFloor(benchmark::State& state, const DefinitionFiles& f, const st
 }
 
 // What the register search does per device: one scan and one query for the whole run.
-void BM_SearchScan(benchmark::State& state, Format format, int devices, int registers)
+void BM_SearchScan(benchmark::State& state, Format format, Shape shape, int devices, int registers)
 {
-    const DefinitionFiles& f = files(format, devices, registers);
+    const DefinitionFiles& f = files(format, shape, devices, registers);
     PublicNameScan scan;
     NameQuery query(f.searched);
     int64_t found = 0;
@@ -123,9 +146,10 @@ void BM_SearchScan(benchmark::State& state, Format format, int devices, int regi
 }
 
 // What the search did before: a fresh owner, hashed list and full reader per device.
-template <typename Reader> void fullReader(benchmark::State& state, Format format, int devices, int registers)
+template <typename Reader>
+void fullReader(benchmark::State& state, Format format, Shape shape, int devices, int registers)
 {
-    const DefinitionFiles& f = files(format, devices, registers);
+    const DefinitionFiles& f = files(format, shape, devices, registers);
     int64_t found = 0;
     againstTheFloor(state, f, [&] {
         for (const QString& path : f.paths) {
@@ -145,12 +169,12 @@ template <typename Reader> void fullReader(benchmark::State& state, Format forma
     benchmark::DoNotOptimize(found);
 }
 
-void BM_FullReader(benchmark::State& state, Format format, int devices, int registers)
+void BM_FullReader(benchmark::State& state, Format format, Shape shape, int devices, int registers)
 {
     if (format == Format::Enhanced)
-        fullReader<TEnhancedQCLReader>(state, format, devices, registers);
+        fullReader<TEnhancedQCLReader>(state, format, shape, devices, registers);
     else
-        fullReader<TQclReader>(state, format, devices, registers);
+        fullReader<TQclReader>(state, format, shape, devices, registers);
 }
 
 // Each figure is the median of five runs of four passes over the files; the full readers take one pass.
@@ -166,9 +190,25 @@ void OneRun(benchmark::internal::Benchmark* b)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_SearchScan, eqcl_1000x1500, Format::Enhanced, 1000, 1500)->Apply(Runs);
-BENCHMARK_CAPTURE(BM_SearchScan, qcl_1000x1500, Format::Classic, 1000, 1500)->Apply(Runs);
-BENCHMARK_CAPTURE(BM_SearchScan, eqcl_250x6000, Format::Enhanced, 250, 6000)->Apply(Runs);
-BENCHMARK_CAPTURE(BM_SearchScan, qcl_250x6000, Format::Classic, 250, 6000)->Apply(Runs);
-BENCHMARK_CAPTURE(BM_FullReader, eqcl_1000x1500, Format::Enhanced, 1000, 1500)->Apply(OneRun);
-BENCHMARK_CAPTURE(BM_FullReader, qcl_1000x1500, Format::Classic, 1000, 1500)->Apply(OneRun);
+// Grouped by set, so that each set's files are written once.
+BENCHMARK_CAPTURE(BM_SearchScan, eqcl_1000x1500, Format::Enhanced, Shape::Regular, 1000, 1500)->Apply(Runs);
+BENCHMARK_CAPTURE(BM_FullReader, eqcl_1000x1500, Format::Enhanced, Shape::Regular, 1000, 1500)->Apply(OneRun);
+BENCHMARK_CAPTURE(BM_SearchScan, qcl_1000x1500, Format::Classic, Shape::Regular, 1000, 1500)->Apply(Runs);
+BENCHMARK_CAPTURE(BM_FullReader, qcl_1000x1500, Format::Classic, Shape::Regular, 1000, 1500)->Apply(OneRun);
+BENCHMARK_CAPTURE(BM_SearchScan, eqcl_250x6000, Format::Enhanced, Shape::Regular, 250, 6000)->Apply(Runs);
+BENCHMARK_CAPTURE(BM_SearchScan, qcl_250x6000, Format::Classic, Shape::Regular, 250, 6000)->Apply(Runs);
+BENCHMARK_CAPTURE(BM_SearchScan, eqcl_irregular_1000x1500, Format::Enhanced, Shape::Irregular, 1000, 1500)->Apply(Runs);
+BENCHMARK_CAPTURE(BM_SearchScan, qcl_irregular_1000x1500, Format::Classic, Shape::Irregular, 1000, 1500)->Apply(Runs);
+BENCHMARK_CAPTURE(BM_SearchScan, eqcl_irregular_250x6000, Format::Enhanced, Shape::Irregular, 250, 6000)->Apply(Runs);
+BENCHMARK_CAPTURE(BM_SearchScan, qcl_irregular_250x6000, Format::Classic, Shape::Irregular, 250, 6000)->Apply(Runs);
+BENCHMARK_CAPTURE(
+    BM_SearchScan, eqcl_irregular_agg_1000x1500, Format::Enhanced, Shape::IrregularWithAggregate, 1000, 1500)
+    ->Apply(Runs);
+BENCHMARK_CAPTURE(
+    BM_SearchScan, qcl_irregular_agg_1000x1500, Format::Classic, Shape::IrregularWithAggregate, 1000, 1500)
+    ->Apply(Runs);
+BENCHMARK_CAPTURE(
+    BM_SearchScan, eqcl_irregular_agg_250x6000, Format::Enhanced, Shape::IrregularWithAggregate, 250, 6000)
+    ->Apply(Runs);
+BENCHMARK_CAPTURE(BM_SearchScan, qcl_irregular_agg_250x6000, Format::Classic, Shape::IrregularWithAggregate, 250, 6000)
+    ->Apply(Runs);

@@ -3,6 +3,7 @@
 #include "readers/libraries/ByteCursor.h"
 #include "readers/libraries/EnhancedQclFormat.h"
 #include "readers/libraries/LibraryRecordCodes.h"
+#include "readers/libraries/LibraryRules.h"
 
 #include <QFileInfo>
 
@@ -20,9 +21,9 @@ int TEnhancedQCLFile::Parse(const QByteArray& data, uint8_t mode, const QString&
         return Fail(QStringLiteral("load mode %1 is not supported").arg(mode));
     ByteCursor in(data.constData(), uint64_t(data.size()));
 
-    uint8_t magic[4];
-    in.read(magic, 4);
-    if (magic[0] != 'E' || magic[1] != 'Q' || !LoadMode::magicTailMatches(magic[2], magic[3], mode))
+    uint8_t magic[sizeof eqcl::MagicLibrary];
+    in.read(magic, sizeof magic);
+    if (!LibraryRules::MagicMatches(magic, eqcl::MagicLibrary, eqcl::MagicDebug, mode))
         return Fail(QString::fromLatin1(LoadFault::NotEnhanced));
     Version = in.s32();
     if (Version < eqcl::MinVersion)

@@ -1,6 +1,7 @@
 #include "readers/libraries/LibraryReaderBase.h"
 
 #include "readers/libraries/CorruptLibraryError.h"
+#include "readers/libraries/InitialValueWalk.h"
 #include "readers/libraries/LibraryFile.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 
 TLibraryReaderBase::NestingGuard::NestingGuard(TLibraryReaderBase& reader)
     : m_reader(reader)
-    , m_ok(++reader.m_nesting <= MaxNesting)
+    , m_ok(LibraryRules::EnterNesting(reader.m_nesting))
 {
     if (!m_ok)
         m_reader.CountError();
@@ -150,10 +151,8 @@ void TLibraryReaderBase::MainPass(bool clearVarAddresses)
 
 void TLibraryReaderBase::StartBudget(uint64_t symbolRecords, uint64_t externRecords, uint64_t constValueRecords)
 {
-    // Real libraries stay far below these: every record yields about one symbol, and an initialised
-    // aggregate a few value elements per constant-value record.
-    m_symbolsLeft = 2 * (symbolRecords + externRecords) + 8 * constValueRecords + 65536;
-    m_workLeft = 64 * (symbolRecords + externRecords + constValueRecords) + (1u << 20);
+    m_symbolsLeft = LibraryRules::SymbolBudget(symbolRecords, externRecords, constValueRecords);
+    m_workLeft = LibraryRules::WorkBudget(symbolRecords, externRecords, constValueRecords);
 }
 
 void TLibraryReaderBase::Fail(const char* what) const
@@ -172,7 +171,7 @@ TSymbol* TLibraryReaderBase::NewSymbol()
     if (m_symbolsLeft == 0)
         Fail(LibraryFault::TooManySymbols);
     --m_symbolsLeft;
-    SpendWork();
+    SpendWork(LibraryRules::WorkPerSymbol);
     return SymbolOwner->CreateSymbol();
 }
 
@@ -467,141 +466,89 @@ TSymbol* TLibraryReaderBase::ReadAggregate(int64_t& i)
     return aggregate;
 }
 
-const ConstValueRecord& TLibraryReaderBase::ConstValueAt(int64_t index) const
+// The full reader's side of the initial-value walk: its symbols are the nodes, and it makes the value symbols.
+class TLibraryReaderBase::ValueGraph
 {
-    if (index < 0 || uint64_t(index) >= m_file.ConstValues.size())
-        Fail(LibraryFault::ConstValueIndex);
-    return m_file.ConstValues[size_t(index)];
-}
+public:
+    using Node = TSymbol*;
+    using Element = TSymbol*;
+
+    ValueGraph(TLibraryReaderBase& reader, TSymbol* constant)
+        : m_reader(reader)
+        , m_constant(constant)
+    { }
+
+    bool Errors() const { return m_reader.ErrorCount > 0; }
+    bool Enter()
+    {
+        if (LibraryRules::EnterNesting(m_reader.m_nesting))
+            return true;
+        m_reader.CountError();
+        return false;
+    }
+    void Leave() { --m_reader.m_nesting; }
+    void SpendWork() { m_reader.SpendWork(); }
+    bool PadsStructs() const { return m_reader.PadsStructs(); }
+
+    static uint8_t TypeCode(const TSymbol* s) { return s->TypeCode; }
+    static bool HasArray(const TSymbol* s) { return s->ArrayContent != nullptr; }
+    static int64_t Low(const TSymbol* s) { return s->ArrayContent->Low; }
+    static int64_t High(const TSymbol* s) { return s->ArrayContent->High; }
+    static TSymbol* Target(const TSymbol* s) { return s->Target; }
+    static bool HasMembers(const TSymbol* s) { return s->Members != nullptr; }
+    static const SymbolList& Members(const TSymbol* s) { return *s->Members; }
+    static int32_t Alignment(const TSymbol* s) { return s->Alignment; }
+    static int32_t Size(const TSymbol* s) { return s->Size; }
+
+    TSymbol* Padding(int32_t size)
+    {
+        TSymbol* padding = m_reader.NewSymbol();
+        padding->Size = size;
+        return padding;
+    }
+    uint64_t ConstValueCount() const { return m_reader.m_file.ConstValues.size(); }
+    const ConstValueRecord& ConstValue(int64_t index) const { return m_reader.m_file.ConstValues[size_t(index)]; }
+    TSymbol* SymbolOrExtern(int32_t index) const { return m_reader.SymbolOrExtern(index); }
+    static uint8_t Copied(const TSymbol* source, uint64_t at)
+    {
+        return at < source->Value.size() ? source->Value[size_t(at)] : 0;
+    }
+    TSymbol* PointerElement(TSymbol* target, uint8_t size)
+    {
+        TSymbol* element = m_reader.NewSymbol();
+        element->SetSymbolClass(SymbolClass::ValueElement);
+        element->TypeCode = TypeCode::Pointer;
+        element->IsPointer = true;
+        element->Size = size;
+        element->Target = target;
+        return element;
+    }
+    TSymbol* ValueElement(const TSymbol* leaf, int32_t size, const std::array<uint8_t, 8>& bytes)
+    {
+        TSymbol* v = m_reader.NewSymbol();
+        v->SetSymbolClass(SymbolClass::ValueElement);
+        v->Size = size;
+        v->TypeCode = leaf->TypeCode == TypeCode::Pointer ? IntegerTypeForSize(size) : leaf->TypeCode;
+        v->Value = bytes;
+        if (size > 0 && size < 8 && IsSignedType(leaf) && (bytes[size_t(size - 1)] & 0x80)) {
+            for (size_t k = size_t(size); k < 8; ++k)
+                v->Value[k] = 0xFF;
+        }
+        return v;
+    }
+    void Append(TSymbol* element) { m_constant->InitValues->push_back(element); }
+
+private:
+    TLibraryReaderBase& m_reader;
+    TSymbol* m_constant;
+};
 
 void TLibraryReaderBase::BuildInitialValues()
 {
     for (const auto& entry : AggregateConstants.entries()) {
         TSymbol* constant = entry.object;
         constant->InitValues = std::make_unique<SymbolList>();
-        InitCursor c;
-        c.constant = constant;
-        c.valueIndex = constant->ValueIndex;
-        BuildInitValue(constant, c);
+        ValueGraph graph(*this, constant);
+        InitialValueWalk<ValueGraph>(graph, constant->ValueIndex).Build(constant);
     }
-}
-
-void TLibraryReaderBase::BuildInitValue(TSymbol* node, InitCursor& c)
-{
-    if (ErrorCount > 0 || !node)
-        return;
-    NestingGuard guard(*this);
-    if (!guard.ok())
-        return;
-    SpendWork();
-
-    if (node->TypeCode == TypeCode::Array) {
-        if (!node->ArrayContent) {
-            BuildInitValue(node->Target, c);
-            return;
-        }
-        for (int64_t k = node->ArrayContent->Low; k <= node->ArrayContent->High && ErrorCount == 0; ++k) {
-            SpendWork();
-            BuildInitValue(node->Target, c);
-        }
-        return;
-    }
-    if (node->TypeCode == TypeCode::Struct) {
-        if (!node->Members) {
-            BuildInitValue(node->Target, c);
-            return;
-        }
-        for (TSymbol* member : *node->Members) {
-            if (ErrorCount > 0)
-                return;
-            if (PadsStructs() && member->Alignment > 1) {
-                const int64_t rest = ((c.offset % member->Alignment) + member->Alignment) % member->Alignment;
-                if (rest != 0) {
-                    TSymbol* padding = NewSymbol();
-                    padding->Size = int32_t(member->Alignment - rest);
-                    BuildLeaf(padding, c);
-                }
-            }
-            BuildInitValue(member, c);
-        }
-        return;
-    }
-    BuildLeaf(node, c);
-}
-
-void TLibraryReaderBase::BuildLeaf(TSymbol* leaf, InitCursor& c)
-{
-    std::array<uint8_t, 8> bytes {};
-    TSymbol* pointerElement = FillInitBytes(leaf->Size, bytes, c);
-    if (ErrorCount == 0) {
-        if (pointerElement) {
-            c.constant->InitValues->push_back(pointerElement);
-        } else {
-            TSymbol* v = NewSymbol();
-            v->SetSymbolClass(SymbolClass::ValueElement);
-            v->Size = leaf->Size;
-            v->TypeCode = leaf->TypeCode == TypeCode::Pointer ? IntegerTypeForSize(leaf->Size) : leaf->TypeCode;
-            v->Value = bytes;
-            if (leaf->Size > 0 && leaf->Size < 8 && IsSignedType(leaf) && (bytes[size_t(leaf->Size - 1)] & 0x80)) {
-                for (size_t k = size_t(leaf->Size); k < 8; ++k)
-                    v->Value[k] = 0xFF;
-            }
-            c.constant->InitValues->push_back(v);
-        }
-    }
-    c.offset += leaf->Size;
-}
-
-TSymbol* TLibraryReaderBase::FillInitBytes(int64_t size, std::array<uint8_t, 8>& bytes, InitCursor& c)
-{
-    int64_t filled = 0;
-    auto put = [&](uint8_t b) {
-        if (filled < int64_t(bytes.size()))
-            bytes[size_t(filled)] = b;
-        ++filled;
-    };
-    while (filled < size) {
-        if (c.valueIndex < 0 || uint64_t(c.valueIndex) >= m_file.ConstValues.size())
-            return nullptr;
-        SpendWork();
-        const ConstValueRecord& rec = m_file.ConstValues[size_t(c.valueIndex)];
-        switch (rec.Kind) {
-        case ConstValueKind::Bytes4:
-        case ConstValueKind::BytesN: {
-            // A kind 19 record holds its own byte count in its last data byte; more than four cannot be there.
-            const int n = rec.Kind == ConstValueKind::Bytes4 ? 4 : std::min<int>(rec.Data[3], 4);
-            while (c.cursor <= n && filled < size)
-                put(rec.Data[size_t(c.cursor++ - 1)]);
-            if (c.cursor > n) {
-                c.cursor = 1;
-                ++c.valueIndex;
-            }
-            break;
-        }
-        case ConstValueKind::SymbolAddress: {
-            const ConstValueRecord& next = ConstValueAt(c.valueIndex + 1);
-            TSymbol* target = SymbolOrExtern(static_cast<int32_t>(rec.dataU32()));
-            TSymbol* element = NewSymbol();
-            element->SetSymbolClass(SymbolClass::ValueElement);
-            element->TypeCode = TypeCode::Pointer;
-            element->IsPointer = true;
-            element->Size = next.Kind;
-            element->Target = target;
-            c.valueIndex += 2;
-            return element;
-        }
-        case ConstValueKind::CopiedBytes: {
-            const ConstValueRecord& next = ConstValueAt(c.valueIndex + 1);
-            const TSymbol* source = SymbolOrExtern(static_cast<int32_t>(rec.dataU32()));
-            const uint64_t offset = next.dataU32();
-            for (uint64_t k = 0; k < next.Kind && filled < size; ++k)
-                put(offset + k < source->Value.size() ? source->Value[size_t(offset + k)] : 0);
-            c.valueIndex += 2;
-            break;
-        }
-        default:
-            return nullptr;
-        }
-    }
-    return nullptr;
 }

@@ -4,6 +4,7 @@
 #include "readers/libraries/ConstValueRecord.h"
 #include "readers/libraries/CorruptLibraryError.h"
 #include "readers/libraries/LibraryRecordCodes.h"
+#include "readers/libraries/LibraryRules.h"
 #include "readers/libraries/SymbolStore.h"
 #include "readers/libraries/SymbolTexts.h"
 
@@ -60,9 +61,6 @@ public:
     QStringList IncludeFiles;
 
 protected:
-    // Deepest nesting of type records the readers follow.
-    static constexpr int MaxNesting = 256;
-
     // The fields of a record the shared walks read. Addresses are taken as 32-bit signed numbers: there
     // they are ids and bounds, not addresses.
     struct RecordLinks
@@ -81,7 +79,11 @@ protected:
     {
     public:
         explicit NestingGuard(TLibraryReaderBase& reader);
-        ~NestingGuard() { --m_reader.m_nesting; }
+        ~NestingGuard()
+        {
+            if (m_ok)
+                --m_reader.m_nesting;
+        }
         // False when nested too deeply; the error is counted and the caller gives up on this branch.
         bool ok() const { return m_ok; }
 
@@ -125,7 +127,7 @@ protected:
 
     // A new symbol, owned by SymbolOwner; throws when the load has made more symbols than its file can justify.
     TSymbol* NewSymbol();
-    void SpendWork(uint64_t amount = 1);
+    void SpendWork(uint64_t amount = LibraryRules::WorkPerTurn);
     void CountError() { ++ErrorCount; }
 
     const QString& SourceFile(int64_t index) const;
@@ -167,25 +169,13 @@ protected:
     int64_t FindDefinition(uint8_t kind, int32_t id, int64_t from);
 
 private:
-    struct InitCursor
-    {
-        TSymbol* constant = nullptr;
-        int64_t offset = 0;
-        int64_t valueIndex = 0;
-        int cursor = 1;
-    };
+    class ValueGraph;
 
     int ReadLoadedFile(bool clearVarAddresses);
     void MainPass(bool clearVarAddresses);
 
     // Builds InitValues of every symbol in AggregateConstants from the constant-value records.
     void BuildInitialValues();
-    void BuildInitValue(TSymbol* node, InitCursor& c);
-    void BuildLeaf(TSymbol* leaf, InitCursor& c);
-    // Fills up to size bytes of the leaf (only the first eight are kept); returns a pointer element when one
-    // was made.
-    TSymbol* FillInitBytes(int64_t size, std::array<uint8_t, 8>& bytes, InitCursor& c);
-    const ConstValueRecord& ConstValueAt(int64_t index) const;
 
     LibraryFile& m_file;
     int m_nesting = 0;

@@ -56,14 +56,4 @@ constexpr bool readsConstValues(uint8_t mode)
 {
     return mode == All || mode == ConstValues || mode == Symbols;
 }
-// The two magic letters after the format's prefix: "DG" for a debug file, "CL" for a library; the
-// general-information mode takes either letter of each pair.
-constexpr bool magicTailMatches(uint8_t first, uint8_t second, uint8_t mode)
-{
-    if (mode == Debug)
-        return first == 'D' && second == 'G';
-    if (mode == GeneralInfo)
-        return (first == 'C' || first == 'D') && (second == 'L' || second == 'G');
-    return first == 'C' && second == 'L';
-}
 } // namespace LoadMode

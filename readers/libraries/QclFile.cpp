@@ -3,6 +3,7 @@
 #include "readers/libraries/AnsiText.h"
 #include "readers/libraries/ByteCursor.h"
 #include "readers/libraries/LibraryRecordCodes.h"
+#include "readers/libraries/LibraryRules.h"
 #include "readers/libraries/QclFormat.h"
 
 void TQCLFile::Clear()
@@ -20,9 +21,9 @@ int TQCLFile::Parse(const QByteArray& data, uint8_t mode, const QString&)
     auto text = [&in](std::string_view& out) { return in.zstring(out); };
     const QString truncatedText = QString::fromLatin1(LoadFault::TruncatedText);
 
-    uint8_t magic[3];
-    in.read(magic, 3);
-    if (magic[0] != 'Q' || !LoadMode::magicTailMatches(magic[1], magic[2], mode))
+    uint8_t magic[sizeof qcl::MagicLibrary];
+    in.read(magic, sizeof magic);
+    if (!LibraryRules::MagicMatches(magic, qcl::MagicLibrary, qcl::MagicDebug, mode))
         return Fail(QString::fromLatin1(LoadFault::NotClassic));
     Version = in.s32();
     if (Version == 0)

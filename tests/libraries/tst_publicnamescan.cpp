@@ -1,5 +1,6 @@
 #include "NameScanCheck.h"
 #include "fixtures/EqclWriter.h"
+#include "fixtures/IrregularDefinition.h"
 #include "fixtures/QclWriter.h"
 #include "readers/libraries/CorruptLibraryError.h"
 
@@ -133,6 +134,119 @@ template <typename Writer, typename Symbol> QByteArray changingLengths()
     return w.bytes();
 }
 
+using fixtures::LibraryConstValue;
+using fixtures::LibraryRecord;
+
+LibraryRecord record(uint8_t kind, uint8_t storedType, uint32_t size = 0, int32_t address = -1, int32_t owner = -1,
+    uint16_t index = 0, uint8_t alignment = 0xFF)
+{
+    LibraryRecord r;
+    r.kind = kind;
+    r.storedType = storedType;
+    r.size = size;
+    r.address = address;
+    r.owner = owner;
+    r.index = index;
+    r.alignment = alignment;
+    return r;
+}
+
+LibraryConstValue value(uint8_t kind, uint32_t data)
+{
+    LibraryConstValue c;
+    c.kind = kind;
+    for (int k = 0; k < 4; ++k)
+        c.data[size_t(k)] = uint8_t(data >> (8 * k));
+    return c;
+}
+
+// Public constants of types other than scalars, whose initial values the reader builds after its main pass:
+// records from a source file on, in both formats.
+struct ConstantCase
+{
+    const char* name;
+    std::vector<LibraryRecord> records;
+    std::vector<LibraryConstValue> values;
+    bool enhancedOnly = false;
+    // Damaged copies too; not where the reader works up to its budgets anyway.
+    bool damaged = true;
+};
+
+std::vector<ConstantCase> constantCases()
+{
+    constexpr uint8_t Descriptor = 4;
+    constexpr uint8_t UnsignedInt = 1;
+    constexpr uint8_t Pointer = 11;
+    constexpr uint8_t Array = 12;
+    constexpr uint8_t Struct = 13;
+    constexpr uint8_t Union = 14;
+    const auto constant = [](uint8_t storedType, uint32_t size, const QByteArray& name = "TABLE") {
+        LibraryRecord r = record(5, storedType, size);
+        r.flags = 0x062;
+        r.name = name;
+        return r;
+    };
+    const auto type = [](uint8_t storedType, uint32_t size, uint8_t alignment = 0xFF) {
+        return record(Descriptor, storedType, size, -1, -1, 0, alignment);
+    };
+    const auto at = [](int32_t valueIndex) { return record(Descriptor, 0, 0, valueIndex); };
+    const auto bounds = [](int32_t low, int32_t high) { return record(Descriptor, 0, 0, low, high); };
+    // An aggregate definition of id 7 with a char and an int member (aligned to 4).
+    const std::vector<LibraryRecord> pair { record(2, 0, 0, 7, -1, 2), record(3, 0), type(0, 1, 1), record(3, 0),
+        type(UnsignedInt, 4, 4) };
+    LibraryRecord target = record(0, 0, 1, 0x20);
+    target.flags = 0x042;
+    target.name = "TARGET";
+
+    std::vector<ConstantCase> cases;
+    cases.push_back({ "words", { constant(Array, 8), bounds(0, 3), type(UnsignedInt, 2), at(0) },
+        { value(6, 0x11223344), value(6, 0x55667788) } });
+    std::vector<LibraryRecord> structs = pair;
+    for (const LibraryRecord& r : { constant(Array, 16), bounds(0, 1), type(Struct, 8), record(4, 0, 0, 7), at(0) })
+        structs.push_back(r);
+    cases.push_back({ "structs with padding", structs, { value(6, 1), value(6, 2), value(6, 3), value(6, 4) } });
+    std::vector<LibraryRecord> unions = pair;
+    for (const LibraryRecord& r : { constant(Union, 5), record(4, 0, 0, 7), at(0) })
+        unions.push_back(r);
+    cases.push_back({ "a union", unions, { value(6, 9), value(6, 9) } });
+    cases.push_back(
+        { "pointers", { target, constant(Array, 4), bounds(0, 1), type(Pointer, 2), record(4, 0), type(0, 1), at(0) },
+            { value(7, 0), value(2, 0), value(7, 0), value(2, 0) } });
+    cases.push_back({ "copied and counted bytes",
+        { constant(UnsignedInt, 2, "K"), at(0), constant(Array, 6), bounds(0, 2), type(UnsignedInt, 2), at(1) },
+        { value(6, 0x1234), value(21, 0), value(2, 0), value(19, 0x03AABBCC), value(6, 5) } });
+    cases.push_back({ "more elements than values", { constant(Array, 80), bounds(0, 40), type(UnsignedInt, 2), at(0) },
+        { value(6, 1) } });
+    cases.push_back(
+        { "nested arrays", { constant(Array, 6), bounds(0, 2), type(Array, 2), bounds(0, 1), type(0, 1), at(0) },
+            { value(6, 1), value(6, 2) } });
+    cases.push_back({ "elements beyond the budgets", { constant(Array, 1), bounds(0, 2000000), type(0, 1), at(0) },
+        { value(6, 1) }, false, false });
+    cases.push_back({ "a pointer to a symbol that is not there",
+        { constant(Array, 2), bounds(0, 0), type(Pointer, 2), record(4, 0), type(0, 1), at(0) },
+        { value(7, 99), value(2, 0) } });
+    cases.push_back({ "a pointer to an extern that is not there",
+        { constant(Array, 2), bounds(0, 0), type(Pointer, 2), record(4, 0), type(0, 1), at(0) },
+        { value(7, 0xFFFFFFFB), value(2, 0) } });
+    LibraryRecord orphan = record(0, 0, 1, 0, 50);
+    orphan.flags = 0x042;
+    orphan.name = "ORPHAN";
+    cases.push_back({ "values not built after an error",
+        { orphan, constant(Array, 2), bounds(0, 0), type(Pointer, 2), record(4, 0), type(0, 1), at(0) },
+        { value(7, 99), value(2, 0) } });
+    // A typedef whose type refers back to itself, reached through a typedef reference.
+    LibraryRecord typedefDefinition = record(9, Struct, 4, -1, 3);
+    LibraryRecord reference = record(8, Struct, 4, -1, 3);
+    cases.push_back({ "a typedef that refers to itself",
+        { typedefDefinition, reference, constant(Array, 8), bounds(0, 1), reference, at(0) }, { value(6, 1) }, true });
+    for (ConstantCase& c : cases) {
+        LibraryRecord source = record(11, 0, 0, 0, 0);
+        source.name = "a.c";
+        c.records.insert(c.records.begin(), source);
+    }
+    return cases;
+}
+
 // Records a failure, with what differs and the file's bytes, when the scan and the reader disagree.
 bool scanAgrees(const QByteArray& data, Format format)
 {
@@ -185,14 +299,57 @@ private slots:
             << changingLengths<QclWriter, QclWriter::Symbol>() << Format::Classic;
         QTest::newRow(".eqcl, record lengths that change")
             << changingLengths<fixtures::enhanced::EqclWriter, fixtures::enhanced::Symbol>() << Format::Enhanced;
+        for (const bool aggregate : { false, true }) {
+            const char* with = aggregate ? ", a constant array" : "";
+            for (uint32_t seed : { 1u, 2u }) {
+                QTest::addRow(".qcl, irregular %u%s", seed, with)
+                    << fixtures::irregularQclDefinition(60, seed, aggregate) << Format::Classic;
+                QTest::addRow(".eqcl, irregular %u%s", seed, with)
+                    << fixtures::irregularEqclDefinition(60, seed, aggregate) << Format::Enhanced;
+            }
+        }
     }
     void generatedDeviceDefinitions()
     {
         QFETCH(QByteArray, file);
         QFETCH(Format, format);
+        // The files are sound: the reader reads them without a fault, and builds the constant arrays' values.
+        FullReading full(format);
+        QCOMPARE(full.reader->LoadFromData(file, false), 0);
+        QCOMPARE(full.reader->ErrorCount, 0);
+        for (const auto& entry : full.reader->AggregateConstants.entries())
+            QVERIFY(entry.object->InitValues && !entry.object->InitValues->empty());
         if (!scanAgrees(file, format))
             return;
         for (const QByteArray& copy : damagedCopies(file, 7)) {
+            if (!scanAgrees(copy, format))
+                return;
+        }
+    }
+
+    // Public constants of aggregate types: the scan builds their initial values as the reader does, where it
+    // does, and gives up where the reader would.
+    void aggregateConstants_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<Format>("format");
+        QTest::addColumn<bool>("damaged");
+        for (const ConstantCase& c : constantCases()) {
+            if (!c.enhancedOnly)
+                QTest::addRow(".qcl, %s", c.name)
+                    << fixtures::compiledLibrary(false, c.records, c.values) << Format::Classic << c.damaged;
+            QTest::addRow(".eqcl, %s", c.name)
+                << fixtures::compiledLibrary(true, c.records, c.values) << Format::Enhanced << c.damaged;
+        }
+    }
+    void aggregateConstants()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(Format, format);
+        QFETCH(bool, damaged);
+        if (!scanAgrees(file, format) || !damaged)
+            return;
+        for (const QByteArray& copy : damagedCopies(file, 5)) {
             if (!scanAgrees(copy, format))
                 return;
         }
@@ -253,9 +410,9 @@ private slots:
             << QList<QByteArray> { "AB\xe9", "AB" } << QStringList { QStringLiteral("ABÉ"), QStringLiteral("ABE") }
             << 1;
         QTest::newRow("an empty name") << QList<QByteArray> { "", "X" } << QStringList { QString(), "x" } << 2;
-        QTest::newRow("long names")
-            << QList<QByteArray> { QByteArray(40, 'a'), QByteArray(20, '\xdf'), QByteArray(33, 'b') }
-            << QStringList { QString(40, u'A'), QString(40, u'S'), QString(32, u'B') } << 2;
+        QTest::newRow("long names") << QList<QByteArray> { QByteArray(40, 'a'), QByteArray(20, '\xdf'),
+            QByteArray(33, 'b') } << QStringList { QString(40, u'A'), QString(40, u'S'), QString(32, u'B') }
+                                    << 2;
         QTest::newRow("searched letters beyond ASCII against ASCII names")
             << QList<QByteArray> { "I", "SS" } << QStringList { QStringLiteral("ı"), QStringLiteral("ß") } << 2;
     }

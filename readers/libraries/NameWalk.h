@@ -1,0 +1,413 @@
+#pragma once
+
+#include "readers/libraries/AnsiText.h"
+#include "readers/libraries/CorruptLibraryError.h"
+#include "readers/libraries/EnhancedQclFormat.h"
+#include "readers/libraries/LibraryFile.h"
+#include "readers/libraries/LibraryRecordCodes.h"
+#include "readers/libraries/LibraryRules.h"
+#include "readers/libraries/PublicNameScan.h"
+#include "readers/libraries/QclFormat.h"
+#include "readers/libraries/ScanBytes.h"
+#include "readers/libraries/Symbol.h"
+
+#include <QString>
+#include <cstdint>
+#include <utility>
+
+// The walk of the public-name scan, in three parts: the reading of records (NameWalkRecords.cpp), the main
+// pass with its fast path for plain variables (NameWalkPass.cpp), and the slow path that follows the
+// reader's rules record by record (NameWalkTypes.cpp).
+namespace NameScan {
+
+using namespace ScanBytes;
+
+struct ClassicLayout
+{
+    static constexpr bool Enhanced = false;
+    static constexpr uint64_t MagicSize = sizeof qcl::MagicLibrary;
+    static constexpr uint64_t HeaderSize = qcl::HeaderSize;
+    static constexpr uint64_t SymbolFixedSize = qcl::SymbolFixedSize;
+    static constexpr uint64_t ExternFixedSize = qcl::ExternFixedSize;
+    // A function is its first record, a second one, and a third that is its return type.
+    static constexpr int64_t ReturnTypeRecord = 2;
+    static constexpr const char* NotThisFormat = LoadFault::NotClassic;
+
+    static bool magicMatches(const uint8_t* m)
+    {
+        return LibraryRules::MagicMatches(m, qcl::MagicLibrary, qcl::MagicDebug, LoadMode::Symbols);
+    }
+    static bool versionAccepted(int32_t version) { return version != 0; }
+    static int32_t sizeOf(const uint8_t* p) { return le16(p + qcl::SizeField); }
+    static int32_t alignmentOf(const uint8_t* p, int32_t)
+    {
+        return p[SymbolField::Alignment] == qcl::NoAlignment ? -1 : p[SymbolField::Alignment];
+    }
+    static uint32_t externFileIndex(const uint8_t* p) { return le16(p + qcl::ExternFileIndexField); }
+};
+
+struct EnhancedLayout
+{
+    static constexpr bool Enhanced = true;
+    static constexpr uint64_t MagicSize = sizeof eqcl::MagicLibrary;
+    static constexpr uint64_t HeaderSize = eqcl::HeaderSize;
+    static constexpr uint64_t SymbolFixedSize = eqcl::SymbolFixedSize;
+    static constexpr uint64_t ExternFixedSize = eqcl::ExternFixedSize;
+    // A function is four records: its first, a second, a third, then its return type.
+    static constexpr int64_t ReturnTypeRecord = 3;
+    static constexpr const char* NotThisFormat = LoadFault::NotEnhanced;
+
+    static bool magicMatches(const uint8_t* m)
+    {
+        return LibraryRules::MagicMatches(m, eqcl::MagicLibrary, eqcl::MagicDebug, LoadMode::Symbols);
+    }
+    static bool versionAccepted(int32_t version) { return version >= eqcl::MinVersion; }
+    static int32_t sizeOf(const uint8_t* p) { return int32_t(le32(p + eqcl::SizeField)); }
+    static int32_t alignmentOf(const uint8_t* p, int32_t version)
+    {
+        if (version >= eqcl::Alignment16Version) {
+            const uint16_t a = le16(p + eqcl::Alignment16Field);
+            return a == eqcl::NoAlignment16 ? -1 : a;
+        }
+        return p[SymbolField::Alignment] == eqcl::NoAlignment8 ? -1 : p[SymbolField::Alignment];
+    }
+    static uint32_t externFileIndex(const uint8_t* p) { return le32(p + eqcl::ExternFileIndexField); }
+};
+
+// A symbol record read in place, with the kind the main pass sees (consumed records read as such).
+struct RecordView
+{
+    const uint8_t* p;
+    uint8_t kind;
+
+    uint32_t flags() const { return le32(p + SymbolField::Flags); }
+    uint8_t storedTypeCode() const { return p[SymbolField::TypeCode]; }
+    uint8_t typeCode() const { return TypeFromFileCode(storedTypeCode()); }
+    uint16_t index() const { return le16(p + SymbolField::Index); }
+    int32_t address() const { return int32_t(le32(p + SymbolField::Address)); }
+    int32_t owner() const { return int32_t(le32(p + SymbolField::Owner)); }
+};
+
+// A plain variable taken by the main pass: its turn and its symbol.
+constexpr uint64_t TakeWork = LibraryRules::WorkPerTurn + LibraryRules::WorkPerSymbol;
+
+// Thrown inside a walk where the file model would not load the file (NameWalk::m_loadError says why), and
+// where the reader's extern symbols name source files the file does not have; the reader would then list
+// nothing.
+struct LoadFailed
+{
+};
+struct ExternsRejected
+{
+};
+
+// One file's walk. Its rules are those of TLibraryReaderBase and the format's reader, function by function
+// (ReadVariable, ReadFunction, ReadType, ReadDescriptor, ReadAggregate, ...), keeping of each symbol only what
+// decides which records are read next; a change to a reader's rules is a change here too, and the equality
+// tests and fuzz targets compare the two.
+//
+// The reader loads the whole file before its main pass; the walk reads each record when the main pass first
+// needs it, while it is still in the processor's cache. What the reader knows from the whole file at the
+// start, the walk learns by reading on where it first matters: the load failing anywhere (which lists
+// nothing, so what was matched is taken back), the externs' file names, the number of constant values,
+// definitions searched by id, and the symbol and work budgets, which are checked against a bound below them
+// that grows with the records read and are settled once the whole file is read.
+template <typename Layout> class NameWalk
+{
+public:
+    NameWalk(PublicNameScan& scan, const QByteArray& data, NameQuery& query, QStringList* listed)
+        : m_scan(scan)
+        , m_records(scan.m_records)
+        , m_data(reinterpret_cast<const uint8_t*>(data.constData()))
+        , m_size(uint64_t(data.size()))
+        , m_query(query)
+        , m_listed(listed)
+    { }
+
+    // The reader's result for the file; its reason for a failure goes to the scan.
+    int Run();
+
+private:
+    class Nesting
+    {
+    public:
+        explicit Nesting(NameWalk& walk)
+            : m_walk(walk)
+            , m_ok(LibraryRules::EnterNesting(walk.m_nesting))
+        {
+            if (!m_ok)
+                walk.CountError();
+        }
+        ~Nesting()
+        {
+            if (m_ok)
+                --m_walk.m_nesting;
+        }
+        bool ok() const { return m_ok; }
+
+    private:
+        NameWalk& m_walk;
+        bool m_ok;
+    };
+
+    [[noreturn]] static void Fail(const char* what) { throw CorruptLibraryError(what); }
+    [[noreturn]] void LoadFails(const QString& why)
+    {
+        m_loadError = why;
+        throw LoadFailed {};
+    }
+
+    // The file model's load, in pieces: the header and general information first, each symbol record when
+    // it is first needed, the rest at the end or where the walk needs the whole file.
+    void ReadHead();
+    // Reads on from the last symbol record read; false when there was none left.
+    bool ParseNextSymbols();
+    // Reads the symbol record at pos in data (size bytes), inBatch its place in the batch being read: its place
+    // and kind; false when the file ends inside it. A guessed length of 0 is no guess. Steady: the run of
+    // source-file records is over and a guess is given.
+    template <bool Steady>
+    bool ReadRecord(const uint8_t* data, uint64_t size, uint64_t& pos, size_t inBatch,
+        PublicNameScan::RecordPlace& place, uint8_t& kind, uint32_t guessedLength);
+    // What the file model keeps of a record besides its place; inBatch as for ReadRecord.
+    template <bool Steady> void NoteRecord(const uint8_t* fixed, uint8_t kind, size_t inBatch);
+    // The length guessed for the record whose place is out[i] with the period given (i may be below 0: out is
+    // inside the table); 0 when there is no guess.
+    template <bool Steady = false>
+    static uint32_t GuessedLength(const PublicNameScan::RecordPlace* out, ptrdiff_t i, ptrdiff_t period)
+    {
+        if (!Steady && period == 0)
+            return 0;
+        return out[i + 1 - period].offset - out[i - period].offset;
+    }
+    // Chooses the period of the guess from the records read last.
+    void TuneGuess();
+    // Reads up to count records into out, the first at position first, while the lane stays open, the main
+    // pass taking the plain variables among them; gives how many were read.
+    // Steady: as for ReadRecord, with the guess's period.
+    template <bool Steady> size_t ParseInLane(PublicNameScan::RecordPlace* out, int64_t first, size_t count);
+    void NoteSourceFileRun(uint8_t kind);
+    void FinishLoad();
+    uint32_t U32At(uint64_t at) const;
+    bool HasRecord(int64_t i)
+    {
+        while (uint64_t(i) >= m_records.size()) {
+            if (!ParseNextSymbols())
+                return false;
+        }
+        return true;
+    }
+    uint8_t KindAt(int64_t i) const
+    {
+        if (!m_scan.m_consumed.empty() && m_scan.m_consumed.count(i))
+            return RecordKind::Consumed;
+        return m_data[m_records[size_t(i)].offset + SymbolField::Kind];
+    }
+    void CheckRecord(int64_t i)
+    {
+        if (i < 0 || !HasRecord(i))
+            Fail(LibraryFault::RecordIndex);
+    }
+    RecordView RecordAt(int64_t i)
+    {
+        CheckRecord(i);
+        return { m_data + m_records[size_t(i)].offset, KindAt(i) };
+    }
+
+    // Below the bounds no budget of the reader can run out; at a bound the rest of the file is read and the
+    // bounds become the budgets.
+    void NewSymbol()
+    {
+        if (m_symbolsMade >= m_symbolBound) {
+            FinishLoad();
+            if (m_symbolsMade >= m_symbolBound)
+                Fail(LibraryFault::TooManySymbols);
+        }
+        ++m_symbolsMade;
+        SpendWork(LibraryRules::WorkPerSymbol);
+    }
+    void SpendWork(uint64_t amount = LibraryRules::WorkPerTurn)
+    {
+        if (m_workDone + amount > m_workBound) {
+            FinishLoad();
+            if (m_workDone + amount > m_workBound)
+                Fail(LibraryFault::EndlessReferences);
+        }
+        m_workDone += amount;
+    }
+
+    void CheckSourceFile(int64_t index)
+    {
+        // The run of source-file records only grows while it is read.
+        if (index >= 0 && uint64_t(index) < m_sourceFiles)
+            return;
+        while (!m_sourceFilesKnown && ParseNextSymbols()) { }
+        if (index < 0 || uint64_t(index) >= m_sourceFiles)
+            Fail(LibraryFault::FileIndex);
+    }
+    void CheckSymbol(int64_t index) const
+    {
+        if (index < 0 || uint64_t(index) >= m_symbolIndexCount)
+            Fail(LibraryFault::SymbolIndex);
+    }
+    void CheckExtern(int64_t index)
+    {
+        FinishLoad();
+        if (index < 0 || uint64_t(index) >= m_externs)
+            Fail(LibraryFault::ExternIndex);
+    }
+
+    void MainPass();
+    // Variable records that no rule but the bit descriptor makes ReadVariable read on from, by far the
+    // most: one alone, or one with its bit descriptor after it.
+    enum class Plain { No, Alone, WithBitDescriptor };
+    static Plain PlainVariable(const uint8_t* p, uint64_t sourceFiles, bool bitDescriptors);
+    // Whether the main pass does nothing with a record of this kind but spend its turn.
+    static bool PassedOver(uint8_t kind)
+    {
+        constexpr uint32_t Read = 1u << RecordKind::Variable | 1u << RecordKind::Function | 1u << RecordKind::Aggregate
+            | 1u << RecordKind::Constant | 1u << RecordKind::TypedefDefinition
+            | (Layout::Enhanced ? 1u << RecordKind::UsesGlobal : 0u);
+        return kind >= 32 || !((Read >> kind) & 1);
+    }
+    // Whether a bit variable's descriptor is read after it.
+    bool BitDescriptorsRead() const { return Layout::Enhanced || m_version >= qcl::SbitDescriptorVersion; }
+    // ReadVariable for such a record: true, with i past what was read, when the record at i is one;
+    // otherwise nothing is done.
+    bool ReadPlainVariable(int64_t& i, bool& isPublic);
+    // The main pass over the run of such records from i, among those read so far; gives where it stopped.
+    int64_t ReadPlainRun(int64_t i);
+    // The reader's errors in a plain variable: an owner beyond the symbol index (indexed entries so far), a bit
+    // descriptor of another kind.
+    void NoteOwner(const uint8_t* p, uint64_t indexed)
+    {
+        const auto owner = int32_t(le32(p + SymbolField::Owner));
+        if (owner >= 0 && uint64_t(owner) >= indexed)
+            CountError();
+    }
+    void NoteBitDescriptor(uint8_t kind)
+    {
+        if (kind != RecordKind::Descriptor && kind != RecordKind::Descriptor2)
+            CountError();
+    }
+    void List(int64_t i);
+    void List(PublicNameScan::RecordPlace place) { List(m_data, m_size, place); }
+    // The same with the file's bytes as a loop keeps them.
+    void List(const uint8_t* data, uint64_t size, PublicNameScan::RecordPlace place);
+    void AppendListed(const char* name, uint32_t length);
+    // Whether the variable record's symbol is the reader's result, and whether it is public.
+    std::pair<bool, bool> ReadVariable(int64_t& i);
+    void ReadFunction(int64_t& i);
+    // The node of the reader's result; -1 for none.
+    int32_t ReadType(int64_t& i);
+    void ReadFunctionType(int64_t& i, int32_t node, int32_t id, uint32_t parameterCount);
+    void ReadFunctionParameters(int64_t& i, uint32_t count);
+    void ReadDescriptor(int64_t& i, int32_t node);
+    int32_t ReadAggregate(int64_t& i);
+    // What an indirect variable becomes, as FinishVariable.
+    void FinishVariable(int32_t node, bool indirect);
+    int32_t NewNode(const RecordView& r);
+    int32_t NewNode(uint8_t typeCode, int32_t size, int32_t alignment);
+    PublicNameScan::TypeNode& Node(int32_t node) { return m_scan.m_nodes[size_t(node)]; }
+    // Whether the owner of a parameter or local (an entry of the symbol index, or none: -1) has function content.
+    bool HasFunctionContent(int64_t entry) const
+    {
+        return entry >= 0 && m_scan.m_functionEntries.count(uint64_t(entry));
+    }
+    void CountError() { m_errors = true; }
+    // The reader's BuildInitialValues, where its error count is 0.
+    void BuildInitialValues();
+    class ValueGraph;
+    void AddUsedGlobal(int64_t i);
+    int64_t FindDefinition(
+        std::vector<std::pair<int32_t, int64_t>>& definitions, uint8_t kind, int32_t id, int64_t from, bool& sorted);
+
+    PublicNameScan& m_scan;
+    PublicNameScan::RecordTable& m_records;
+    const uint8_t* m_data;
+    uint64_t m_size;
+    NameQuery& m_query;
+    QStringList* m_listed;
+    QString m_loadError;
+
+    uint64_t m_pos = 0;
+    uint32_t m_symbolsEnd = 0;
+    uint32_t m_externsEnd = 0;
+    uint32_t m_constValuesEnd = 0;
+    int32_t m_version = 0;
+    bool m_loaded = false;
+    bool m_sourceFilesSeen = false;
+    bool m_sourceFilesKnown = false;
+    uint64_t m_sourceFiles = 0;
+    uint64_t m_externs = 0;
+    uint64_t m_constValues = 0;
+
+    uint64_t m_symbolIndexCount = 0;
+    uint64_t m_symbolsMade = 0;
+    uint64_t m_workDone = 0;
+    uint64_t m_symbolBound = LibraryRules::BaseSymbols;
+    uint64_t m_workBound = LibraryRules::BaseWork;
+    int m_nesting = 0;
+    // The lane: while open, the main pass is at m_laneNext, the next record to be read (or, pending, the bit
+    // variable before it), and takes plain variables as they are read.
+    bool m_laneOpen = false;
+    bool m_lanePending = false;
+    int64_t m_laneNext = 0;
+    // The file ended inside a record the lane read.
+    bool m_cut = false;
+    // Where each record ends is found from where the one before ends, so finding the ends is a chain that
+    // waits on every record's bytes. Device definitions repeat a pattern of records (a register, then each
+    // of its bits and their descriptors) with the same lengths, so the walk guesses that a record is as long
+    // as the one m_guessPeriod records before it, and goes on from the guess where it is right (see
+    // confirmed). 0: no guess.
+    ptrdiff_t m_guessPeriod = 0;
+    uint32_t m_guessMisses = 0;
+    // Batches to read before looking for a period again, where none was found.
+    uint32_t m_guessRetry = 0;
+    // The reader's error count is above 0.
+    bool m_errors = false;
+    uint64_t m_constValuesStart = 0;
+    bool m_aggregatesSorted = false;
+    bool m_typedefsSorted = false;
+};
+
+template <typename Layout>
+inline auto NameWalk<Layout>::PlainVariable(const uint8_t* p, uint64_t sourceFiles, bool bitDescriptors) -> Plain
+{
+    constexpr uint32_t readsOn = SymbolFlag::Const | SymbolFlag::ExternOwner | SymbolFlag::Indirect
+        | (Layout::Enhanced ? SymbolFlag::TypedefReference : 0);
+    const RecordView r { p, RecordKind::Variable };
+    const uint32_t flags = r.flags();
+    const uint8_t typeCode = r.typeCode();
+    const uint32_t scope = flags & SymbolFlag::ScopeMask;
+    if ((flags & readsOn) || scope == SymbolFlag::ScopeParameter || scope == SymbolFlag::ScopeLocal
+        || TypeCode::hasDescriptor(typeCode) || r.index() >= sourceFiles)
+        return Plain::No;
+    if (typeCode == TypeCode::Sbit && bitDescriptors)
+        return Plain::WithBitDescriptor;
+    return Plain::Alone;
+}
+
+template <typename Layout> [[gnu::always_inline]] inline void NameWalk<Layout>::List(int64_t i)
+{
+    List(m_records[size_t(i)]);
+}
+
+template <typename Layout>
+[[gnu::always_inline]] inline void NameWalk<Layout>::List(
+    const uint8_t* data, uint64_t size, PublicNameScan::RecordPlace place)
+{
+    const uint64_t at = place.offset + Layout::SymbolFixedSize;
+    const char* name = reinterpret_cast<const char*>(data + at);
+    const uint32_t length = place.name;
+    if (m_query.MayMatch(name, length))
+        m_query.Match(name, length, isAscii(data + at, length, size - at));
+    if (m_listed)
+        AppendListed(name, length);
+}
+
+template <typename Layout> inline void NameWalk<Layout>::AppendListed(const char* name, uint32_t length)
+{
+    m_listed->append(ansiToQString(std::string_view(name, length)));
+}
+
+} // namespace NameScan

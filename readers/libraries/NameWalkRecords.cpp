@@ -1,0 +1,316 @@
+#include "readers/libraries/NameWalk.h"
+
+#include <algorithm>
+
+namespace NameScan {
+
+template <typename Layout> uint32_t NameWalk<Layout>::U32At(uint64_t at) const
+{
+    uint8_t b[4] = {};
+    if (at < m_size)
+        std::memcpy(b, m_data + at, size_t(std::min<uint64_t>(4, m_size - at)));
+    return le32(b);
+}
+
+template <typename Layout> void NameWalk<Layout>::ReadHead()
+{
+    uint8_t magic[4] = {};
+    std::memcpy(magic, m_data, size_t(std::min(Layout::MagicSize, m_size)));
+    if (!Layout::magicMatches(magic))
+        LoadFails(QString::fromLatin1(Layout::NotThisFormat));
+    m_version = int32_t(U32At(Layout::MagicSize));
+    if (!Layout::versionAccepted(m_version))
+        LoadFails(QString::fromLatin1(LoadFault::UnsupportedVersion).arg(m_version));
+    const uint32_t generalInfoEnd = U32At(Layout::MagicSize + 4);
+    m_symbolsEnd = U32At(Layout::MagicSize + 8);
+    m_externsEnd = U32At(Layout::MagicSize + 12);
+    m_constValuesEnd = U32At(Layout::MagicSize + 16);
+    for (uint32_t end : { generalInfoEnd, m_symbolsEnd, m_externsEnd, m_constValuesEnd }) {
+        if (end > m_size)
+            LoadFails(QString::fromLatin1(LoadFault::SectionEndBeyondFile));
+    }
+
+    uint64_t pos = std::min(Layout::HeaderSize, m_size);
+    while (pos < generalInfoEnd) {
+        const uint8_t kind = m_data[pos++];
+        bool textFollows = true;
+        if constexpr (Layout::Enhanced) {
+            if (eqcl::generalInfoHasValue(kind))
+                pos = std::min(pos + 4, m_size);
+            textFollows = eqcl::generalInfoHasText(kind);
+        } else {
+            pos = std::min(pos + 4, m_size);
+        }
+        if (textFollows && !skipText(m_data, m_size, pos))
+            LoadFails(QString::fromLatin1(LoadFault::TruncatedText));
+    }
+    m_pos = generalInfoEnd;
+}
+
+template <typename Layout>
+template <bool Steady>
+[[gnu::always_inline]] inline void NameWalk<Layout>::NoteRecord(const uint8_t* fixed, uint8_t kind, size_t inBatch)
+{
+    // Worked out only for the rare records that need it.
+    const auto position = [&] { return int64_t(m_records.size() + inBatch); };
+    if (!Steady && !m_sourceFilesKnown)
+        NoteSourceFileRun(kind);
+    if (kind == RecordKind::Aggregate)
+        m_scan.m_aggregateDefinitions.emplace_back(int32_t(le32(fixed + SymbolField::Address)), position());
+    else if (Layout::Enhanced && kind == RecordKind::TypedefDefinition)
+        m_scan.m_typedefDefinitions.emplace_back(int32_t(le32(fixed + SymbolField::Owner)), position());
+}
+
+template <typename Layout>
+template <bool Steady>
+[[gnu::always_inline]] inline bool NameWalk<Layout>::ReadRecord(const uint8_t* data, uint64_t size, uint64_t& pos,
+    size_t inBatch, PublicNameScan::RecordPlace& place, uint8_t& kind, uint32_t guessedLength)
+{
+    // The file's bytes come as arguments so that a loop keeps them in registers. Below fastEnd, a record's fixed
+    // part and sixteen bytes after it are there to read; a loop works it out once.
+    constexpr uint64_t FastRoom = Layout::SymbolFixedSize + 16;
+    const uint64_t fastEnd = size >= FastRoom ? size - FastRoom + 1 : 0;
+    const uint8_t* fixed = data + pos;
+    const auto offset = uint32_t(pos);
+    uint32_t nameLength;
+    // The common path on its own: one bound check, and the texts found in one look.
+    if (pos < fastEnd) [[likely]] {
+        kind = fixed[SymbolField::Kind];
+        NoteRecord<Steady>(fixed, kind, inBatch);
+        if (scanShortTexts(fixed + Layout::SymbolFixedSize, pos, nameLength)) [[likely]] {
+            pos += Layout::SymbolFixedSize;
+            place = { offset, nameLength };
+            if (Steady || guessedLength != 0)
+                pos = confirmed(pos, uint64_t(offset) + guessedLength, m_guessMisses);
+            return true;
+        }
+    } else {
+        // A fixed part cut short by the end of the file leaves no room for the texts after it.
+        if (size - pos < Layout::SymbolFixedSize) {
+            pos = size;
+            return false;
+        }
+        kind = fixed[SymbolField::Kind];
+        NoteRecord<Steady>(fixed, kind, inBatch);
+    }
+    // A copy, so that pos can stay in a register on the common path.
+    uint64_t at = pos + Layout::SymbolFixedSize;
+    const bool read = scanTexts(data, size, at, nameLength);
+    pos = at;
+    if (!read)
+        return false;
+    place = { offset, nameLength };
+    if (Steady || guessedLength != 0)
+        pos = confirmed(pos, uint64_t(offset) + guessedLength, m_guessMisses);
+    return true;
+}
+
+template <typename Layout> bool NameWalk<Layout>::ParseNextSymbols()
+{
+    if (m_pos >= m_symbolsEnd) {
+        m_sourceFilesKnown = true;
+        return false;
+    }
+    // A batch at a time, in loops of their own with their state in locals: the records stay in the cache until
+    // the walk reaches them. While the lane is open, the main pass takes each plain variable as soon as it is
+    // read, and its steps overlap with finding the next record.
+    constexpr size_t Batch = 64;
+    PublicNameScan::RecordPlace* out = m_records.Room(Batch);
+    const auto first = int64_t(m_records.size());
+    size_t inLane = 0;
+    if (m_laneOpen)
+        inLane = m_sourceFilesKnown && m_guessPeriod != 0 ? ParseInLane<true>(out, first, Batch)
+                                                          : ParseInLane<false>(out, first, Batch);
+    size_t read = inLane;
+    const uint64_t end = m_symbolsEnd;
+    uint64_t pos = m_pos;
+    bool cut = m_cut;
+    const ptrdiff_t period = m_guessPeriod;
+    for (; !cut && read < Batch && pos < end; ++read) {
+        uint8_t kind;
+        cut = !ReadRecord<false>(
+            m_data, m_size, pos, read, out[read], kind, GuessedLength(out, ptrdiff_t(read), period));
+    }
+    m_records.Commit(read);
+    m_pos = pos;
+    TuneGuess();
+    // The budgets are at least this much per record read (the lane counted its own).
+    m_symbolBound += LibraryRules::SymbolsPerRecord * (read - inLane);
+    m_workBound += LibraryRules::WorkPerRecord * (read - inLane);
+    if (cut)
+        LoadFails(QString::fromLatin1(LoadFault::TruncatedText));
+    return true;
+}
+
+template <typename Layout>
+template <bool Steady>
+[[gnu::noinline]] size_t NameWalk<Layout>::ParseInLane(PublicNameScan::RecordPlace* out, int64_t first, size_t count)
+{
+    // Few values live across the loop, so that all stay in registers: what the lane takes and what the
+    // budgets allow follow from the records read and the variables taken.
+    const uint64_t end = m_symbolsEnd;
+    const uint8_t* data = m_data;
+    const uint64_t size = m_size;
+    uint64_t sourceFiles = m_sourceFiles;
+    const bool bitDescriptors = BitDescriptorsRead();
+    const ptrdiff_t period = m_guessPeriod;
+    uint64_t pos = m_pos;
+    size_t read = 0;
+    size_t takes = 0;
+    size_t passedOver = 0;
+    // The bit variable that waits for the record after it is the record before the one read (out is inside the
+    // table, so out[-1] is there when the first record of the batch is read).
+    bool pending = m_lanePending;
+    // Records read that the lane did not take where it closed.
+    size_t left = 0;
+
+    while (read < count && pos < end) {
+        const uint8_t* fixed = data + pos;
+        uint8_t kind;
+        PublicNameScan::RecordPlace place;
+        if (!ReadRecord<Steady>(
+                data, size, pos, read, place, kind, GuessedLength<Steady>(out, ptrdiff_t(read), period))) {
+            m_cut = true;
+            break;
+        }
+        out[read] = place;
+        ++read;
+        if (!Steady && !m_sourceFilesKnown)
+            sourceFiles = m_sourceFiles;
+
+        // The variable the main pass takes now: this record, or the bit variable before it.
+        PublicNameScan::RecordPlace taking = place;
+        if (pending) {
+            // The record after a bit variable: its descriptor, unless a typedef reference would be read there.
+            pending = false;
+            if (Layout::Enhanced && kind == RecordKind::TypedefReference) {
+                left = 2;
+                break;
+            }
+            taking = out[ptrdiff_t(read) - 2];
+            NoteBitDescriptor(kind);
+        } else {
+            if (kind != RecordKind::Variable && PassedOver(kind)) {
+                ++passedOver;
+                continue;
+            }
+            const Plain plain
+                = kind == RecordKind::Variable ? PlainVariable(fixed, sourceFiles, bitDescriptors) : Plain::No;
+            if (plain == Plain::WithBitDescriptor) {
+                pending = true;
+                continue;
+            }
+            if (plain == Plain::No) {
+                left = 1;
+                break;
+            }
+        }
+        // A turn spends one unit of work, the variable's symbol a symbol and another unit. Each record read
+        // raises the bounds by more than that, so within the lane they never stop the main pass.
+        NoteOwner(data + taking.offset, m_symbolIndexCount + takes);
+        if (le32(data + taking.offset + SymbolField::Flags) & SymbolFlag::Public)
+            List(data, size, taking);
+        ++takes;
+    }
+    const bool laneOpen = left == 0;
+    if (laneOpen && pending)
+        left = 1;
+    m_pos = pos;
+    m_symbolBound += LibraryRules::SymbolsPerRecord * read;
+    m_workBound += LibraryRules::WorkPerRecord * read;
+    m_symbolsMade += takes;
+    m_workDone += TakeWork * takes + LibraryRules::WorkPerTurn * passedOver;
+    m_symbolIndexCount += takes;
+    m_laneOpen = laneOpen;
+    m_lanePending = laneOpen && pending;
+    m_laneNext = first + int64_t(read) - int64_t(left);
+    return read;
+}
+
+template <typename Layout> void NameWalk<Layout>::TuneGuess()
+{
+    // A wrong guess costs about twice what it saves when right: keep a period while at most one guess in
+    // eight is wrong, and use one only where three in four of the last records would have been right.
+    constexpr size_t Window = 64;
+    constexpr ptrdiff_t LongestPeriod = 16;
+    const uint32_t misses = std::exchange(m_guessMisses, 0);
+    if (m_guessPeriod != 0 && misses * 8 <= Window)
+        return;
+    if (m_guessPeriod == 0 && m_guessRetry > 0) {
+        --m_guessRetry;
+        return;
+    }
+    m_guessPeriod = 0;
+    const size_t count = m_records.size();
+    if (count < Window + LongestPeriod + 1)
+        return;
+    // The lengths of the last records but one (the last one's end is not in the table).
+    uint32_t lengths[Window + LongestPeriod];
+    const PublicNameScan::RecordPlace* from = m_records.data() + (count - 1 - (Window + LongestPeriod));
+    for (size_t k = 0; k < Window + LongestPeriod; ++k)
+        lengths[k] = from[k + 1].offset - from[k].offset;
+    // The shortest period that fits best. None below 2: the guess for a record is taken before the record's
+    // own start is in the table, and a run of equal lengths repeats every two records as well.
+    size_t bestHits = 0;
+    for (ptrdiff_t period = 2; period <= LongestPeriod; ++period) {
+        size_t hits = 0;
+        for (size_t k = LongestPeriod; k < Window + LongestPeriod; ++k)
+            hits += lengths[k] == lengths[k - size_t(period)];
+        if (hits > bestHits) {
+            bestHits = hits;
+            m_guessPeriod = period;
+        }
+    }
+    if (bestHits * 4 < Window * 3) {
+        m_guessPeriod = 0;
+        m_guessRetry = 8;
+    }
+}
+
+template <typename Layout> void NameWalk<Layout>::NoteSourceFileRun(uint8_t kind)
+{
+    if (kind == RecordKind::SourceFile) {
+        m_sourceFilesSeen = true;
+        ++m_sourceFiles;
+    } else if (m_sourceFilesSeen) {
+        m_sourceFilesKnown = true;
+    }
+}
+
+template <typename Layout> void NameWalk<Layout>::FinishLoad()
+{
+    if (m_loaded)
+        return;
+    while (ParseNextSymbols()) { }
+    uint64_t largestFileIndex = 0;
+    while (m_pos < m_externsEnd) {
+        if (m_size - m_pos < Layout::ExternFixedSize)
+            LoadFails(QString::fromLatin1(LoadFault::TruncatedText));
+        largestFileIndex = std::max<uint64_t>(largestFileIndex, Layout::externFileIndex(m_data + m_pos));
+        ++m_externs;
+        m_pos += Layout::ExternFixedSize;
+        uint32_t length = 0;
+        if (!scanTexts(m_data, m_size, m_pos, length))
+            LoadFails(QString::fromLatin1(LoadFault::TruncatedText));
+    }
+    m_constValuesStart = m_pos;
+    if (m_pos < m_constValuesEnd)
+        m_constValues = (m_constValuesEnd - m_pos + ConstValueRecord::StoredSize - 1) / ConstValueRecord::StoredSize;
+    m_loaded = true;
+
+    // The reader's budgets, less what its extern symbols took before its main pass.
+    const uint64_t records = m_records.size();
+    m_symbolBound = LibraryRules::SymbolBudget(records, m_externs, m_constValues) - m_externs;
+    m_workBound = LibraryRules::WorkBudget(records, m_externs, m_constValues) - m_externs;
+    if (m_externs > 0 && largestFileIndex >= m_sourceFiles)
+        throw ExternsRejected {};
+}
+
+template void NameWalk<ClassicLayout>::ReadHead();
+template void NameWalk<EnhancedLayout>::ReadHead();
+template bool NameWalk<ClassicLayout>::ParseNextSymbols();
+template bool NameWalk<EnhancedLayout>::ParseNextSymbols();
+template void NameWalk<ClassicLayout>::FinishLoad();
+template void NameWalk<EnhancedLayout>::FinishLoad();
+
+} // namespace NameScan
