@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -431,11 +430,6 @@ QString ResolvePathIgnoringCase(const QString& Path)
     if (!trailing)
         current.chop(1);
     return current;
-}
-
-QString SystemErrorText(int Error)
-{
-    return QString::fromLocal8Bit(std::strerror(Error));
 }
 
 QString DeviceErrorText(const QIODevice& Device, int Error)

@@ -75,8 +75,6 @@ QString ResolvePathIgnoringCase(const QString& Path);
 // True when both paths name the same file or folder on this system.
 bool IsSamePath(const QString& A, const QString& B);
 
-// The system's text for an error number, e.g. "No space left on device".
-QString SystemErrorText(int Error);
 // Why a call on Device just failed. Error is errno read right after the call (cleared to 0 before
 // it): the system's text when the call left one, else the device's own. Qt's text alone often
 // reads "Unknown error" after a short write or a failed flush.
