@@ -85,10 +85,10 @@ class StopSeam
 public:
     StopSeam()
     {
-        const QString spec = qEnvironmentVariable("PACK_IM_EX_STOP_AT");
-        const qsizetype hash = spec.indexOf(QLatin1Char('#'));
-        m_step = hash < 0 ? spec : spec.left(hash);
-        m_count = hash < 0 ? 1 : qMax(1, spec.mid(hash + 1).toInt());
+        const QString stopAt = qEnvironmentVariable("PACK_IM_EX_STOP_AT");
+        const qsizetype hash = stopAt.indexOf(QLatin1Char('#'));
+        m_step = hash < 0 ? stopAt : stopAt.left(hash);
+        m_count = hash < 0 ? 1 : qMax(1, stopAt.mid(hash + 1).toInt());
     }
     void reached(const char* step)
     {
