@@ -100,6 +100,11 @@ struct LoadFailed
 struct ExternsRejected
 {
 };
+// Thrown where the walk went on with the number of constant values the header gives, and the file has
+// another: the walk must be made again, counting them first.
+struct ConstValuesMisjudged
+{
+};
 
 // One file's walk. Its rules are those of TLibraryReaderBase and the format's reader, function by function
 // (ReadVariable, ReadFunction, ReadType, ReadDescriptor, ReadAggregate, ...), keeping of each symbol only what
@@ -115,13 +120,17 @@ struct ExternsRejected
 template <typename Layout> class NameWalk
 {
 public:
-    NameWalk(PublicNameScan& scan, const QByteArray& data, NameQuery& query, QStringList* listed)
+    // countConstValuesFirst: read the whole file where a constant is first read, instead of taking the number
+    // of constant values from the header.
+    NameWalk(
+        PublicNameScan& scan, const QByteArray& data, NameQuery& query, QStringList* listed, bool countConstValuesFirst)
         : m_scan(scan)
         , m_records(scan.m_records)
         , m_data(reinterpret_cast<const uint8_t*>(data.constData()))
         , m_size(uint64_t(data.size()))
         , m_query(query)
         , m_listed(listed)
+        , m_countConstValuesFirst(countConstValuesFirst)
     { }
 
     // The reader's result for the file; its reason for a failure goes to the scan.
@@ -187,6 +196,10 @@ private:
     template <bool Steady> size_t ParseInLane(PublicNameScan::RecordPlace* out, int64_t first, size_t count);
     void NoteSourceFileRun(uint8_t kind);
     void FinishLoad();
+    // The number of constant values where a constant is read. Files end their sections where their header
+    // says, so the count follows from the header without reading on; where it does not, FinishLoad finds out
+    // and has the walk made again.
+    uint64_t ConstValuesForConstant();
     uint32_t U32At(uint64_t at) const;
     bool HasRecord(int64_t i)
     {
@@ -318,8 +331,7 @@ private:
     void BuildInitialValues();
     class ValueGraph;
     void AddUsedGlobal(int64_t i);
-    int64_t FindDefinition(
-        std::vector<std::pair<int32_t, int64_t>>& definitions, uint8_t kind, int32_t id, int64_t from, bool& sorted);
+    int64_t FindDefinition(PublicNameScan::DefinitionIndex& definitions, uint8_t kind, int32_t id, int64_t from);
 
     PublicNameScan& m_scan;
     PublicNameScan::RecordTable& m_records;
@@ -327,9 +339,11 @@ private:
     uint64_t m_size;
     NameQuery& m_query;
     QStringList* m_listed;
+    bool m_countConstValuesFirst;
     QString m_loadError;
 
     uint64_t m_pos = 0;
+    uint32_t m_generalInfoEnd = 0;
     uint32_t m_symbolsEnd = 0;
     uint32_t m_externsEnd = 0;
     uint32_t m_constValuesEnd = 0;
@@ -340,6 +354,9 @@ private:
     uint64_t m_sourceFiles = 0;
     uint64_t m_externs = 0;
     uint64_t m_constValues = 0;
+    // The count taken from the header, where it was used.
+    bool m_constValuesAssumed = false;
+    uint64_t m_assumedConstValues = 0;
 
     uint64_t m_symbolIndexCount = 0;
     uint64_t m_symbolsMade = 0;
@@ -366,8 +383,6 @@ private:
     // The reader's error count is above 0.
     bool m_errors = false;
     uint64_t m_constValuesStart = 0;
-    bool m_aggregatesSorted = false;
-    bool m_typedefsSorted = false;
 };
 
 template <typename Layout>

@@ -4,6 +4,14 @@
 
 namespace NameScan {
 
+namespace {
+// The constant values stored from start to end, the last one perhaps cut short.
+uint64_t ValuesBetween(uint64_t start, uint64_t end)
+{
+    return start < end ? (end - start + ConstValueRecord::StoredSize - 1) / ConstValueRecord::StoredSize : 0;
+}
+} // namespace
+
 template <typename Layout> uint32_t NameWalk<Layout>::U32At(uint64_t at) const
 {
     uint8_t b[4] = {};
@@ -22,6 +30,7 @@ template <typename Layout> void NameWalk<Layout>::ReadHead()
     if (!Layout::versionAccepted(m_version))
         LoadFails(QString::fromLatin1(LoadFault::UnsupportedVersion).arg(m_version));
     const uint32_t generalInfoEnd = U32At(Layout::MagicSize + 4);
+    m_generalInfoEnd = generalInfoEnd;
     m_symbolsEnd = U32At(Layout::MagicSize + 8);
     m_externsEnd = U32At(Layout::MagicSize + 12);
     m_constValuesEnd = U32At(Layout::MagicSize + 16);
@@ -56,9 +65,9 @@ template <bool Steady>
     if (!Steady && !m_sourceFilesKnown)
         NoteSourceFileRun(kind);
     if (kind == RecordKind::Aggregate)
-        m_scan.m_aggregateDefinitions.emplace_back(int32_t(le32(fixed + SymbolField::Address)), position());
+        m_scan.m_aggregateDefinitions.Add(int32_t(le32(fixed + SymbolField::Address)), position());
     else if (Layout::Enhanced && kind == RecordKind::TypedefDefinition)
-        m_scan.m_typedefDefinitions.emplace_back(int32_t(le32(fixed + SymbolField::Owner)), position());
+        m_scan.m_typedefDefinitions.Add(int32_t(le32(fixed + SymbolField::Owner)), position());
 }
 
 template <typename Layout>
@@ -294,8 +303,7 @@ template <typename Layout> void NameWalk<Layout>::FinishLoad()
             LoadFails(QString::fromLatin1(LoadFault::TruncatedText));
     }
     m_constValuesStart = m_pos;
-    if (m_pos < m_constValuesEnd)
-        m_constValues = (m_constValuesEnd - m_pos + ConstValueRecord::StoredSize - 1) / ConstValueRecord::StoredSize;
+    m_constValues = ValuesBetween(m_pos, m_constValuesEnd);
     m_loaded = true;
 
     // The reader's budgets, less what its extern symbols took before its main pass.
@@ -304,6 +312,24 @@ template <typename Layout> void NameWalk<Layout>::FinishLoad()
     m_workBound = LibraryRules::WorkBudget(records, m_externs, m_constValues) - m_externs;
     if (m_externs > 0 && largestFileIndex >= m_sourceFiles)
         throw ExternsRejected {};
+    if (m_constValuesAssumed && m_assumedConstValues != m_constValues)
+        throw ConstValuesMisjudged {};
+}
+
+template <typename Layout> uint64_t NameWalk<Layout>::ConstValuesForConstant()
+{
+    if (m_loaded || m_countConstValuesFirst) {
+        FinishLoad();
+        return m_constValues;
+    }
+    if (!m_constValuesAssumed) {
+        // The values start where the symbols and externs end, which is where the header says unless a
+        // record runs past it.
+        const uint64_t start = std::max({ m_generalInfoEnd, m_symbolsEnd, m_externsEnd });
+        m_assumedConstValues = ValuesBetween(start, m_constValuesEnd);
+        m_constValuesAssumed = true;
+    }
+    return m_assumedConstValues;
 }
 
 template void NameWalk<ClassicLayout>::ReadHead();
@@ -311,6 +337,8 @@ template void NameWalk<EnhancedLayout>::ReadHead();
 template bool NameWalk<ClassicLayout>::ParseNextSymbols();
 template bool NameWalk<EnhancedLayout>::ParseNextSymbols();
 template void NameWalk<ClassicLayout>::FinishLoad();
+template uint64_t NameWalk<ClassicLayout>::ConstValuesForConstant();
+template uint64_t NameWalk<EnhancedLayout>::ConstValuesForConstant();
 template void NameWalk<EnhancedLayout>::FinishLoad();
 
 } // namespace NameScan

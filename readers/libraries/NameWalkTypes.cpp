@@ -103,13 +103,13 @@ template <typename Layout> std::pair<bool, bool> NameWalk<Layout>::ReadVariable(
     if (constant) {
         ++i;
         const int64_t valueIndex = RecordAt(i).address();
-        FinishLoad();
-        if (m_constValues > 0) {
+        const uint64_t constValues = ConstValuesForConstant();
+        if (constValues > 0) {
             if (TypeCode::isScalar(typeCode) || typeCode == TypeCode::SecondChar) {
-                if (valueIndex < 0 || uint64_t(valueIndex) >= m_constValues)
+                if (valueIndex < 0 || uint64_t(valueIndex) >= constValues)
                     Fail(LibraryFault::ConstValueIndex);
                 // The enhanced format keeps an eight-byte constant in two records.
-                if (Layout::Enhanced && Layout::sizeOf(r.p) == 8 && uint64_t(valueIndex) + 1 >= m_constValues)
+                if (Layout::Enhanced && Layout::sizeOf(r.p) == 8 && uint64_t(valueIndex) + 1 >= constValues)
                     Fail(LibraryFault::ConstValueIndex);
             } else if (flags & SymbolFlag::Public) {
                 m_scan.m_aggregateConstants.emplace_back(node, valueIndex);
@@ -187,8 +187,7 @@ template <typename Layout> int32_t NameWalk<Layout>::ReadType(int64_t& i)
             if (auto it = m_scan.m_typedefs.find(id); it != m_scan.m_typedefs.end()) {
                 definition = it->second;
             } else {
-                int64_t j = FindDefinition(
-                    m_scan.m_typedefDefinitions, RecordKind::TypedefDefinition, id, i, m_typedefsSorted);
+                int64_t j = FindDefinition(m_scan.m_typedefDefinitions, RecordKind::TypedefDefinition, id, i);
                 if (j < 0) {
                     CountError();
                     return -1;
@@ -292,27 +291,32 @@ template <typename Layout> void NameWalk<Layout>::ReadDescriptor(int64_t& i, int
 
 template <typename Layout>
 int64_t NameWalk<Layout>::FindDefinition(
-    std::vector<std::pair<int32_t, int64_t>>& definitions, uint8_t kind, int32_t id, int64_t from, bool& sorted)
+    PublicNameScan::DefinitionIndex& definitions, uint8_t kind, int32_t id, int64_t from)
 {
-    if (!sorted) {
-        FinishLoad();
-        std::sort(definitions.begin(), definitions.end());
-        sorted = true;
-    }
-    const auto first = std::lower_bound(definitions.begin(), definitions.end(), std::make_pair(id, int64_t(0)));
-    const auto last = std::upper_bound(first, definitions.end(), std::make_pair(id, int64_t(m_records.size())));
-    const auto split = std::lower_bound(first, last, std::make_pair(id, from));
+    // The reader looks at the definitions from `from` on, then at those before it. Those not read yet all come
+    // after `from`, so the walk reads on only until it meets one.
     auto stillDefinition = [&](int64_t p) {
         SpendWork();
         return KindAt(p) == kind;
     };
-    for (auto p = split; p != last; ++p) {
-        if (stillDefinition(p->second))
-            return p->second;
+    for (int32_t entry = -1;;) {
+        const int32_t next = definitions.Next(id, entry);
+        if (next < 0) {
+            if (ParseNextSymbols())
+                continue;
+            break;
+        }
+        entry = next;
+        const int64_t p = definitions.Position(entry);
+        if (p >= from && stillDefinition(p))
+            return p;
     }
-    for (auto p = first; p != split; ++p) {
-        if (stillDefinition(p->second))
-            return p->second;
+    for (int32_t entry = definitions.Next(id, -1); entry >= 0; entry = definitions.Next(id, entry)) {
+        const int64_t p = definitions.Position(entry);
+        if (p >= from)
+            break;
+        if (stillDefinition(p))
+            return p;
     }
     return -1;
 }
@@ -322,8 +326,7 @@ template <typename Layout> int32_t NameWalk<Layout>::ReadAggregate(int64_t& i)
     const int32_t id = RecordAt(i).address();
     if (auto it = m_scan.m_aggregates.find(id); it != m_scan.m_aggregates.end())
         return it->second;
-    const int64_t definition
-        = FindDefinition(m_scan.m_aggregateDefinitions, RecordKind::Aggregate, id, i, m_aggregatesSorted);
+    const int64_t definition = FindDefinition(m_scan.m_aggregateDefinitions, RecordKind::Aggregate, id, i);
     if (definition < 0) {
         CountError();
         return -1;
