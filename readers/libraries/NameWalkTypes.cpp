@@ -50,7 +50,7 @@ template <typename Layout> std::pair<bool, bool> NameWalk<Layout>::ReadVariable(
     bool ownerFoundById = false;
     switch (flags & SymbolFlag::ScopeMask) {
     case SymbolFlag::ScopeParameter:
-        ownerFoundById = !hasOwner && owner < 0 && m_scan.m_functionTypeIds.count(owner) > 0;
+        ownerFoundById = !hasOwner && owner < 0 && m_scan.m_functionTypeIds.contains(owner);
         if (!ownerFoundById && !HasFunctionContent(ownerEntry))
             CountError();
         break;
@@ -155,7 +155,7 @@ template <typename Layout> void NameWalk<Layout>::ReadFunction(int64_t& i)
     CheckSourceFile(head.index());
     if (head.owner() >= 0)
         CheckSymbol(head.owner());
-    m_scan.m_functionEntries.insert(m_symbolIndexCount);
+    m_scan.m_functionEntries.try_emplace(m_symbolIndexCount, true);
     i += Layout::ReturnTypeRecord;
     ReadType(i);
 }
@@ -172,11 +172,11 @@ template <typename Layout> int32_t NameWalk<Layout>::ReadType(int64_t& i)
     if constexpr (Layout::Enhanced) {
         const int32_t id = r.owner();
         if (r.kind == RecordKind::TypedefDefinition) {
-            if (auto it = m_scan.m_typedefs.find(id); it != m_scan.m_typedefs.end())
-                return it->second;
+            if (const int32_t* known = m_scan.m_typedefs.find(id))
+                return *known;
             NewSymbol();
             node = NewNode(r);
-            m_scan.m_typedefs.emplace(id, node);
+            m_scan.m_typedefs.try_emplace(id, node);
         } else {
             NewSymbol();
             node = NewNode(r);
@@ -184,8 +184,8 @@ template <typename Layout> int32_t NameWalk<Layout>::ReadType(int64_t& i)
         CheckSourceFile(0);
         if (r.kind == RecordKind::TypedefReference && id >= 0) {
             int32_t definition;
-            if (auto it = m_scan.m_typedefs.find(id); it != m_scan.m_typedefs.end()) {
-                definition = it->second;
+            if (const int32_t* known = m_scan.m_typedefs.find(id)) {
+                definition = *known;
             } else {
                 int64_t j = FindDefinition(m_scan.m_typedefDefinitions, RecordKind::TypedefDefinition, id, i);
                 if (j < 0) {
@@ -223,7 +223,7 @@ template <typename Layout> int32_t NameWalk<Layout>::ReadType(int64_t& i)
 template <typename Layout>
 void NameWalk<Layout>::ReadFunctionType(int64_t& i, int32_t node, int32_t id, uint32_t parameterCount)
 {
-    m_scan.m_functionTypeIds.insert(id);
+    m_scan.m_functionTypeIds.try_emplace(id, true);
     ++i;
     const int32_t target = ReadType(i);
     Node(node).target = target;
@@ -236,7 +236,7 @@ template <typename Layout> void NameWalk<Layout>::ReadFunctionParameters(int64_t
         ++i;
         const int64_t parameter = i;
         ReadVariable(i);
-        m_scan.m_consumed.insert(parameter);
+        m_scan.m_consumed.try_emplace(parameter, true);
     }
 }
 
@@ -324,8 +324,8 @@ int64_t NameWalk<Layout>::FindDefinition(
 template <typename Layout> int32_t NameWalk<Layout>::ReadAggregate(int64_t& i)
 {
     const int32_t id = RecordAt(i).address();
-    if (auto it = m_scan.m_aggregates.find(id); it != m_scan.m_aggregates.end())
-        return it->second;
+    if (const int32_t* known = m_scan.m_aggregates.find(id))
+        return *known;
     const int64_t definition = FindDefinition(m_scan.m_aggregateDefinitions, RecordKind::Aggregate, id, i);
     if (definition < 0) {
         CountError();
@@ -337,7 +337,7 @@ template <typename Layout> int32_t NameWalk<Layout>::ReadAggregate(int64_t& i)
     NewSymbol();
     const int32_t aggregate = NewNode(0, 0, -1);
     Node(aggregate).hasMembers = true;
-    m_scan.m_aggregates.emplace(id, aggregate);
+    m_scan.m_aggregates.try_emplace(id, aggregate);
 
     const uint32_t memberCount = RecordAt(definition).index();
     int64_t j = definition;
@@ -388,7 +388,7 @@ template <typename Layout> void NameWalk<Layout>::AddUsedGlobal(int64_t i)
         CheckSymbol(r.owner());
     else
         CheckExtern(-1 - int64_t(r.owner()));
-    m_scan.m_functionEntries.insert(uint64_t(function));
+    m_scan.m_functionEntries.try_emplace(uint64_t(function), true);
 }
 
 // The scan's side of the initial-value walk: the nodes kept by the walk, and value symbols only counted.

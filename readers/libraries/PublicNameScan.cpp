@@ -72,24 +72,23 @@ void PublicNameScan::DefinitionIndex::clear()
 {
     m_read.clear();
     m_next.clear();
-    if (!m_chains.empty())
-        m_chains.clear();
+    m_chains.clear();
 }
 
 int32_t PublicNameScan::DefinitionIndex::Next(int32_t id, int32_t after)
 {
     for (auto entry = int32_t(m_next.size()); size_t(entry) < m_read.size(); ++entry) {
         m_next.push_back(-1);
-        const auto [chain, added] = m_chains.try_emplace(m_read[size_t(entry)].first, entry, entry);
+        const auto [chain, added] = m_chains.try_emplace(m_read[size_t(entry)].first, { entry, entry });
         if (!added) {
-            m_next[size_t(chain->second.second)] = entry;
-            chain->second.second = entry;
+            m_next[size_t(chain->second)] = entry;
+            chain->second = entry;
         }
     }
     if (after >= 0)
         return m_next[size_t(after)];
-    const auto chain = m_chains.find(id);
-    return chain == m_chains.end() ? -1 : chain->second.first;
+    const auto* chain = m_chains.find(id);
+    return chain ? chain->first : -1;
 }
 
 void PublicNameScan::ClearTables()
@@ -97,17 +96,11 @@ void PublicNameScan::ClearTables()
     m_records.clear();
     m_aggregateDefinitions.clear();
     m_typedefDefinitions.clear();
-    // Cleared only when used: clearing a hash table costs its bucket count even when it is empty.
-    if (!m_consumed.empty())
-        m_consumed.clear();
-    if (!m_typedefs.empty())
-        m_typedefs.clear();
-    if (!m_aggregates.empty())
-        m_aggregates.clear();
-    if (!m_functionTypeIds.empty())
-        m_functionTypeIds.clear();
-    if (!m_functionEntries.empty())
-        m_functionEntries.clear();
+    m_consumed.clear();
+    m_typedefs.clear();
+    m_aggregates.clear();
+    m_functionTypeIds.clear();
+    m_functionEntries.clear();
     m_nodes.clear();
     m_memberLinks.clear();
     m_aggregateConstants.clear();
