@@ -44,16 +44,16 @@ QString PackerActions::packerFolder() const
 
 PackerActions::~PackerActions() = default;
 
-void PackerActions::JvCreateProcess1Read(QPlainTextEdit* log, const QString& S, bool StartsOnNewLine)
+void PackerActions::appendProcessOutput(QPlainTextEdit* log, const QString& text, bool startsOnNewLine)
 {
     // A first piece that does not start a line is kept as the first line rather than dropped.
-    if (StartsOnNewLine || log->document()->isEmpty()) {
-        log->appendPlainText(S);
+    if (startsOnNewLine || log->document()->isEmpty()) {
+        log->appendPlainText(text);
         return;
     }
     QTextCursor cursor(log->document()->lastBlock());
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(S);
+    cursor.insertText(text);
 }
 
 QString PackerActions::compilerText() const

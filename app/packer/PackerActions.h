@@ -42,7 +42,7 @@ public:
     InstalledPackages& installedPackages() { return m_installed; }
 
     // Adds a piece of the packer's output to the log: a new line, or the last line rewritten.
-    static void JvCreateProcess1Read(QPlainTextEdit* log, const QString& S, bool StartsOnNewLine);
+    static void appendProcessOutput(QPlainTextEdit* log, const QString& text, bool startsOnNewLine);
 
     // The folder the packer lies in and runs in: the program's folder unless a test names another.
     QString packerFolder() const;

@@ -275,7 +275,7 @@ QWidget* PackageWizard::createAddRemovePage()
     connect(m_removeButton, &QPushButton::clicked, this, &PackageWizard::clickRemove);
     connect(m_editButton, &QPushButton::clicked, this, &PackageWizard::clickEdit);
     connect(m_tree, &PackageTreeView::deletePressed, this, &PackageWizard::RemoveSelectedNodes);
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &PackageWizard::vt1FocusChanged);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &PackageWizard::treeFocusChanged);
     return m_addRemovePage;
 }
 
@@ -598,7 +598,7 @@ void PackageWizard::edPackageNameChange()
     m_generalPage->updateNameColour();
 }
 
-void PackageWizard::vt1FocusChanged()
+void PackageWizard::treeFocusChanged()
 {
     if (Step != wsLibraries)
         return;
@@ -653,7 +653,7 @@ void PackageWizard::RemoveSelectedNodes()
         // The removed node must not hand the focus to a neighbour: no library is current afterwards.
         if (m_tree->selectionModel()->currentIndex().isValid()) {
             m_tree->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-            vt1FocusChanged();
+            treeFocusChanged();
         }
         for (TreeNode* node : selected) {
             next = node->nextSibling();

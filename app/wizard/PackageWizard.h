@@ -124,7 +124,7 @@ private:
     void actAddExamples();
     void cbCompilerListChange();
     void edPackageNameChange();
-    void vt1FocusChanged();
+    void treeFocusChanged();
     void DeleteNodeData(TreeNode* Node);
     TreeNode* addGroupNode(int Kind, const QString& Caption, const QString& Path);
     TLibrary* currentLibrary() const;
