@@ -319,7 +319,7 @@ private slots:
         dialogs.chooseFiles({ backup });
         window.action(ActionId::RestoreBackup)->trigger();
         QCOMPARE(QString::fromUtf8(packerArguments()), QStringLiteral("[-IM]\n[%1]\n").arg(backup));
-        QCOMPARE(window.packer()->BackupFileName, backup);
+        QCOMPARE(window.packer()->backupFileName(), backup);
         QCOMPARE(window.openDialog().initialDir(), m_env->path(QStringLiteral("b k")));
         dialogs.chooseFiles({ backup });
         window.action(ActionId::RestoreBackup)->trigger();
