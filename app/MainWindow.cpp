@@ -727,7 +727,7 @@ void MainWindow::AddLogLine(const QString& text, int level)
 
 void MainWindow::appendPackerOutput(const QString& text, bool startsOnNewLine)
 {
-    PackerActions::JvCreateProcess1Read(m_resultsLog, text, startsOnNewLine);
+    PackerActions::appendProcessOutput(m_resultsLog, text, startsOnNewLine);
 }
 
 QStringList MainWindow::compilerNames() const

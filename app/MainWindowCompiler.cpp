@@ -24,7 +24,7 @@ void MainWindow::createCompilerCommands()
 {
     m_rebuildRunner = new RebuildRunner(this);
     connect(m_rebuildRunner, &RebuildRunner::output, this, [this](const QString& text, bool startsOnNewLine) {
-        PackerActions::JvCreateProcess1Read(resultsLog(), text, startsOnNewLine);
+        PackerActions::appendProcessOutput(resultsLog(), text, startsOnNewLine);
     });
     // Only a re-read of the Defs folder shows what the compilers have written.
     connect(m_rebuildRunner, &RebuildRunner::finished, this, [this] { actRefreshMcuList(); });

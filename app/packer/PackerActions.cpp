@@ -44,16 +44,16 @@ QString PackerActions::packerFolder() const
 
 PackerActions::~PackerActions() = default;
 
-void PackerActions::JvCreateProcess1Read(QPlainTextEdit* log, const QString& S, bool StartsOnNewLine)
+void PackerActions::appendProcessOutput(QPlainTextEdit* log, const QString& text, bool startsOnNewLine)
 {
     // A first piece that does not start a line is kept as the first line rather than dropped.
-    if (StartsOnNewLine || log->document()->isEmpty()) {
-        log->appendPlainText(S);
+    if (startsOnNewLine || log->document()->isEmpty()) {
+        log->appendPlainText(text);
         return;
     }
     QTextCursor cursor(log->document()->lastBlock());
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(S);
+    cursor.insertText(text);
 }
 
 QString PackerActions::compilerText() const
@@ -89,8 +89,8 @@ void PackerActions::actBackupPackagesExecute()
     backupDialog()->FormShow(compilers, int(compilers.indexOf(m_host.compilerName())));
     if (backupDialog()->exec() != QDialog::Accepted)
         return;
-    BackupFileName = BackupFileNameFor(backupDialog()->folder(), backupDialog()->fileName());
-    runPacker(BackupCommandLine(packerFolder(), BackupFileName, backupDialog()->compilerName()));
+    m_backupFileName = BackupFileNameFor(backupDialog()->folder(), backupDialog()->fileName());
+    runPacker(BackupCommandLine(packerFolder(), m_backupFileName, backupDialog()->compilerName()));
 }
 
 void PackerActions::actRestoreBackupExecute()
@@ -101,9 +101,9 @@ void PackerActions::actRestoreBackupExecute()
         dialog.setFileName(QString());
     dialog.setFilter(QStringLiteral("Package backup files (*.pckgb)|*.pckgb"));
     if (dialog.execute(m_host.packerParent())) {
-        BackupFileName = dialog.fileName();
-        dialog.setInitialDir(QFileInfo(BackupFileName).absolutePath());
-        runPacker(RestoreCommandLine(packerFolder(), BackupFileName));
+        m_backupFileName = dialog.fileName();
+        dialog.setInitialDir(QFileInfo(m_backupFileName).absolutePath());
+        runPacker(RestoreCommandLine(packerFolder(), m_backupFileName));
     }
     reloadForCurrentPackage();
 }
@@ -156,9 +156,9 @@ void PackerActions::actExtractPackageExecute()
         extractDialog()->setFileName(package->FileName);
     if (extractDialog()->exec() != QDialog::Accepted)
         return;
-    ExtractPackageFile = extractDialog()->fileName();
-    ExtractFolder = extractDialog()->folder();
-    runPacker(ExtractCommandLine(packerFolder(), ExtractPackageFile, ExtractFolder));
+    m_extractPackageFile = extractDialog()->fileName();
+    m_extractFolder = extractDialog()->folder();
+    runPacker(ExtractCommandLine(packerFolder(), m_extractPackageFile, m_extractFolder));
 }
 
 void PackerActions::actStopInstallExecute()

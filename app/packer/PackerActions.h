@@ -42,7 +42,7 @@ public:
     InstalledPackages& installedPackages() { return m_installed; }
 
     // Adds a piece of the packer's output to the log: a new line, or the last line rewritten.
-    static void JvCreateProcess1Read(QPlainTextEdit* log, const QString& S, bool StartsOnNewLine);
+    static void appendProcessOutput(QPlainTextEdit* log, const QString& text, bool startsOnNewLine);
 
     // The folder the packer lies in and runs in: the program's folder unless a test names another.
     QString packerFolder() const;
@@ -52,9 +52,8 @@ public:
     BackupDialog* backupDialog() const;
     ExtractDialog* extractDialog() const;
 
-    QString BackupFileName;
-    QString ExtractPackageFile;
-    QString ExtractFolder;
+    // The backup file the last backup or restore ran on.
+    const QString& backupFileName() const { return m_backupFileName; }
 
 private:
     bool runPacker(const PackerCommand& command);
@@ -67,4 +66,7 @@ private:
     mutable BackupDialog* m_backupDialog = nullptr;
     mutable ExtractDialog* m_extractDialog = nullptr;
     QString m_packerFolder;
+    QString m_backupFileName;
+    QString m_extractPackageFile;
+    QString m_extractFolder;
 };

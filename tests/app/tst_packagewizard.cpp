@@ -8,6 +8,7 @@
 #include "app/widgets/PackageInfoFields.h"
 #include "app/wizard/PackageWizard.h"
 #include "app/wizard/PackageWizardSteps.h"
+#include "fixtures/ComboChoice.h"
 #include "fixtures/FakeCompilerInstallation.h"
 #include "model/LibraryPackage.h"
 
@@ -26,18 +27,12 @@
 #include <QTimer>
 #include <QtTest>
 
+using fixtures::choose;
+
 namespace {
 
 const QString kArmC = QStringLiteral("vantoC ULTRA for ARM");
 const QString kArmPascal = QStringLiteral("vantoPascal ULTRA for ARM");
-
-void choose(QComboBox* box, const QString& text)
-{
-    const int i = box->findText(text, Qt::MatchFixedString);
-    QVERIFY2(i >= 0, qPrintable(text));
-    box->setCurrentIndex(i);
-    emit box->activated(i);
-}
 
 QStringList captions(const PackageTreeModel* model)
 {

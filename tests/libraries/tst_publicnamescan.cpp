@@ -1,6 +1,6 @@
-#include "NameScanCheck.h"
 #include "fixtures/EqclWriter.h"
 #include "fixtures/IrregularDefinition.h"
+#include "fixtures/NameScanCheck.h"
 #include "fixtures/QclWriter.h"
 #include "readers/libraries/ConstValueRecord.h"
 #include "readers/libraries/CorruptLibraryError.h"

@@ -114,7 +114,7 @@ private slots:
         QPlainTextEdit edit;
         PackerOutputSplitter s;
         s.onRead = [&](const QString& text, bool startsOnNewLine) {
-            PackerActions::JvCreateProcess1Read(&edit, text, startsOnNewLine);
+            PackerActions::appendProcessOutput(&edit, text, startsOnNewLine);
         };
         for (const QByteArray& c : chunks)
             s.feed(c);
@@ -124,9 +124,9 @@ private slots:
     void firstPieceWithoutNewLineIsKept()
     {
         QPlainTextEdit edit;
-        PackerActions::JvCreateProcess1Read(&edit, QStringLiteral("50%"), false);
+        PackerActions::appendProcessOutput(&edit, QStringLiteral("50%"), false);
         QCOMPARE(edit.toPlainText(), QStringLiteral("50%"));
-        PackerActions::JvCreateProcess1Read(&edit, QStringLiteral("60%"), false);
+        PackerActions::appendProcessOutput(&edit, QStringLiteral("60%"), false);
         QCOMPARE(edit.toPlainText(), QStringLiteral("60%"));
     }
 
@@ -156,7 +156,7 @@ private slots:
             true);
         PackerRun run;
         QPlainTextEdit edit;
-        run.onRead = [&](const QString& t, bool n) { PackerActions::JvCreateProcess1Read(&edit, t, n); };
+        run.onRead = [&](const QString& t, bool n) { PackerActions::appendProcessOutput(&edit, t, n); };
         const PackerCommand command = InstallCommandLine(
             dir.filePath(QStringLiteral("bin")), QStringLiteral("/a b/\"q\" c.qpkg"), QStringLiteral("C 1\\"));
         QVERIFY(run.run(command, dir.path()));
@@ -172,7 +172,7 @@ private slots:
         QTemporaryDir dir;
         QPlainTextEdit edit;
         PackerRun run;
-        run.onRead = [&](const QString& t, bool n) { PackerActions::JvCreateProcess1Read(&edit, t, n); };
+        run.onRead = [&](const QString& t, bool n) { PackerActions::appendProcessOutput(&edit, t, n); };
 
         QVERIFY(!run.run(RestoreCommandLine(dir.filePath(QStringLiteral("none")), QStringLiteral("x")), dir.path()));
         QVERIFY(run.errorString().contains(QStringLiteral("could not be started")));
@@ -426,13 +426,13 @@ private slots:
         ExtractDialog dialog;
         dialog.openDialog().setFileName(QStringLiteral("/a/b.pckgb"));
         dialogs.chooseFiles({ QStringLiteral("/x/y/p.qpkg") });
-        dialog.AdvGlowButton3Click();
+        dialog.browseForPackageFile();
         QCOMPARE(dialogs.fileDialogs().size(), 1);
         QCOMPARE(dialogs.fileDialogs().first().fileName, QString());
         QCOMPARE(dialog.fileNameEdit()->text(), QStringLiteral("/x/y/p.qpkg"));
         QCOMPARE(dialog.openDialog().initialDir(), QStringLiteral("/x/y"));
         dialogs.chooseFiles({ QStringLiteral("/x/y/q.qpkg") });
-        dialog.AdvGlowButton3Click();
+        dialog.browseForPackageFile();
         QCOMPARE(dialogs.fileDialogs().last().fileName, QStringLiteral("/x/y/p.qpkg"));
     }
 };

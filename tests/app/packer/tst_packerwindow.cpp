@@ -5,6 +5,7 @@
 #include "app/packer/BackupDialog.h"
 #include "app/packer/ExtractDialog.h"
 #include "app/packer/PackerActions.h"
+#include "fixtures/FileContents.h"
 #include "fixtures/QpkgBuilder.h"
 #include "model/InstalledPackageList.h"
 #include "model/LibraryPackage.h"
@@ -23,18 +24,14 @@
 #include <QToolButton>
 #include <QtTest>
 
+using fixtures::contents;
+
 Q_DECLARE_METATYPE(MessageBox::Answer)
 
 namespace {
 
 const QString kArm = QStringLiteral("vantoC ULTRA for ARM");
 const QString kPic = QStringLiteral("vantoBasic ULTRA for PIC");
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 fixtures::QpkgContent packageContent(const QString& name, const QString& compiler)
 {
@@ -94,7 +91,7 @@ class TestPackerWindow : public QObject
                 + body,
             true);
     }
-    QByteArray packerArguments() const { return readFile(m_packerFolder + QStringLiteral("pack_im_ex.args")); }
+    QByteArray packerArguments() const { return contents(m_packerFolder + QStringLiteral("pack_im_ex.args")); }
 
     QString packageFile(const QString& name, const QString& compiler)
     {
@@ -164,7 +161,7 @@ private slots:
         QCOMPARE(window.BusyMode(), quint8(bmIdle));
         QCOMPARE(QString::fromUtf8(packerArguments()),
             QStringLiteral("[-ISP]\n[%1]\n[-COMP]\n[%2]\n").arg(p->FileName, kArm));
-        QCOMPARE(QString::fromUtf8(readFile(m_packerFolder + QStringLiteral("pack_im_ex.cwd"))).trimmed(),
+        QCOMPARE(QString::fromUtf8(contents(m_packerFolder + QStringLiteral("pack_im_ex.cwd"))).trimmed(),
             QDir(m_packerFolder).canonicalPath());
         QCOMPARE(window.logText(), QStringLiteral("Installing\nCopying 20%"));
         QVERIFY(window.packer()->IsPackageInstalled(QStringLiteral("blinky lib")));
@@ -319,7 +316,7 @@ private slots:
         dialogs.chooseFiles({ backup });
         window.action(ActionId::RestoreBackup)->trigger();
         QCOMPARE(QString::fromUtf8(packerArguments()), QStringLiteral("[-IM]\n[%1]\n").arg(backup));
-        QCOMPARE(window.packer()->BackupFileName, backup);
+        QCOMPARE(window.packer()->backupFileName(), backup);
         QCOMPARE(window.openDialog().initialDir(), m_env->path(QStringLiteral("b k")));
         dialogs.chooseFiles({ backup });
         window.action(ActionId::RestoreBackup)->trigger();
@@ -523,7 +520,7 @@ private slots:
             qPrintable(window.logText()));
         QVERIFY(!p->Modified);
         const QString installed = installFolder(kArm) + QStringLiteral("Packages/Blinky/");
-        QCOMPARE(readFile(installed + QStringLiteral("Uses/leds.h")), QByteArray("void leds(void);\n"));
+        QCOMPARE(contents(installed + QStringLiteral("Uses/leds.h")), QByteArray("void leds(void);\n"));
         QVERIFY(QFileInfo::exists(installed + QStringLiteral("Help/leds.txt")));
         QVERIFY(QFileInfo::exists(installed + QStringLiteral("Examples/sub/blink.c")));
         QCOMPARE(window.packer()->installedPackages().names(), QStringList { "Blinky" });
@@ -547,16 +544,16 @@ private slots:
         dialogs.chooseFiles({ backup });
         window.action(ActionId::RestoreBackup)->trigger();
         QCOMPARE(window.packer()->installedPackages().names(), QStringList { "Blinky" });
-        QCOMPARE(readFile(installed + QStringLiteral("Uses/leds.c")), QByteArray("void leds(void) {}\n"));
+        QCOMPARE(contents(installed + QStringLiteral("Uses/leds.c")), QByteArray("void leds(void) {}\n"));
 
         const QString folder = m_env->path(QStringLiteral("extracted/here"));
         whenShown(window.packer()->extractDialog(), [&](ExtractDialog* d) { d->folderEdit()->setText(folder); });
         window.action(ActionId::ExtractPackage)->trigger();
         QVERIFY2(
             window.logText().contains(QStringLiteral("Package 'Blinky' extracted.")), qPrintable(window.logText()));
-        QCOMPARE(readFile(folder + QStringLiteral("/Uses/leds.h")), QByteArray("void leds(void);\n"));
+        QCOMPARE(contents(folder + QStringLiteral("/Uses/leds.h")), QByteArray("void leds(void);\n"));
         QCOMPARE(
-            readFile(folder + QStringLiteral("/Examples/sub/blink.c")), QByteArray("int main(void) { leds(); }\n"));
+            contents(folder + QStringLiteral("/Examples/sub/blink.c")), QByteArray("int main(void) { leds(); }\n"));
         QCOMPARE(window.BusyMode(), quint8(bmIdle));
         QVERIFY(dialogs.allAnswered());
     }
