@@ -173,10 +173,11 @@ private:
     bool ParseNextSymbols();
     // Reads the symbol record at pos in data (size bytes; fastEnd as FastEnd gives), inBatch its place in the
     // batch being read: its place and kind; false when the file ends inside it. RunKnown: the run of
-    // source-file records is over. Guessing: the record is guessed to be guessedLength bytes long.
+    // source-file records is over. Guessing: the record is guessed to be guessedLength bytes long; otherwise
+    // bareKinds says which kinds are guessed to have no texts, and learns from the record.
     template <bool RunKnown, bool Guessing>
     bool ReadRecord(const uint8_t* data, uint64_t size, uint64_t fastEnd, uint64_t& pos, size_t inBatch,
-        PublicNameScan::RecordPlace& place, uint8_t& kind, uint32_t guessedLength);
+        PublicNameScan::RecordPlace& place, uint8_t& kind, uint32_t guessedLength, uint64_t& bareKinds);
     // Below this position, a record's fixed part and sixteen bytes after it are there to read.
     uint64_t FastEnd() const
     {
@@ -388,6 +389,8 @@ private:
     // confirmed). 0: no guess.
     ptrdiff_t m_guessPeriod = 0;
     uint32_t m_guessMisses = 0;
+    // Bit k set where the last record of kind k (modulo 64) had two empty texts.
+    uint64_t m_bareKinds = 0;
     // Batches to read before looking for a period again, where none was found.
     uint32_t m_guessRetry = 0;
     // The wait after the next look that finds none: it doubles with each, so that a file without a pattern

@@ -73,7 +73,8 @@ template <bool RunKnown>
 template <typename Layout>
 template <bool RunKnown, bool Guessing>
 [[gnu::always_inline]] inline bool NameWalk<Layout>::ReadRecord(const uint8_t* data, uint64_t size, uint64_t fastEnd,
-    uint64_t& pos, size_t inBatch, PublicNameScan::RecordPlace& place, uint8_t& kind, uint32_t guessedLength)
+    uint64_t& pos, size_t inBatch, PublicNameScan::RecordPlace& place, uint8_t& kind, uint32_t guessedLength,
+    uint64_t& bareKinds)
 {
     const uint8_t* fixed = data + pos;
     const auto offset = uint32_t(pos);
@@ -85,8 +86,17 @@ template <bool RunKnown, bool Guessing>
         if (scanShortTexts(fixed + Layout::SymbolFixedSize, pos, nameLength)) [[likely]] {
             pos += Layout::SymbolFixedSize;
             place = { offset, nameLength };
-            if (Guessing)
+            if (Guessing) {
                 pos = confirmed(pos, uint64_t(offset) + guessedLength, m_guessMisses);
+            } else {
+                // Without a period, records of a kind that came without texts last time are guessed to again:
+                // descriptors and types mostly do, so about every other record of a device definition.
+                constexpr uint64_t BareLength = Layout::SymbolFixedSize + 2;
+                const unsigned bit = kind & 63u;
+                if ((bareKinds >> bit) & 1)
+                    pos = confirmed(pos, uint64_t(offset) + BareLength, m_guessMisses);
+                bareKinds = (bareKinds & ~(1ull << bit)) | uint64_t(pos == uint64_t(offset) + BareLength) << bit;
+            }
             return true;
         }
     } else {
@@ -120,10 +130,11 @@ size_t NameWalk<Layout>::ReadBatch(PublicNameScan::RecordPlace* out, size_t read
     const uint64_t end = m_symbolsEnd;
     const ptrdiff_t period = m_guessPeriod;
     uint64_t pos = m_pos;
+    uint64_t bareKinds = m_bareKinds;
     while (read < count && pos < end) {
         uint8_t kind;
-        const bool whole = ReadRecord<RunKnown, Guessing>(
-            data, size, fastEnd, pos, read, out[read], kind, GuessedLength<Guessing>(out, ptrdiff_t(read), period));
+        const bool whole = ReadRecord<RunKnown, Guessing>(data, size, fastEnd, pos, read, out[read], kind,
+            GuessedLength<Guessing>(out, ptrdiff_t(read), period), bareKinds);
         ++read;
         if (!whole) [[unlikely]] {
             m_cut = true;
@@ -131,6 +142,7 @@ size_t NameWalk<Layout>::ReadBatch(PublicNameScan::RecordPlace* out, size_t read
         }
     }
     m_pos = pos;
+    m_bareKinds = bareKinds;
     return read;
 }
 
@@ -189,6 +201,7 @@ template <bool RunKnown, bool Guessing>
     const bool bitDescriptors = BitDescriptorsRead();
     const ptrdiff_t period = m_guessPeriod;
     uint64_t pos = m_pos;
+    uint64_t bareKinds = m_bareKinds;
     size_t read = 0;
     size_t takes = 0;
     size_t passedOver = 0;
@@ -202,8 +215,8 @@ template <bool RunKnown, bool Guessing>
         const uint8_t* fixed = data + pos;
         uint8_t kind;
         PublicNameScan::RecordPlace place;
-        if (!ReadRecord<RunKnown, Guessing>(
-                data, size, fastEnd, pos, read, place, kind, GuessedLength<Guessing>(out, ptrdiff_t(read), period))) {
+        if (!ReadRecord<RunKnown, Guessing>(data, size, fastEnd, pos, read, place, kind,
+                GuessedLength<Guessing>(out, ptrdiff_t(read), period), bareKinds)) {
             m_cut = true;
             break;
         }
@@ -250,6 +263,7 @@ template <bool RunKnown, bool Guessing>
     if (laneOpen && pending)
         left = 1;
     m_pos = pos;
+    m_bareKinds = bareKinds;
     m_symbolBound += LibraryRules::SymbolsPerRecord * read;
     m_workBound += LibraryRules::WorkPerRecord * read;
     m_symbolsMade += takes;
