@@ -1,6 +1,7 @@
 #include "readers/libraries/NameWalk.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace NameScan {
 
@@ -159,23 +160,24 @@ template <typename Layout> bool NameWalk<Layout>::ParseNextSymbols()
     constexpr size_t Batch = 64;
     PublicNameScan::RecordPlace* out = m_records.Room(Batch);
     const auto first = int64_t(m_records.size());
+    // Calls the loop made for the walk's present mode.
+    const auto inMode = [this](auto loop) {
+        const bool guessing = m_guessPeriod != 0;
+        if (m_sourceFilesKnown)
+            return guessing ? loop(std::true_type {}, std::true_type {}) : loop(std::true_type {}, std::false_type {});
+        return guessing ? loop(std::false_type {}, std::true_type {}) : loop(std::false_type {}, std::false_type {});
+    };
     size_t inLane = 0;
     if (m_laneOpen && !m_cut) {
-        if (m_sourceFilesKnown)
-            inLane = m_guessPeriod != 0 ? ParseInLane<true, true>(out, first, Batch)
-                                        : ParseInLane<true, false>(out, first, Batch);
-        else
-            inLane = m_guessPeriod != 0 ? ParseInLane<false, true>(out, first, Batch)
-                                        : ParseInLane<false, false>(out, first, Batch);
+        inLane = inMode([&](auto runKnown, auto guessing) {
+            return ParseInLane<decltype(runKnown)::value, decltype(guessing)::value>(out, first, Batch);
+        });
     }
     size_t read = inLane;
     if (!m_cut) {
-        if (m_sourceFilesKnown)
-            read = m_guessPeriod != 0 ? ReadBatch<true, true>(out, read, Batch)
-                                      : ReadBatch<true, false>(out, read, Batch);
-        else
-            read = m_guessPeriod != 0 ? ReadBatch<false, true>(out, read, Batch)
-                                      : ReadBatch<false, false>(out, read, Batch);
+        read = inMode([&](auto runKnown, auto guessing) {
+            return ReadBatch<decltype(runKnown)::value, decltype(guessing)::value>(out, read, Batch);
+        });
     }
     m_records.Commit(read);
     TuneGuess();
