@@ -389,6 +389,8 @@ private:
     // confirmed). 0: no guess.
     ptrdiff_t m_guessPeriod = 0;
     uint32_t m_guessMisses = 0;
+    // The period is looked at again once this many records are read.
+    size_t m_nextTune = 0;
     // Bit k set where the last record of kind k (modulo 64) had two empty texts.
     uint64_t m_bareKinds = 0;
     // Batches to read before looking for a period again, where none was found.

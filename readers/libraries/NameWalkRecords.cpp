@@ -157,7 +157,10 @@ template <typename Layout> bool NameWalk<Layout>::ParseNextSymbols()
     // the walk reaches them. While the lane is open, the main pass takes each plain variable as soon as it is
     // read, and its steps overlap with finding the next record. Each loop is made for whether the run of
     // source-file records is over and whether lengths are guessed.
+    // Where the lane is not open, the slow path reads only a little ahead of what it needs, so that the lane can
+    // open again soon: records read outside it are gone over twice, and their reading overlaps with nothing.
     constexpr size_t Batch = 64;
+    constexpr size_t SlowBatch = 16;
     PublicNameScan::RecordPlace* out = m_records.Room(Batch);
     const auto first = int64_t(m_records.size());
     // Calls the loop made for the walk's present mode.
@@ -168,19 +171,22 @@ template <typename Layout> bool NameWalk<Layout>::ParseNextSymbols()
         return guessing ? loop(std::false_type {}, std::true_type {}) : loop(std::false_type {}, std::false_type {});
     };
     size_t inLane = 0;
-    if (m_laneOpen && !m_cut) {
+    size_t read = 0;
+    if (m_laneOpen) {
         inLane = inMode([&](auto runKnown, auto guessing) {
             return ParseInLane<decltype(runKnown)::value, decltype(guessing)::value>(out, first, Batch);
         });
-    }
-    size_t read = inLane;
-    if (!m_cut) {
+        read = inLane;
+    } else {
         read = inMode([&](auto runKnown, auto guessing) {
-            return ReadBatch<decltype(runKnown)::value, decltype(guessing)::value>(out, read, Batch);
+            return ReadBatch<decltype(runKnown)::value, decltype(guessing)::value>(out, 0, SlowBatch);
         });
     }
     m_records.Commit(read);
-    TuneGuess();
+    if (m_records.size() >= m_nextTune) {
+        TuneGuess();
+        m_nextTune = m_records.size() + Batch;
+    }
     // The budgets are at least this much per record read (the lane counted its own).
     m_symbolBound += LibraryRules::SymbolsPerRecord * (read - inLane);
     m_workBound += LibraryRules::WorkPerRecord * (read - inLane);
