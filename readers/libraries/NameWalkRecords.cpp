@@ -96,6 +96,8 @@ template <bool RunKnown, bool Guessing>
                 const unsigned bit = kind & 63u;
                 if ((bareKinds >> bit) & 1)
                     pos = confirmed(pos, uint64_t(offset) + BareLength, m_guessMisses);
+                else // The second text is mostly empty: then the name's end gives the record's.
+                    pos = confirmed(pos, uint64_t(offset) + BareLength + nameLength, m_guessMisses);
                 bareKinds = (bareKinds & ~(1ull << bit)) | uint64_t(pos == uint64_t(offset) + BareLength) << bit;
             }
             return true;
