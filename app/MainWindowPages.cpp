@@ -1,11 +1,14 @@
 #include "app/MainWindow.h"
+#include "app/compiler/CompilerCommands.h"
 #include "app/devices/DeviceListOps.h"
 #include "app/devices/DevicesPage.h"
 #include "app/pages/GeneralInfoPage.h"
+#include "app/pages/PageIndex.h"
 #include "app/pages/PageLists.h"
 #include "app/tree/PackageTreeModel.h"
 #include "app/tree/TreeNode.h"
 #include "app/tree/TreeRules.h"
+#include "app/widgets/PageControl.h"
 #include "model/LibraryPackage.h"
 
 #include <QListWidget>
@@ -58,52 +61,19 @@ void MainWindow::ShowPackageInfo(TLibraryPackage* Package)
     } else {
         fillList(m_examplesList, Package->ExampleFiles);
         fillList(m_helpFilesList, Package->HelpFiles);
-        ApplyCompilerSelection();
+        m_compilers->ApplyCompilerSelection();
     }
     updateInfoPanel();
 }
 
-TLibrary* MainWindow::SelectedLibrary() const
-{
-    return CurrentLibraryOf(CurrentPackage);
-}
-
-TreeNode* MainWindow::PackageNodeOf(const TreeNode* Node) const
-{
-    if (!Node || !Node->data->Package)
-        return nullptr;
-    return static_cast<TreeNode*>(Node->data->Package->PackageNode);
-}
-
-void MainWindow::FillExamplesList(const TreeNode* Node)
+void MainWindow::fillExamplesList(const TreeNode* Node)
 {
     fillList(m_examplesList, ExamplesListTexts(Node));
 }
 
-void MainWindow::FillHelpFilesList(const TreeNode* Node)
+void MainWindow::fillHelpFilesList(const TreeNode* Node)
 {
     fillList(m_helpFilesList, HelpFilesListTexts(Node));
-}
-
-void MainWindow::FillLibraryFilesList(const TreeNode* Node)
-{
-    fillList(m_libraryFilesList, LibraryFilesListTexts(Node));
-}
-
-void MainWindow::UpdateDeviceListCaption()
-{
-    m_devicesPage->UpdateDeviceListCaption();
-}
-
-void MainWindow::FitDeviceColumns()
-{
-    m_devicesPage->FitDeviceColumns();
-}
-
-void MainWindow::RefillDeviceList()
-{
-    m_devicesPage->Refill();
-    m_devicesPage->FitDeviceColumns();
 }
 
 void MainWindow::fillPageForNode(TreeNode* Node)
@@ -114,19 +84,53 @@ void MainWindow::fillPageForNode(TreeNode* Node)
     // devices of some compilers: the device list is filled for every library node.
     switch (TreeRules::pageForKind(Node->data->Kind, false)) {
     case pgDevices:
-        RefillDeviceList();
+        // The device check list of the selected library, its columns fitted.
+        m_devicesPage->Refill();
+        m_devicesPage->FitDeviceColumns();
         break;
     case pgLibraryFiles:
-        FillLibraryFilesList(Node);
-        UpdateDeviceListCaption();
+        fillList(m_libraryFilesList, LibraryFilesListTexts(Node));
+        m_devicesPage->UpdateDeviceListCaption();
         break;
     case pgExamples:
-        FillExamplesList(Node);
+        fillExamplesList(Node);
         break;
     case pgHelpFiles:
-        FillHelpFilesList(Node);
+        fillHelpFilesList(Node);
         break;
     default:
         break;
+    }
+}
+
+void MainWindow::showNodePage(TreeNode* Node)
+{
+    const int kind = Node->data->Kind;
+    TLibraryPackage* package = currentPackage();
+    const bool orbit = package && package->Compiler.InstallFolder.contains(QLatin1String("for OrbitCore"));
+    const int page = TreeRules::pageForKind(kind, orbit);
+    if (kind == nkHelpFile || kind == nkHelpGroup)
+        m_pages->setTabText(pgHelpFiles, QStringLiteral("Help Files"));
+    if (page >= 0)
+        ShowPage(page);
+    fillPageForNode(Node);
+}
+
+void MainWindow::showSelectedCaptions(const QStringList& captions)
+{
+    m_helpFilesList->clear();
+    for (const QString& caption : captions)
+        m_helpFilesList->addItem(QStringLiteral("  ") + caption);
+    m_pages->setTabText(pgHelpFiles, QStringLiteral("Selected items:"));
+    ShowPage(pgHelpFiles);
+}
+
+void MainWindow::hideNodePages()
+{
+    if (viewLogChecked() || viewStartPageChecked()) {
+        for (int i = pgGeneralInfo; i < m_pages->count(); ++i)
+            m_pages->setTabVisible(i, false);
+    } else {
+        m_pages->setCurrentIndex(-1);
     }
 }

@@ -10,9 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
 
 PackerActions::PackerActions(PackerHost& host)
     : QObject(host.packerParent())
@@ -43,18 +40,6 @@ QString PackerActions::packerFolder() const
 }
 
 PackerActions::~PackerActions() = default;
-
-void PackerActions::JvCreateProcess1Read(QPlainTextEdit* log, const QString& S, bool StartsOnNewLine)
-{
-    // A first piece that does not start a line is kept as the first line rather than dropped.
-    if (StartsOnNewLine || log->document()->isEmpty()) {
-        log->appendPlainText(S);
-        return;
-    }
-    QTextCursor cursor(log->document()->lastBlock());
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(S);
-}
 
 QString PackerActions::compilerText() const
 {

@@ -2,6 +2,7 @@
 
 #include "AppTestEnvironment.h"
 #include "ScriptedDialogs.h"
+#include "WindowParts.h"
 #include "app/MainWindow.h"
 #include "app/tree/PackageTree.h"
 #include "app/tree/TreeNode.h"
@@ -15,6 +16,8 @@
 
 // What the tests of the main window's packages, tree and pages build their cases from.
 namespace WindowTest {
+
+using namespace WindowParts;
 
 inline TreeNode* node(TreeNodeHandle handle)
 {
@@ -46,11 +49,11 @@ inline QString writeSourceFile(
 inline TLibraryPackage* newPackage(MainWindow& window, const QString& compiler)
 {
     window.action(ActionId::NewPackage)->trigger();
-    TLibraryPackage* p = window.currentPackage();
+    TLibraryPackage* p = packages(window).currentPackage();
     if (!p)
         return nullptr;
     p->SetCompiler(compiler);
-    window.SetCurrentPackage(p);
+    packages(window).SetCurrentPackage(p);
     return p;
 }
 
@@ -70,7 +73,7 @@ inline TLibrary* addLibrary(TLibraryPackage* p, const QString& name)
 // Closes the window, answering No to the save question of every modified package.
 inline void closeAll(MainWindow& window, ScriptedDialogs& dialogs)
 {
-    for (TLibraryPackage* p : window.openPackages()) {
+    for (TLibraryPackage* p : packages(window).openPackages()) {
         if (p->Modified)
             dialogs.answerBox(MessageBox::Answer::No);
     }
