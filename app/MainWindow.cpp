@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "Version.h"
+#include "app/MenuLayout.h"
 #include "app/MessageBox.h"
 #include "app/WorkingRootGuard.h"
 #include "app/compiler/CompilerCommands.h"
@@ -19,10 +20,12 @@
 #include "app/tree/PackageTreeView.h"
 #include "app/tree/TreeActions.h"
 #include "app/widgets/AppIcons.h"
+#include "app/widgets/InfoPanel.h"
 #include "app/widgets/LogView.h"
 #include "app/widgets/PackageInfoFields.h"
 #include "app/widgets/PageControl.h"
 #include "app/widgets/RichText.h"
+#include "app/widgets/StatusPanels.h"
 #include "app/wizard/PackageWizard.h"
 #include "model/CompilerInfo.h"
 #include "model/FileHelpers.h"
@@ -67,78 +70,6 @@ void AddLogLine(const QString& text, int level)
     if (s_instance)
         s_instance->AddLogLine(text, level);
 }
-
-namespace {
-
-const char* const kInfoTitles[] = {
-    "<FONT face=\"Tahoma\" size = 12>Package information</FONT>",
-    "<FONT face=\"Tahoma\" size = 12>Definition files</FONT>",
-    "<FONT face=\"Tahoma\" size = 12>Libraries</FONT>",
-    "<FONT face=\"Tahoma\" size = 12>Help files</FONT>",
-    "<FONT face=\"Tahoma\" size = 12>Examples</FONT>",
-};
-
-const char* const kInfoTexts[] = {
-    ("<FONT face=\"Tahoma\" size = 8>Basic package info: select compiler and enter name, author, email address, web "
-     "page and description for package.</FONT>"),
-    "<FONT face=\"Tahoma\" size = 8>Add or remove your custom definition files to package. </FONT>",
-    "<FONT face=\"Tahoma\" size = 8>Add library files and supported devices. </FONT>",
-    "<FONT face=\"Tahoma\" size = 8>Add help files to your package.</FONT>",
-    "<FONT face=\"Tahoma\" size = 8>Add example files to your package.</FONT>",
-};
-
-// The menus' captions with their access keys; unique within each menu and the tree's popup.
-struct MenuCaption
-{
-    ActionId id;
-    const char* caption;
-};
-
-const MenuCaption kMenuCaptions[] = {
-    { ActionId::NewPackage, "&New Package" },
-    { ActionId::NewPackageWizard, "New Package &Wizard" },
-    { ActionId::OpenPackage, "&Open Package" },
-    { ActionId::ClosePackage, "&Close Package" },
-    { ActionId::SavePackage, "&Save Package" },
-    { ActionId::SaveAs, "Save &As" },
-    { ActionId::InstallPackage, "&Install Package" },
-    { ActionId::UninstallPackage, "&Uninstall Package" },
-    { ActionId::ExtractPackage, "&Extract Package" },
-    { ActionId::BackupPackages, "&Backup Packages" },
-    { ActionId::RestoreBackup, "&Restore Packages" },
-    { ActionId::NewLibrary, "New &Library" },
-    { ActionId::NewFolder, "New &Folder" },
-    { ActionId::AddFolder, "&Add Folder" },
-    { ActionId::AddFiles, "Add Fil&es" },
-    { ActionId::AddLibDependency, "Add &Dependency" },
-    { ActionId::OpenItem, "&Open" },
-    { ActionId::Rename, "Rena&me" },
-    { ActionId::Remove, "&Remove" },
-    { ActionId::ViewStartPage, "&Start Page" },
-    { ActionId::Help, "&Help" },
-    { ActionId::ShowTipsAndTricks, "Show &tip of the day" },
-};
-
-int infoPairOfPage(int page)
-{
-    switch (page) {
-    case pgGeneralInfo:
-        return 0;
-    case pgDefFiles:
-        return 1;
-    case pgDevices:
-    case pgLibraryFiles:
-        return 2;
-    case pgHelpFiles:
-        return 3;
-    case pgExamples:
-        return 4;
-    default:
-        return -1;
-    }
-}
-
-} // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
@@ -215,10 +146,6 @@ void MainWindow::FormCreate()
     m_openDialog.setFileName(QString());
     m_openDialog.setInitialDir(QFileInfo(examples).isDir() ? examples : m_applicationFolder);
 
-    for (const char* title : kInfoTitles)
-        m_infoTitles.append(QString::fromUtf8(title));
-    for (const char* text : kInfoTexts)
-        m_infoTexts.append(QString::fromUtf8(text));
     updateInfoPanel();
     setupStartFeatures();
 }
@@ -325,88 +252,19 @@ void MainWindow::createActions()
 
 void MainWindow::createMenus()
 {
-    auto add = [this](QMenu* menu, std::initializer_list<int> ids) {
-        for (int id : ids) {
-            if (id < 0)
-                menu->addSeparator();
-            else
-                menu->addAction(action(ActionId(id)));
-        }
-    };
-    const int sep = -1;
-    // Buttons bound to these actions show them without the access keys.
-    for (const MenuCaption& item : kMenuCaptions)
-        action(item.id)->setText(QString::fromUtf8(item.caption));
-
-    m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    add(m_fileMenu,
-        { int(ActionId::NewPackage), int(ActionId::NewPackageWizard), int(ActionId::OpenPackage),
-            int(ActionId::ClosePackage), int(ActionId::SavePackage), int(ActionId::SaveAs), sep,
-            int(ActionId::InstallPackage), int(ActionId::UninstallPackage), int(ActionId::ExtractPackage), sep,
-            int(ActionId::BackupPackages), int(ActionId::RestoreBackup), sep });
-    m_recentPackagesMenu = m_fileMenu->addMenu(QStringLiteral("Recent &Packages"));
-    m_recentPackagesMenu->setObjectName(QStringLiteral("recentPackagesMenu"));
-    m_recentPackagesMenu->menuAction()->setEnabled(false);
-    m_fileMenu->addSeparator();
-    QAction* exit = m_fileMenu->addAction(QStringLiteral("E&xit"));
-    exit->setObjectName(QStringLiteral("exitAction"));
-    exit->setShortcut(QKeySequence::Quit);
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    add(edit,
-        { int(ActionId::NewLibrary), int(ActionId::NewFolder), sep, int(ActionId::AddFolder), int(ActionId::AddFiles),
-            int(ActionId::AddLibDependency), sep, int(ActionId::OpenItem), int(ActionId::Rename),
-            int(ActionId::Remove) });
-
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    QAction* viewLog = view->addAction(action(ActionId::ViewLog)->text());
-    viewLog->setObjectName(QStringLiteral("logMenuAction"));
-    viewLog->setCheckable(true);
-    // The menu item reads "Log" while its action is "View Log"; the item mirrors the action.
-    viewLog->setText(QStringLiteral("&Log"));
-    connect(viewLog, &QAction::triggered, action(ActionId::ViewLog),
-        [this](bool) { action(ActionId::ViewLog)->trigger(); });
-    connect(action(ActionId::ViewLog), &QAction::toggled, viewLog, &QAction::setChecked);
-    view->addAction(action(ActionId::ViewStartPage));
-
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    add(help, { int(ActionId::Help), int(ActionId::ShowTipsAndTricks), sep });
-    QAction* about = help->addAction(QStringLiteral("&About"));
-    about->setObjectName(QStringLiteral("aboutAction"));
-    connect(about, &QAction::triggered, this, &MainWindow::showAboutBox);
-
-    m_treeMenu = new QMenu(this);
-    m_treeMenu->setObjectName(QStringLiteral("treeMenu"));
-    add(m_treeMenu,
-        { int(ActionId::NewPackage), sep, int(ActionId::InstallPackage), int(ActionId::SavePackage),
-            int(ActionId::ClosePackage), sep, int(ActionId::NewLibrary), int(ActionId::NewFolder),
-            int(ActionId::AddFolder), int(ActionId::AddFiles), int(ActionId::AddLibDependency), sep,
-            int(ActionId::OpenItem), int(ActionId::Rename), int(ActionId::Remove) });
+    const auto actionOf = [this](ActionId id) { return action(id); };
+    MenuLayout::applyCaptions(actionOf);
+    const MenuLayout::Menus menus = MenuLayout::build(menuBar(), this, actionOf);
+    m_recentPackagesMenu = menus.recentPackages;
+    m_treeMenu = menus.tree;
+    connect(menus.exit, &QAction::triggered, this, &QWidget::close);
+    connect(menus.about, &QAction::triggered, this, &MainWindow::showAboutBox);
 }
 
 void MainWindow::createToolBar()
 {
     m_toolBar = addToolBar(QStringLiteral("Package"));
-    m_toolBar->setObjectName(QStringLiteral("toolBar"));
-    m_toolBar->setMovable(false);
-    m_toolBar->setFloatable(false);
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_toolBar->setIconSize(QSize(24, 24));
-    const int sep = -1;
-    for (int id : { int(ActionId::NewPackage), int(ActionId::OpenPackage), int(ActionId::ClosePackage),
-             int(ActionId::SavePackage), sep, int(ActionId::NewLibrary), int(ActionId::NewFolder),
-             int(ActionId::AddFolder), int(ActionId::AddFiles), int(ActionId::AddLibDependency), int(ActionId::Remove),
-             sep, int(ActionId::InstallPackage), int(ActionId::UninstallPackage), int(ActionId::BackupPackages),
-             int(ActionId::RestoreBackup), sep, int(ActionId::Help) }) {
-        if (id < 0) {
-            m_toolBar->addSeparator();
-            continue;
-        }
-        m_toolBar->addAction(action(ActionId(id)));
-        if (auto* button = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(action(ActionId(id)))))
-            button->setFixedSize(42, 38);
-    }
+    MenuLayout::fillToolBar(m_toolBar, [this](ActionId id) { return action(id); });
 }
 
 QWidget* MainWindow::createTreePanel()
@@ -472,28 +330,8 @@ QWidget* MainWindow::createPagePanel()
     connect(m_pages, &PageControl::currentChanged, this, [this] { updateInfoPanel(); });
     layout->addWidget(m_pages, 1);
 
-    m_infoPanel = new QWidget(panel);
+    m_infoPanel = new InfoPanel(panel);
     m_infoPanel->setObjectName(QStringLiteral("infoPanel"));
-    m_infoPanel->setFixedHeight(41);
-    m_infoPanel->setAutoFillBackground(true);
-    QPalette pal = m_infoPanel->palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::AlternateBase));
-    m_infoPanel->setPalette(pal);
-    auto* info = new QHBoxLayout(m_infoPanel);
-    info->setContentsMargins(6, 2, 6, 2);
-    m_infoImage = new QLabel(m_infoPanel);
-    m_infoImage->setFixedSize(32, 32);
-    m_infoTitle = new QLabel(m_infoPanel);
-    m_infoTitle->setObjectName(QStringLiteral("infoTitle"));
-    m_infoTitle->setTextFormat(Qt::RichText);
-    m_infoText = new QLabel(m_infoPanel);
-    m_infoText->setObjectName(QStringLiteral("infoText"));
-    m_infoText->setTextFormat(Qt::RichText);
-    m_infoText->setWordWrap(true);
-    info->addWidget(m_infoImage);
-    info->addWidget(m_infoTitle);
-    info->addSpacing(12);
-    info->addWidget(m_infoText, 1);
     layout->addWidget(m_infoPanel);
     return panel;
 }
@@ -548,17 +386,14 @@ QWidget* MainWindow::createListPage(QListWidget*& list, const char* name)
 
 void MainWindow::createStatusBar()
 {
-    QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("statusBar"));
-    bar->setSizeGripEnabled(false);
-    const int widths[4] = { 300, 500, 100, 150 };
-    for (int i = 0; i < 4; ++i) {
-        auto* label = new QLabel(bar);
-        label->setObjectName(QStringLiteral("statusPanel%1").arg(i));
-        label->setFixedWidth(widths[i]);
-        bar->addWidget(label, i == 1 ? 1 : 0);
-        m_statusPanels[size_t(i)] = label;
-    }
+    m_statusPanels = new StatusPanels(statusBar());
+    // A package that was never saved has no file yet: its name stands in for the path.
+    m_statusPanels->packageShown = [this]() -> std::optional<QString> {
+        const TLibraryPackage* current = currentPackage();
+        if (!current)
+            return std::nullopt;
+        return current->FileName.isEmpty() ? current->Name : current->FileName;
+    };
 }
 
 UiState MainWindow::uiState() const
@@ -689,17 +524,7 @@ void MainWindow::toggleSpecialPage(int page, int otherPage, QAction* item)
 
 void MainWindow::updateInfoPanel()
 {
-    const int page = m_pages->currentIndex();
-    const int pair = infoPairOfPage(page);
-    const bool visible = pair >= 0 && currentPackage();
-    m_infoPanel->setVisible(visible);
-    if (!visible)
-        return;
-    m_infoTitle->setText(toRichText(m_infoTitles.value(pair)));
-    m_infoText->setText(toRichText(m_infoTexts.value(pair)));
-    static const int kImages[] = { QStyle::SP_FileDialogInfoView, QStyle::SP_FileDialogDetailedView, QStyle::SP_DirIcon,
-        QStyle::SP_MessageBoxQuestion, QStyle::SP_DirOpenIcon };
-    m_infoImage->setPixmap(style()->standardIcon(QStyle::StandardPixmap(kImages[pair])).pixmap(32, 32));
+    m_infoPanel->showFor(m_pages->currentIndex(), currentPackage() != nullptr);
 }
 
 void MainWindow::createCommands()

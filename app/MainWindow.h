@@ -20,6 +20,7 @@ class DeviceSearches;
 class GeneralInfoPage;
 class HelpKeyFilter;
 class HelpService;
+class InfoPanel;
 class InstanceServer;
 class LogView;
 class PackageCommands;
@@ -31,9 +32,11 @@ class PageControl;
 class RecentPackages;
 class SettingsFile;
 class StartPage;
+class StatusPanels;
 class TipOfDayDialog;
 class TreeActions;
 class WorkingRootGuard;
+struct WindowSettingsParts;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -149,10 +152,10 @@ private:
     void toggleSpecialPage(int page, int otherPage, QAction* item);
     void updateInfoPanel();
     void updateStatusBar();
-    void fitPackagePanel();
     void setupStartFeatures();
     void FormShowStart();
     void RestoreSettings();
+    WindowSettingsParts settingsParts();
     void SaveSettings();
     void openWebPage(const QString& Key);
     void setupHelp();
@@ -166,10 +169,7 @@ private:
     PackageTreeModel* m_treeModel = nullptr;
     QSplitter* m_splitter = nullptr;
     PageControl* m_pages = nullptr;
-    QWidget* m_infoPanel = nullptr;
-    QLabel* m_infoImage = nullptr;
-    QLabel* m_infoTitle = nullptr;
-    QLabel* m_infoText = nullptr;
+    InfoPanel* m_infoPanel = nullptr;
     LogView* m_resultsLog = nullptr;
     GeneralInfoPage* m_generalInfoPage = nullptr;
     DevicesPage* m_devicesPage = nullptr;
@@ -180,10 +180,9 @@ private:
     QListWidget* m_libraryFilesList = nullptr;
     QListWidget* m_helpFilesList = nullptr;
     QListWidget* m_definitionFilesList = nullptr;
-    QMenu* m_fileMenu = nullptr;
     QMenu* m_recentPackagesMenu = nullptr;
     QMenu* m_treeMenu = nullptr;
-    std::array<QLabel*, 4> m_statusPanels {};
+    StatusPanels* m_statusPanels = nullptr;
     QTimer* m_actionTimer = nullptr;
     PackageCommands* m_packages = nullptr;
     TreeActions* m_tree = nullptr;
@@ -198,8 +197,6 @@ private:
 
     // State.
     qint32 m_errorCount = 0;
-    QStringList m_infoTitles;
-    QStringList m_infoTexts;
     BusyState m_busy;
     QString m_applicationFolder;
     bool m_shown = false;

@@ -1,6 +1,7 @@
 #include "app/AboutBox.h"
 #include "app/MainWindow.h"
 #include "app/TipOfDayDialog.h"
+#include "app/WindowSettings.h"
 #include "app/devices/DevicesPage.h"
 #include "app/package/PackageCommands.h"
 #include "app/pages/PageIndex.h"
@@ -9,6 +10,7 @@
 #include "app/pages/StartPageTexts.h"
 #include "app/widgets/EventHook.h"
 #include "app/widgets/PageControl.h"
+#include "app/widgets/StatusPanels.h"
 #include "app/widgets/RichText.h"
 #include "model/LibraryPackage.h"
 #include "model/PackageFileFormat.h"
@@ -24,62 +26,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 
 namespace {
 
-const QString kFormSection = QStringLiteral("Package Manager");
 const QString kTipSection = QStringLiteral("ShowToolTip");
 const QString kTipKey = QStringLiteral("ShowOnStartup");
-
-// The window's state as "ShowCmd" keeps it: the Windows show-command codes.
-enum ShowCommand : int {
-    ShowNormal = 1,
-    ShowMinimized = 2,
-    ShowMaximized = 3,
-    Minimize = 6,
-    ShowMinNoActive = 7,
-};
-
-// The size of the first widget of the splitter that holds Panel, along the splitter; -1 without one.
-QSplitter* splitterOf(QWidget* Panel)
-{
-    return Panel ? qobject_cast<QSplitter*>(Panel->parentWidget()) : nullptr;
-}
-
-int panelSize(QWidget* Panel)
-{
-    QSplitter* splitter = splitterOf(Panel);
-    if (!splitter)
-        return -1;
-    const int index = splitter->indexOf(Panel);
-    return index < 0 ? -1 : splitter->sizes().value(index, -1);
-}
-
-void setPanelSize(QWidget* Panel, int Size)
-{
-    QSplitter* splitter = splitterOf(Panel);
-    if (!splitter || Size <= 0)
-        return;
-    const int index = splitter->indexOf(Panel);
-    QList<int> sizes = splitter->sizes();
-    if (index < 0 || index >= sizes.size())
-        return;
-    int total = 0;
-    for (int s : std::as_const(sizes))
-        total += s;
-    const int others = int(sizes.size()) - 1;
-    if (total <= 0) {
-        total
-            = splitter->orientation() == Qt::Horizontal ? splitter->sizeHint().width() : splitter->sizeHint().height();
-    }
-    total = qMax(total, Size + others * 40);
-    for (int i = 0; i < sizes.size(); ++i)
-        sizes[i] = i == index ? Size : (total - Size) / qMax(1, others);
-    splitter->setSizes(sizes);
-}
 
 } // namespace
 
@@ -105,7 +58,6 @@ void MainWindow::setupStartFeatures()
 {
     // The About box and the tips are built when first shown: most starts show neither.
     connect(action(ActionId::ShowTipsAndTricks), &QAction::triggered, this, &MainWindow::showTips);
-    new EventHook(statusBar(), QEvent::Resize, [this] { fitPackagePanel(); });
     m_recent = new RecentPackages(m_recentPackagesMenu, m_startPage, this);
     m_recent->openPackage = [this](const QString& fileName) { m_packages->OpenPackageFile(fileName); };
     m_recent->isBusy = [this] { return m_busy.isBusy(); };
@@ -137,35 +89,8 @@ void MainWindow::openWebPage(const QString& Key)
 void MainWindow::updateStatusBar()
 {
     const TLibraryPackage* current = currentPackage();
-    const QFontMetrics metrics = m_statusPanels[0]->fontMetrics();
-    auto fit = [&metrics](QLabel* panel, const QString& text) {
-        panel->setText(text);
-        panel->setFixedWidth(StartPageTexts::fittedWidth(text, metrics));
-    };
-    fit(m_statusPanels[0],
-        StartPageTexts::compilerPanelText(
-            current != nullptr, m_compilerList->currentIndex() != -1, m_compilerList->currentText()));
-    fit(m_statusPanels[2], StartPageTexts::modifiedPanelText(current != nullptr, current && current->Modified));
-    fit(m_statusPanels[3], StartPageTexts::errorPanelText(m_errorCount));
-    fitPackagePanel();
-}
-
-void MainWindow::fitPackagePanel()
-{
-    const TLibraryPackage* current = currentPackage();
-    QLabel* panel = m_statusPanels[1];
-    const int width = qMax(
-        0, statusBar()->width() - m_statusPanels[0]->width() - m_statusPanels[2]->width() - m_statusPanels[3]->width());
-    panel->setFixedWidth(width);
-    if (!current) {
-        panel->clear();
-        return;
-    }
-    const QFontMetrics metrics = panel->fontMetrics();
-    const QString caption = StartPageTexts::packageNameCaption();
-    // A package that was never saved has no file yet: its name stands in for the path.
-    const QString shown = current->FileName.isEmpty() ? current->Name : current->FileName;
-    panel->setText(caption + StartPageTexts::shortened(shown, metrics, width - metrics.horizontalAdvance(caption)));
+    m_statusPanels->update(current != nullptr, m_compilerList->currentIndex() != -1, m_compilerList->currentText(),
+        current && current->Modified, m_errorCount);
 }
 
 void MainWindow::showAboutBox()
@@ -206,45 +131,7 @@ void MainWindow::RestoreSettings()
     }
     const SettingsFile& s = *m_settings;
 
-    const int width = s.ReadInteger(kFormSection, QStringLiteral("Width"), -1);
-    const int height = s.ReadInteger(kFormSection, QStringLiteral("Height"), -1);
-    // Sizes from the file are bounded: a hand-edited value must not make the window unusable.
-    if (width >= 200 && height >= 150 && width <= 16384 && height <= 16384)
-        resize(width, height);
-    // Left and Top are the client area's place, as they were saved: move() would place the frame
-    // there and the window would creep by the frame's width and title on every start.
-    const int left = s.ReadInteger(kFormSection, QStringLiteral("Left"), INT_MIN);
-    const int top = s.ReadInteger(kFormSection, QStringLiteral("Top"), INT_MIN);
-    if (left != INT_MIN && top != INT_MIN) {
-        const QRect wanted(QPoint(left, top), size());
-        for (const QScreen* screen : QGuiApplication::screens()) {
-            if (screen->availableGeometry().intersects(wanted)) {
-                setGeometry(wanted);
-                break;
-            }
-        }
-    }
-    if (s.ReadInteger(kFormSection, QStringLiteral("ShowCmd"), ShowNormal) == ShowMaximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
-
-    action(ActionId::ViewLog)
-        ->setChecked(
-            s.ReadBool(kFormSection, QStringLiteral("ViewLog1.Checked"), action(ActionId::ViewLog)->isChecked()));
-    action(ActionId::ViewStartPage)
-        ->setChecked(s.ReadBool(
-            kFormSection, QStringLiteral("ViewStartPage1.Checked"), action(ActionId::ViewStartPage)->isChecked()));
-    const int treeWidth = s.ReadInteger(kFormSection, QStringLiteral("Panel8.Width"), -1);
-    if (treeWidth > 0 && treeWidth <= 16384)
-        setPanelSize(m_treePanel, treeWidth);
-    const int toolHeight = s.ReadInteger(kFormSection, QStringLiteral("Panel3.Height"), -1);
-    if (toolHeight > 0 && toolHeight <= 16384)
-        setPanelSize(m_devicesPage->bottomPanel(), toolHeight);
-    if (s.hasKey(kFormSection, QStringLiteral("OpenDialog1.InitialDir")))
-        m_openDialog.setInitialDir(s.ReadString(kFormSection, QStringLiteral("OpenDialog1.InitialDir"), QString()));
-    if (s.hasKey(kFormSection, QStringLiteral("SaveDialog1.InitialDir")))
-        m_packages->saveDialog().setInitialDir(
-            s.ReadString(kFormSection, QStringLiteral("SaveDialog1.InitialDir"), QString()));
-
+    RestoreWindowSettings(s, settingsParts());
     m_recent->load(s);
     m_showTipsOnStartup = s.ReadBool(kTipSection, kTipKey, true);
 }
@@ -254,32 +141,7 @@ void MainWindow::SaveSettings()
     if (!m_settings)
         return;
     SettingsFile& s = *m_settings;
-    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-    if (normal.isValid()) {
-        s.WriteInteger(kFormSection, QStringLiteral("Left"), normal.left());
-        s.WriteInteger(kFormSection, QStringLiteral("Top"), normal.top());
-        s.WriteInteger(kFormSection, QStringLiteral("Width"), normal.width());
-        s.WriteInteger(kFormSection, QStringLiteral("Height"), normal.height());
-    }
-    s.WriteInteger(kFormSection, QStringLiteral("ShowCmd"),
-        isMinimized()       ? ShowMinimized
-            : isMaximized() ? ShowMaximized
-                            : ShowNormal);
-    // The window never starts minimized.
-    const int showCmd = s.ReadInteger(kFormSection, QStringLiteral("ShowCmd"), ShowNormal);
-    if (showCmd == ShowMinimized || showCmd == Minimize || showCmd == ShowMinNoActive)
-        s.WriteInteger(kFormSection, QStringLiteral("ShowCmd"), ShowNormal);
-
-    s.WriteBool(kFormSection, QStringLiteral("ViewLog1.Checked"), viewLogChecked());
-    s.WriteBool(kFormSection, QStringLiteral("ViewStartPage1.Checked"), viewStartPageChecked());
-    const int treeWidth = panelSize(m_treePanel);
-    if (treeWidth > 0)
-        s.WriteInteger(kFormSection, QStringLiteral("Panel8.Width"), treeWidth);
-    const int toolHeight = panelSize(m_devicesPage->bottomPanel());
-    if (toolHeight > 0)
-        s.WriteInteger(kFormSection, QStringLiteral("Panel3.Height"), toolHeight);
-    s.WriteString(kFormSection, QStringLiteral("OpenDialog1.InitialDir"), m_openDialog.initialDir());
-    s.WriteString(kFormSection, QStringLiteral("SaveDialog1.InitialDir"), m_packages->saveDialog().initialDir());
+    SaveWindowSettings(s, settingsParts());
     m_recent->save(s);
     s.WriteBool(kTipSection, kTipKey, m_showTipsOnStartup);
     StartPageTexts::writeDefaultWebAddresses(s);
@@ -287,4 +149,10 @@ void MainWindow::SaveSettings()
     // The window is going away and its log with it: the reason goes to the program's own output.
     if (where.writable && !s.save(where.fileName))
         qWarning().noquote() << s.errorString();
+}
+
+WindowSettingsParts MainWindow::settingsParts()
+{
+    return { this, action(ActionId::ViewLog), action(ActionId::ViewStartPage), m_treePanel,
+        m_devicesPage->bottomPanel(), &m_openDialog, &m_packages->saveDialog() };
 }
