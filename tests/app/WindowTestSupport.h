@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/tree/PackageTree.h"
 #include "app/tree/TreeNode.h"
+#include "fixtures/WindowWithLibrary.h"
 #include "model/LibraryPackage.h"
 
 #include <QAction>
@@ -18,6 +19,8 @@
 namespace WindowTest {
 
 using namespace WindowParts;
+using fixtures::addLibrary;
+using fixtures::newPackage;
 
 inline TreeNode* node(TreeNodeHandle handle)
 {
@@ -43,31 +46,6 @@ inline QString writeSourceFile(
     if (f.open(QIODevice::WriteOnly))
         f.write(content);
     return path;
-}
-
-// A package made by the window's New Package command, given Compiler and made current.
-inline TLibraryPackage* newPackage(MainWindow& window, const QString& compiler)
-{
-    window.action(ActionId::NewPackage)->trigger();
-    TLibraryPackage* p = packages(window).currentPackage();
-    if (!p)
-        return nullptr;
-    p->SetCompiler(compiler);
-    packages(window).SetCurrentPackage(p);
-    return p;
-}
-
-// A library of the package with its node and group nodes, as opening a package builds them.
-inline TLibrary* addLibrary(TLibraryPackage* p, const QString& name)
-{
-    TLibrary* lib = p->AddLibrary(name);
-    TreeNode* libNode = CreateLibraryNode(node(p->LibrariesNode));
-    libNode->data->Caption = name;
-    lib->LibraryNode = libNode;
-    lib->DependencyNode = libNode->child(0);
-    lib->MainFileNode = libNode->child(1);
-    lib->OtherFilesNode = libNode->child(2);
-    return lib;
 }
 
 // Closes the window, answering No to the save question of every modified package.

@@ -255,10 +255,8 @@ private slots:
     void deviceCheckListOfTheSelectedLibrary()
     {
         ScriptedDialogs dialogs;
-        MainWindow window;
-        window.show();
-        TLibraryPackage* p = newPackage(window, kC);
-        TLibrary* lib = addLibrary(p, QStringLiteral("L"));
+        fixtures::WindowWithLibrary setup(kC);
+        auto& [window, p, lib] = setup;
         lib->AddDevice(QStringLiteral("STM32F4"));
         p->SetModified(false);
         packageTree(window)->selectOnly(node(lib->LibraryNode));
@@ -416,10 +414,8 @@ private slots:
     void clipboardCopyPasteAndAppend()
     {
         ScriptedDialogs dialogs;
-        MainWindow window;
-        window.show();
-        TLibraryPackage* p = newPackage(window, kC);
-        TLibrary* lib = addLibrary(p, QStringLiteral("L"));
+        fixtures::WindowWithLibrary setup(kC);
+        auto& [window, p, lib] = setup;
         packageTree(window)->selectOnly(node(lib->LibraryNode));
         DevicesPage* page = devicesPage(window);
         QClipboard* clipboard = QGuiApplication::clipboard();

@@ -271,10 +271,8 @@ private slots:
     void addFilesStopsAtTheFirstInvalidFile()
     {
         ScriptedDialogs dialogs;
-        MainWindow window;
-        window.show();
-        TLibraryPackage* p = newPackage(window, kC);
-        TLibrary* lib = addLibrary(p, QStringLiteral("L"));
+        fixtures::WindowWithLibrary setup(kC);
+        auto& [window, p, lib] = setup;
         window.openDialog().setInitialDir(QStringLiteral("/nowhere/"));
         packageTree(window)->selectOnly(node(lib->MainFileNode));
         dialogs.chooseFiles({ sourceFile(QStringLiteral("in/a.c")), sourceFile(QStringLiteral("in/b.txt")),
@@ -353,10 +351,8 @@ private slots:
     void pascalLibraryTakesIncludeFilesNotHeaders()
     {
         ScriptedDialogs dialogs;
-        MainWindow window;
-        window.show();
-        TLibraryPackage* p = newPackage(window, kPascal);
-        TLibrary* lib = addLibrary(p, QStringLiteral("L"));
+        fixtures::WindowWithLibrary setup(kPascal);
+        auto& [window, p, lib] = setup;
         packageTree(window)->selectOnly(node(lib->OtherFilesNode));
         dialogs.chooseFiles({ sourceFile(QStringLiteral("p/defs.inc")), sourceFile(QStringLiteral("p/defs.h")) });
         dialogs.answerBox(MessageBox::Answer::Ok);
@@ -750,10 +746,8 @@ private slots:
     void addDependencyRebuildsTheGroup()
     {
         ScriptedDialogs dialogs;
-        MainWindow window;
-        window.show();
-        TLibraryPackage* p = newPackage(window, kC);
-        TLibrary* lib = addLibrary(p, QStringLiteral("L"));
+        fixtures::WindowWithLibrary setup(kC);
+        auto& [window, p, lib] = setup;
         packageTree(window)->selectOnly(node(lib->LibraryNode));
         int shown = 0;
         treeActions(window).showDependencyDialog = [&](TLibraryPackage* package) {
