@@ -12,10 +12,10 @@
 #include "app/package/PackageCommands.h"
 #include "app/packer/PackerActions.h"
 #include "app/pages/GeneralInfoPage.h"
+#include "app/pages/ListPage.h"
 #include "app/pages/PageIndex.h"
 #include "app/pages/RecentPackages.h"
 #include "app/pages/TabRules.h"
-#include "app/tree/PackageTree.h"
 #include "app/tree/PackageTreeModel.h"
 #include "app/tree/PackageTreeView.h"
 #include "app/tree/TreeActions.h"
@@ -24,10 +24,8 @@
 #include "app/widgets/LogView.h"
 #include "app/widgets/PackageInfoFields.h"
 #include "app/widgets/PageControl.h"
-#include "app/widgets/RichText.h"
 #include "app/widgets/StatusPanels.h"
 #include "app/wizard/PackageWizard.h"
-#include "model/CompilerInfo.h"
 #include "model/FileHelpers.h"
 #include "model/LibraryPackage.h"
 #include "platform/InstanceChannel.h"
@@ -35,17 +33,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -53,11 +45,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
-#include <QStatusBar>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -322,10 +311,13 @@ QWidget* MainWindow::createPagePanel()
     page(createLogPage(), "logPage", "Log", ownScrolling);
     page(createGeneralInfoPage(), "generalInfoPage", "General Info", scrolled);
     page(createDevicesPage(), "devicesPage", "Devices", scrolled);
-    page(createListPage(m_examplesList, "examplesList"), "examplesPage", "Examples", ownScrolling);
-    page(createListPage(m_libraryFilesList, "libraryFilesList"), "libraryFilesPage", "Library Files", ownScrolling);
-    page(createListPage(m_helpFilesList, "helpFilesList"), "helpFilesPage", "Help Files", ownScrolling);
-    page(createListPage(m_definitionFilesList, "definitionFilesList"), "definitionFilesPage", "DefFiles", ownScrolling);
+    page(m_examplesPage = new ListPage(QStringLiteral("examplesList"), this), "examplesPage", "Examples", ownScrolling);
+    page(m_libraryFilesPage = new ListPage(QStringLiteral("libraryFilesList"), this), "libraryFilesPage",
+        "Library Files", ownScrolling);
+    page(m_helpFilesPage = new ListPage(QStringLiteral("helpFilesList"), this), "helpFilesPage", "Help Files",
+        ownScrolling);
+    page(m_definitionFilesPage = new ListPage(QStringLiteral("definitionFilesList"), this), "definitionFilesPage",
+        "DefFiles", ownScrolling);
     page(new QWidget(this), "filterPage", "Filter", ownScrolling);
     connect(m_pages, &PageControl::currentChanged, this, [this] { updateInfoPanel(); });
     layout->addWidget(m_pages, 1);
@@ -370,18 +362,6 @@ QWidget* MainWindow::createDevicesPage()
     m_deviceSearches = new DeviceSearches(this);
     m_devicesPage = new DevicesPage([this](ActionId id) { return action(id); }, m_deviceSearches, this);
     return m_devicesPage;
-}
-
-QWidget* MainWindow::createListPage(QListWidget*& list, const char* name)
-{
-    auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(4, 4, 4, 4);
-    list = new QListWidget(page);
-    list->setObjectName(QString::fromUtf8(name));
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    layout->addWidget(list);
-    return page;
 }
 
 void MainWindow::createStatusBar()

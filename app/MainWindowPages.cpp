@@ -3,6 +3,7 @@
 #include "app/devices/DeviceListOps.h"
 #include "app/devices/DevicesPage.h"
 #include "app/pages/GeneralInfoPage.h"
+#include "app/pages/ListPage.h"
 #include "app/pages/PageIndex.h"
 #include "app/pages/PageLists.h"
 #include "app/tree/PackageTreeModel.h"
@@ -15,19 +16,6 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QToolBar>
-
-namespace {
-
-void fillList(QListWidget* list, const QStringList& texts)
-{
-    const QSignalBlocker blocker(list);
-    list->setUpdatesEnabled(false);
-    list->clear();
-    list->addItems(texts);
-    list->setUpdatesEnabled(true);
-}
-
-} // namespace
 
 void MainWindow::connectPages()
 {
@@ -56,11 +44,11 @@ void MainWindow::ShowPackageInfo(TLibraryPackage* Package)
     m_generalInfoPage->setPackage(Package);
     m_devicesPage->setPackage(Package);
     if (!Package) {
-        for (QListWidget* list : { m_definitionFilesList, m_libraryFilesList, m_examplesList, m_helpFilesList })
-            fillList(list, {});
+        for (ListPage* page : { m_definitionFilesPage, m_libraryFilesPage, m_examplesPage, m_helpFilesPage })
+            page->fill({});
     } else {
-        fillList(m_examplesList, Package->ExampleFiles);
-        fillList(m_helpFilesList, Package->HelpFiles);
+        m_examplesPage->fill(Package->ExampleFiles);
+        m_helpFilesPage->fill(Package->HelpFiles);
         m_compilers->ApplyCompilerSelection();
     }
     updateInfoPanel();
@@ -68,12 +56,12 @@ void MainWindow::ShowPackageInfo(TLibraryPackage* Package)
 
 void MainWindow::fillExamplesList(const TreeNode* Node)
 {
-    fillList(m_examplesList, ExamplesListTexts(Node));
+    m_examplesPage->fill(ExamplesListTexts(Node));
 }
 
 void MainWindow::fillHelpFilesList(const TreeNode* Node)
 {
-    fillList(m_helpFilesList, HelpFilesListTexts(Node));
+    m_helpFilesPage->fill(HelpFilesListTexts(Node));
 }
 
 void MainWindow::fillPageForNode(TreeNode* Node)
@@ -89,7 +77,7 @@ void MainWindow::fillPageForNode(TreeNode* Node)
         m_devicesPage->FitDeviceColumns();
         break;
     case pgLibraryFiles:
-        fillList(m_libraryFilesList, LibraryFilesListTexts(Node));
+        m_libraryFilesPage->fill(LibraryFilesListTexts(Node));
         m_devicesPage->UpdateDeviceListCaption();
         break;
     case pgExamples:
@@ -118,9 +106,10 @@ void MainWindow::showNodePage(TreeNode* Node)
 
 void MainWindow::showSelectedCaptions(const QStringList& captions)
 {
-    m_helpFilesList->clear();
+    QListWidget* list = m_helpFilesPage->list();
+    list->clear();
     for (const QString& caption : captions)
-        m_helpFilesList->addItem(QStringLiteral("  ") + caption);
+        list->addItem(QStringLiteral("  ") + caption);
     m_pages->setTabText(pgHelpFiles, QStringLiteral("Selected items:"));
     ShowPage(pgHelpFiles);
 }
