@@ -256,7 +256,9 @@ private slots:
     {
         ScriptedDialogs dialogs;
         fixtures::WindowWithLibrary setup(kC);
-        auto& [window, p, lib] = setup;
+        MainWindow& window = setup.window;
+        TLibraryPackage* p = setup.package;
+        TLibrary* lib = setup.library;
         lib->AddDevice(QStringLiteral("STM32F4"));
         p->SetModified(false);
         packageTree(window)->selectOnly(node(lib->LibraryNode));
@@ -415,7 +417,9 @@ private slots:
     {
         ScriptedDialogs dialogs;
         fixtures::WindowWithLibrary setup(kC);
-        auto& [window, p, lib] = setup;
+        MainWindow& window = setup.window;
+        TLibraryPackage* p = setup.package;
+        TLibrary* lib = setup.library;
         packageTree(window)->selectOnly(node(lib->LibraryNode));
         DevicesPage* page = devicesPage(window);
         QClipboard* clipboard = QGuiApplication::clipboard();

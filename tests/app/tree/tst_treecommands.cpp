@@ -272,7 +272,8 @@ private slots:
     {
         ScriptedDialogs dialogs;
         fixtures::WindowWithLibrary setup(kC);
-        auto& [window, p, lib] = setup;
+        MainWindow& window = setup.window;
+        TLibrary* lib = setup.library;
         window.openDialog().setInitialDir(QStringLiteral("/nowhere/"));
         packageTree(window)->selectOnly(node(lib->MainFileNode));
         dialogs.chooseFiles({ sourceFile(QStringLiteral("in/a.c")), sourceFile(QStringLiteral("in/b.txt")),
@@ -352,7 +353,8 @@ private slots:
     {
         ScriptedDialogs dialogs;
         fixtures::WindowWithLibrary setup(kPascal);
-        auto& [window, p, lib] = setup;
+        MainWindow& window = setup.window;
+        TLibrary* lib = setup.library;
         packageTree(window)->selectOnly(node(lib->OtherFilesNode));
         dialogs.chooseFiles({ sourceFile(QStringLiteral("p/defs.inc")), sourceFile(QStringLiteral("p/defs.h")) });
         dialogs.answerBox(MessageBox::Answer::Ok);
@@ -747,7 +749,9 @@ private slots:
     {
         ScriptedDialogs dialogs;
         fixtures::WindowWithLibrary setup(kC);
-        auto& [window, p, lib] = setup;
+        MainWindow& window = setup.window;
+        TLibraryPackage* p = setup.package;
+        TLibrary* lib = setup.library;
         packageTree(window)->selectOnly(node(lib->LibraryNode));
         int shown = 0;
         treeActions(window).showDependencyDialog = [&](TLibraryPackage* package) {
