@@ -1,11 +1,14 @@
 #include "app/devices/DeviceSearchWalk.h"
 #include "fixtures/FakeCompilerInstallation.h"
+#include "fixtures/NoProgress.h"
 #include "fixtures/QlkWriter.h"
 #include "model/LibraryPackage.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+using fixtures::NoProgress;
 
 // The by-library search reads every candidate's device definition. These benchmarks time selecting
 // every device that has one library over a compiler's worth of generated definitions, beside merely
@@ -14,15 +17,6 @@
 namespace {
 
 constexpr int Devices = 2000;
-
-class NoProgress : public ISearchProgress
-{
-public:
-    void Start(const QString&) override { }
-    void Step(const QString&, int) override { }
-    bool Cancelled() const override { return false; }
-    void Finish() override { }
-};
 
 struct Installation
 {

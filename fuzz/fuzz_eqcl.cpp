@@ -1,4 +1,4 @@
-#include "tests/libraries/NameScanCheck.h"
+#include "tests/fixtures/NameScanCheck.h"
 
 #include <cstddef>
 #include <cstdint>

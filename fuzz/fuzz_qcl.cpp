@@ -1,7 +1,7 @@
 #include "readers/libraries/LibraryRecordCodes.h"
 #include "readers/libraries/QclFile.h"
 #include "readers/libraries/QclReader.h"
-#include "tests/libraries/NameScanCheck.h"
+#include "tests/fixtures/NameScanCheck.h"
 
 #include <QByteArray>
 #include <cstddef>

@@ -103,7 +103,7 @@ DependencyDialog::DependencyDialog(QWidget* parent)
     connect(m_checkAllButton, &QPushButton::clicked, this, [this] { CheckAllBtnClick(); });
     connect(m_uncheckAllButton, &QPushButton::clicked, this, [this] { UncheckAllBtnClick(); });
     connect(m_buttons, &QDialogButtonBox::accepted, this, [this] {
-        AdvGlowButton1Click();
+        applyCheckedDependencies();
         accept();
     });
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -234,7 +234,7 @@ QStringList DependencyDialog::CheckedNames() const
     return names;
 }
 
-void DependencyDialog::AdvGlowButton1Click()
+void DependencyDialog::applyCheckedDependencies()
 {
     ApplyDependencyChoice(m_package, CheckedNames());
 }

@@ -40,7 +40,7 @@ public:
     void CheckAllBtnClick();
     void UncheckAllBtnClick();
     // Ok: stores the checked names (see ApplyDependencyChoice).
-    void AdvGlowButton1Click();
+    void applyCheckedDependencies();
 
     QStringList CheckedNames() const;
 

@@ -36,10 +36,10 @@ ExtractDialog::ExtractDialog(QWidget* parent)
     setContents(QStringLiteral("'Extract' process will copy all relevant package files (libraries, help and "
                                "examples) to selected folder. Package will not be installed."),
         grid);
-    connect(browseFile, &QPushButton::clicked, this, &ExtractDialog::AdvGlowButton3Click);
+    connect(browseFile, &QPushButton::clicked, this, &ExtractDialog::browseForPackageFile);
 }
 
-void ExtractDialog::AdvGlowButton3Click()
+void ExtractDialog::browseForPackageFile()
 {
     if (!PackageFileFormat::hasPackageExtension(m_openDialog.fileName()))
         m_openDialog.setFileName(QString());

@@ -15,7 +15,7 @@ public:
     static QString validationMessage(const QString& packageFile, const QString& folder);
 
     // The package file's Browse button: package files only, starting where the last one was found.
-    void AdvGlowButton3Click();
+    void browseForPackageFile();
     FileDialog& openDialog() { return m_openDialog; }
 
 protected:

@@ -74,8 +74,8 @@ void PackerActions::actBackupPackagesExecute()
     backupDialog()->FormShow(compilers, int(compilers.indexOf(m_host.compilerName())));
     if (backupDialog()->exec() != QDialog::Accepted)
         return;
-    BackupFileName = BackupFileNameFor(backupDialog()->folder(), backupDialog()->fileName());
-    runPacker(BackupCommandLine(packerFolder(), BackupFileName, backupDialog()->compilerName()));
+    m_backupFileName = BackupFileNameFor(backupDialog()->folder(), backupDialog()->fileName());
+    runPacker(BackupCommandLine(packerFolder(), m_backupFileName, backupDialog()->compilerName()));
 }
 
 void PackerActions::actRestoreBackupExecute()
@@ -86,9 +86,9 @@ void PackerActions::actRestoreBackupExecute()
         dialog.setFileName(QString());
     dialog.setFilter(QStringLiteral("Package backup files (*.pckgb)|*.pckgb"));
     if (dialog.execute(m_host.packerParent())) {
-        BackupFileName = dialog.fileName();
-        dialog.setInitialDir(QFileInfo(BackupFileName).absolutePath());
-        runPacker(RestoreCommandLine(packerFolder(), BackupFileName));
+        m_backupFileName = dialog.fileName();
+        dialog.setInitialDir(QFileInfo(m_backupFileName).absolutePath());
+        runPacker(RestoreCommandLine(packerFolder(), m_backupFileName));
     }
     reloadForCurrentPackage();
 }
@@ -141,9 +141,9 @@ void PackerActions::actExtractPackageExecute()
         extractDialog()->setFileName(package->FileName);
     if (extractDialog()->exec() != QDialog::Accepted)
         return;
-    ExtractPackageFile = extractDialog()->fileName();
-    ExtractFolder = extractDialog()->folder();
-    runPacker(ExtractCommandLine(packerFolder(), ExtractPackageFile, ExtractFolder));
+    m_extractPackageFile = extractDialog()->fileName();
+    m_extractFolder = extractDialog()->folder();
+    runPacker(ExtractCommandLine(packerFolder(), m_extractPackageFile, m_extractFolder));
 }
 
 void PackerActions::actStopInstallExecute()

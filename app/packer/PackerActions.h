@@ -48,9 +48,8 @@ public:
     BackupDialog* backupDialog() const;
     ExtractDialog* extractDialog() const;
 
-    QString BackupFileName;
-    QString ExtractPackageFile;
-    QString ExtractFolder;
+    // The backup file the last backup or restore ran on.
+    const QString& backupFileName() const { return m_backupFileName; }
 
 private:
     bool runPacker(const PackerCommand& command);
@@ -63,4 +62,7 @@ private:
     mutable BackupDialog* m_backupDialog = nullptr;
     mutable ExtractDialog* m_extractDialog = nullptr;
     QString m_packerFolder;
+    QString m_backupFileName;
+    QString m_extractPackageFile;
+    QString m_extractFolder;
 };

@@ -36,7 +36,7 @@ PackerFolderDialog::PackerFolderDialog(const FolderMessages& Messages, QWidget* 
         connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) { edit->setToolTip(text); });
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_browseFolderButton, &QPushButton::clicked, this, &PackerFolderDialog::AdvGlowButton2Click);
+    connect(m_browseFolderButton, &QPushButton::clicked, this, &PackerFolderDialog::browseForFolder);
 }
 
 void PackerFolderDialog::setContents(const QString& Intro, QGridLayout* Fields)
@@ -78,7 +78,7 @@ QString PackerFolderDialog::folder() const
     return m_folderEdit->text();
 }
 
-void PackerFolderDialog::AdvGlowButton2Click()
+void PackerFolderDialog::browseForFolder()
 {
     const auto chosen
         = FileDialogs::run({ FileDialogs::Mode::Folder, QString(), m_folderEdit->text(), QString(), QString() }, this);

@@ -28,7 +28,7 @@ public:
     int ValidateInput();
     void done(int result) override;
     // The folder's Browse button: a folder dialog that starts at the folder typed so far.
-    void AdvGlowButton2Click();
+    void browseForFolder();
 
     // The first failing check of Folder, empty when it passes.
     static QString folderMessage(const QString& Folder, const FolderMessages& Messages);

@@ -199,15 +199,15 @@ PackageWizard::PackageWizard(DeviceSearches* Searches, QWidget* parent)
     }
 
     // The wizard's package logs nothing and tells nobody of compiler changes.
-    Package = std::make_unique<TLibraryPackage>();
-    Package->OnFindCompiler
+    m_package = std::make_unique<TLibraryPackage>();
+    m_package->OnFindCompiler
         = [this](TLibraryPackage*, const QString& name, TCompilerInfo*& info) { return FindCompilerInfo(name, info); };
 }
 
 PackageWizard::~PackageWizard()
 {
     m_treeModel->clear();
-    Package.reset();
+    m_package.reset();
 }
 
 QWidget* PackageWizard::createBeginEndPage()
@@ -229,15 +229,15 @@ QWidget* PackageWizard::createGeneralPage()
     connect(m_generalPage->compilerList(), &QComboBox::activated, this, &PackageWizard::cbCompilerListChange);
     connect(m_generalPage->packageNameEdit(), &QLineEdit::textChanged, this, &PackageWizard::edPackageNameChange);
     connect(m_generalPage->authorEdit(), &QLineEdit::textEdited, this,
-        [this](const QString& text) { Package->SetAuthor(text); });
+        [this](const QString& text) { m_package->SetAuthor(text); });
     connect(m_generalPage->emailEdit(), &QLineEdit::textEdited, this,
-        [this](const QString& text) { Package->SetEmail(text); });
+        [this](const QString& text) { m_package->SetEmail(text); });
     connect(m_generalPage->webPageEdit(), &QLineEdit::textEdited, this,
-        [this](const QString& text) { Package->SetWebPage(text); });
+        [this](const QString& text) { m_package->SetWebPage(text); });
     connect(m_generalPage->descriptionEdit(), &QPlainTextEdit::textChanged, this, [this] {
         QString text = m_generalPage->descriptionEdit()->toPlainText();
         text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-        Package->SetDescription(text);
+        m_package->SetDescription(text);
     });
     return m_generalPage;
 }
@@ -273,7 +273,7 @@ QWidget* PackageWizard::createAddRemovePage()
     connect(m_removeButton, &QPushButton::clicked, this, &PackageWizard::clickRemove);
     connect(m_editButton, &QPushButton::clicked, this, &PackageWizard::clickEdit);
     connect(m_tree, &PackageTreeView::deletePressed, this, &PackageWizard::RemoveSelectedNodes);
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &PackageWizard::vt1FocusChanged);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &PackageWizard::treeFocusChanged);
     return m_addRemovePage;
 }
 
@@ -315,11 +315,11 @@ void PackageWizard::FormShow()
     // starts on Next instead.
     m_nextButton->setDefault(true);
     m_nextButton->setFocus(Qt::OtherFocusReason);
-    Package->Clear();
+    m_package->Clear();
     // The fields of a former run must not count as entered.
-    m_generalPage->fill(Package.get());
-    Unfinished = true;
-    EditLibraryIndex = -1;
+    m_generalPage->fill(m_package.get());
+    m_unfinished = true;
+    m_editLibraryIndex = -1;
 }
 
 bool PackageWizard::headerVisible() const
@@ -348,38 +348,38 @@ void PackageWizard::applyColours(bool LibraryStep)
 
 void PackageWizard::SetStep(int N)
 {
-    Step = quint8(qBound(0, N, WizardStepCount - 1));
+    m_step = quint8(qBound(0, N, WizardStepCount - 1));
     ShowStep();
     BuildStepTree();
 }
 
 void PackageWizard::ShowStep()
 {
-    const WizardStep& s = wizardStep(Step);
-    const bool library = IsLibraryStep(Step);
-    setWindowTitle(library ? LibraryWizardTitle : QStringLiteral("New Package Wizard"));
+    const WizardStep& s = wizardStep(m_step);
+    const bool library = IsLibraryStep(m_step);
+    setWindowTitle(library ? m_libraryWizardTitle : QStringLiteral("New Package Wizard"));
     HelpTopics::setTopic(this, library ? HelpTopics::WizardLibrarySteps : HelpTopics::Wizard);
     applyColours(library);
-    m_headerMarkup = WizardHeaderMarkup(Step);
+    m_headerMarkup = WizardHeaderMarkup(m_step);
     m_header->setVisible(!m_headerMarkup.isEmpty());
     m_header->setHtml(toRichText(m_headerMarkup));
-    m_textMarkup = WizardTextMarkup(Step);
+    m_textMarkup = WizardTextMarkup(m_step);
     m_text->setHtml(toRichText(m_textMarkup));
-    m_text->setContentsMargins(WizardTextIndent(Step), 0, 0, 0);
+    m_text->setContentsMargins(WizardTextIndent(m_step), 0, 0, 0);
     m_pager->setCurrentIndex(s.page);
     m_backButton->setEnabled(s.backEnabled);
     m_nextButton->setText(QStringLiteral("&") + QString::fromUtf8(s.nextCaption));
     const bool tree = s.treeCaption != nullptr;
     m_addButton->setVisible(tree);
     m_removeButton->setVisible(tree);
-    m_editButton->setVisible(Step == wsLibraries);
+    m_editButton->setVisible(m_step == wsLibraries);
 
-    switch (Step) {
+    switch (m_step) {
     case wsGeneralInfo:
-        m_generalPage->fill(Package.get());
+        m_generalPage->fill(m_package.get());
         break;
     case wsLibraries:
-        Package->SetName(m_generalPage->packageNameEdit()->text());
+        m_package->SetName(m_generalPage->packageNameEdit()->text());
         break;
     case wsLibraryName:
         showLibraryNameStep();
@@ -399,7 +399,7 @@ TreeNode* PackageWizard::addGroupNode(int Kind, const QString& Caption, const QS
     node->data->Kind = TNodeKind(Kind);
     node->data->Caption = Caption;
     node->data->Path = Path;
-    node->data->Package = Package.get();
+    node->data->Package = m_package.get();
     return node;
 }
 
@@ -412,46 +412,46 @@ void PackageWizard::BuildStepTree()
         m_treeModel->clear();
     }
     // The handles point into the tree just cleared; only the step below sets them again.
-    Package->LibrariesNode = Package->HelpNode = Package->ExamplesNode = Package->PackageNode = nullptr;
-    for (auto& library : Package->Libraries)
+    m_package->LibrariesNode = m_package->HelpNode = m_package->ExamplesNode = m_package->PackageNode = nullptr;
+    for (auto& library : m_package->Libraries)
         library->LibraryNode = library->DependencyNode = library->MainFileNode = library->OtherFilesNode = nullptr;
 
-    const WizardStep& s = wizardStep(Step);
+    const WizardStep& s = wizardStep(m_step);
     const QString caption = s.treeCaption ? QString::fromUtf8(s.treeCaption) : QString();
     TreeNode* group = nullptr;
     TLibrary* library = currentLibrary();
-    switch (Step) {
+    switch (m_step) {
     case wsLibraries: {
         group = addGroupNode(nkLibrariesGroup, caption, QString());
-        Package->LibrariesNode = group;
-        for (size_t i = 0; i < Package->Libraries.size(); ++i) {
+        m_package->LibrariesNode = group;
+        for (size_t i = 0; i < m_package->Libraries.size(); ++i) {
             TreeNode* node = nullptr;
             TBasicNodeData* d = AddDataNode(group, &node);
             d->Kind = nkLibrary;
-            d->Caption = Package->Libraries[i]->Name;
-            d->Package = Package.get();
-            Package->Libraries[i]->LibraryNode = node;
+            d->Caption = m_package->Libraries[i]->Name;
+            d->Package = m_package.get();
+            m_package->Libraries[i]->LibraryNode = node;
         }
         break;
     }
     case wsHelp: {
         group = addGroupNode(nkHelpGroup, caption, QString::fromLatin1(PackageFileFormat::HelpPrefix));
-        Package->HelpNode = group;
-        const QStringList files = Package->HelpFiles;
+        m_package->HelpNode = group;
+        const QStringList files = m_package->HelpFiles;
         for (const QString& file : files)
             AddHelpFileNode(group, file);
         break;
     }
     case wsExamples: {
         group = addGroupNode(nkExamplesGroup, caption, QString::fromLatin1(PackageFileFormat::ExamplesPrefix));
-        Package->ExamplesNode = group;
-        AddStoredExampleFileNodes(group, Package->ExampleFiles);
+        m_package->ExamplesNode = group;
+        AddStoredExampleFileNodes(group, m_package->ExampleFiles);
         break;
     }
     case wsMainFiles:
     case wsOtherFiles:
         if (library) {
-            const bool main = Step == wsMainFiles;
+            const bool main = m_step == wsMainFiles;
             group = addGroupNode(main ? nkMainFileGroup : nkOtherFilesGroup, caption,
                 QString::fromLatin1(PackageFileFormat::UsesPrefix));
             (main ? library->MainFileNode : library->OtherFilesNode) = group;
@@ -472,8 +472,8 @@ void PackageWizard::BuildStepTree()
         m_tree->expandNode(group);
     m_tree->setUpdatesEnabled(true);
 
-    if (Step == wsLibraries && Package->CurrentLibrary != -1) {
-        if (TreeNode* node = group->child(Package->CurrentLibrary)) {
+    if (m_step == wsLibraries && m_package->CurrentLibrary != -1) {
+        if (TreeNode* node = group->child(m_package->CurrentLibrary)) {
             m_tree->selectOnly(node);
             if (m_tree->isVisible())
                 m_tree->setFocus();
@@ -483,16 +483,16 @@ void PackageWizard::BuildStepTree()
 
 TLibrary* PackageWizard::currentLibrary() const
 {
-    const int i = Package->CurrentLibrary;
-    return i >= 0 && i < int(Package->Libraries.size()) ? Package->Libraries[size_t(i)].get() : nullptr;
+    const int i = m_package->CurrentLibrary;
+    return i >= 0 && i < int(m_package->Libraries.size()) ? m_package->Libraries[size_t(i)].get() : nullptr;
 }
 
 bool PackageWizard::ValidateStep()
 {
-    const QString text = Step == wsGeneralInfo ? m_generalPage->packageNameEdit()->text()
-        : Step == wsLibraryName                ? m_libraryNameEdit->text()
-                                               : QString();
-    const QString message = ValidateWizardStep(Step, Package.get(), text, EditLibraryIndex);
+    const QString text = m_step == wsGeneralInfo ? m_generalPage->packageNameEdit()->text()
+        : m_step == wsLibraryName                ? m_libraryNameEdit->text()
+                                                 : QString();
+    const QString message = ValidateWizardStep(m_step, m_package.get(), text, m_editLibraryIndex);
     if (message.isEmpty())
         return true;
     MessageBox::error(message, this);
@@ -503,7 +503,7 @@ void PackageWizard::clickBack()
 {
     if (!m_backButton->isEnabled())
         return;
-    if (Step == wsDeviceList)
+    if (m_step == wsDeviceList)
         actGotoStepLibraryDevices();
     else
         actStepDown();
@@ -511,7 +511,7 @@ void PackageWizard::clickBack()
 
 void PackageWizard::clickNext()
 {
-    switch (Step) {
+    switch (m_step) {
     case wsEnd:
         actFinishPackage();
         break;
@@ -529,7 +529,7 @@ void PackageWizard::clickNext()
 
 void PackageWizard::clickAdd()
 {
-    switch (Step) {
+    switch (m_step) {
     case wsLibraries:
         actAddLibrary();
         break;
@@ -560,33 +560,33 @@ void PackageWizard::clickRemove()
 
 void PackageWizard::clickEdit()
 {
-    if (Step == wsLibraries)
+    if (m_step == wsLibraries)
         actEditLibrary();
 }
 
 void PackageWizard::actStepUp()
 {
     if (ValidateStep())
-        SetStep(Step + 1);
+        SetStep(m_step + 1);
 }
 
 void PackageWizard::actStepDown()
 {
-    if (Step > 0)
-        SetStep(Step - 1);
+    if (m_step > 0)
+        SetStep(m_step - 1);
 }
 
 void PackageWizard::actFinishPackage()
 {
-    Unfinished = false;
+    m_unfinished = false;
     accept();
 }
 
 void PackageWizard::cbCompilerListChange()
 {
-    if (!TakeCompilerFromBox(m_generalPage->compilerList(), Package.get(), this))
+    if (!TakeCompilerFromBox(m_generalPage->compilerList(), m_package.get(), this))
         return;
-    LibraryFileFilter = MakeLibraryFileFilter(Package->Compiler.LibraryExt, Package->Compiler.SourceExt);
+    m_libraryFileFilter = MakeLibraryFileFilter(m_package->Compiler.LibraryExt, m_package->Compiler.SourceExt);
     m_deviceSearches->ClearSelectByLibraryList();
 }
 
@@ -595,22 +595,22 @@ void PackageWizard::edPackageNameChange()
     m_generalPage->updateNameColour();
 }
 
-void PackageWizard::vt1FocusChanged()
+void PackageWizard::treeFocusChanged()
 {
-    if (Step != wsLibraries)
+    if (m_step != wsLibraries)
         return;
     TreeNode* node = m_tree->focusedNode();
     // Only a library node names a library; the group node above them names none.
-    Package->CurrentLibrary = node && node->data->Kind == nkLibrary ? node->index() : -1;
+    m_package->CurrentLibrary = node && node->data->Kind == nkLibrary ? node->index() : -1;
 }
 
 void PackageWizard::actAddHelp()
 {
-    if (!Package->HelpNode)
+    if (!m_package->HelpNode)
         return;
     if (!m_openDialog.chooseNew(QString::fromLatin1(TreeCommands::HelpFilesFilter), this))
         return;
-    auto* group = static_cast<TreeNode*>(Package->HelpNode);
+    auto* group = static_cast<TreeNode*>(m_package->HelpNode);
     const QStringList files = m_openDialog.files();
     for (const QString& file : files) {
         if (AddHelpFileNode(group, file) == AddResult::Failed)
@@ -622,11 +622,11 @@ void PackageWizard::actAddHelp()
 
 void PackageWizard::actAddExamples()
 {
-    if (!Package->ExamplesNode)
+    if (!m_package->ExamplesNode)
         return;
     if (!m_folderDialog.execute(this))
         return;
-    auto* group = static_cast<TreeNode*>(Package->ExamplesNode);
+    auto* group = static_cast<TreeNode*>(m_package->ExamplesNode);
     // The browser picks a single example file as well as a folder.
     const QString path = m_folderDialog.fileName();
     if (QFileInfo(path).isFile())
@@ -650,7 +650,7 @@ void PackageWizard::RemoveSelectedNodes()
         // The removed node must not hand the focus to a neighbour: no library is current afterwards.
         if (m_tree->selectionModel()->currentIndex().isValid()) {
             m_tree->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-            vt1FocusChanged();
+            treeFocusChanged();
         }
         for (TreeNode* node : selected) {
             next = node->nextSibling();
@@ -731,7 +731,7 @@ void PackageWizard::DeleteNodeData(TreeNode* Node)
 
 bool PackageWizard::nothingEntered() const
 {
-    const TLibraryPackage& p = *Package;
+    const TLibraryPackage& p = *m_package;
     return m_generalPage->packageNameEdit()->text().isEmpty() && p.Name.isEmpty()
         && p.Compiler.GetProductName().isEmpty() && p.Author.isEmpty() && p.Email.isEmpty() && p.WebPage.isEmpty()
         && p.Description.isEmpty() && p.Libraries.empty() && p.HelpFiles.isEmpty() && p.ExampleFiles.isEmpty();
@@ -739,14 +739,14 @@ bool PackageWizard::nothingEntered() const
 
 bool PackageWizard::FormCloseQuery()
 {
-    if (Step >= wsLibraryWelcome && Step <= wsLibraryEnd) {
+    if (m_step >= wsLibraryWelcome && m_step <= wsLibraryEnd) {
         discardLibraryRun();
         return false;
     }
-    if (!Unfinished)
+    if (!m_unfinished)
         return true;
     // On the welcome step with nothing entered there is nothing to lose.
-    if (Step == wsWelcome && nothingEntered())
+    if (m_step == wsWelcome && nothingEntered())
         return true;
     return MessageBox::confirmation(QStringLiteral("Discard current package?"), MessageBox::Buttons::YesNo, this)
         == MessageBox::Answer::Yes;

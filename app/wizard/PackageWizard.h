@@ -43,11 +43,11 @@ public:
     void SetCompilerItems(const QComboBox* Source);
     bool FindCompilerInfo(const QString& ProductName, TCompilerInfo*& Info) const;
 
-    TLibraryPackage* package() const { return Package.get(); }
-    int step() const { return Step; }
-    int editLibraryIndex() const { return EditLibraryIndex; }
-    bool unfinished() const { return Unfinished; }
-    const QString& libraryFileFilter() const { return LibraryFileFilter; }
+    TLibraryPackage* package() const { return m_package.get(); }
+    int step() const { return m_step; }
+    int editLibraryIndex() const { return m_editLibraryIndex; }
+    bool unfinished() const { return m_unfinished; }
+    const QString& libraryFileFilter() const { return m_libraryFileFilter; }
     // The markup of the header and of the text panel as the current step set them.
     const QString& headerMarkup() const { return m_headerMarkup; }
     const QString& textMarkup() const { return m_textMarkup; }
@@ -124,7 +124,7 @@ private:
     void actAddExamples();
     void cbCompilerListChange();
     void edPackageNameChange();
-    void vt1FocusChanged();
+    void treeFocusChanged();
     void DeleteNodeData(TreeNode* Node);
     TreeNode* addGroupNode(int Kind, const QString& Caption, const QString& Path);
     TLibrary* currentLibrary() const;
@@ -147,12 +147,12 @@ private:
     void actGotoStepLibraryDependency();
 
     // State.
-    qint32 EditLibraryIndex = -1;
-    quint8 Step = 0;
-    std::unique_ptr<TLibraryPackage> Package;
-    QString LibraryFileFilter;
-    QString LibraryWizardTitle;
-    bool Unfinished = false;
+    qint32 m_editLibraryIndex = -1;
+    quint8 m_step = 0;
+    std::unique_ptr<TLibraryPackage> m_package;
+    QString m_libraryFileFilter;
+    QString m_libraryWizardTitle;
+    bool m_unfinished = false;
     QString m_headerMarkup;
     QString m_textMarkup;
     DeviceSearches* m_deviceSearches;

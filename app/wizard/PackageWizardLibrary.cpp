@@ -96,19 +96,19 @@ QWidget* PackageWizard::createLibraryDevicesPage()
             [this, kind = searches[i], button = m_filterButtons[i]] { runDeviceSearch(kind, button); });
     connect(m_filterButtons[4], &QPushButton::clicked, this, &PackageWizard::actBtnByAll);
     connect(m_appendButton, &QPushButton::clicked, this, [this] {
-        AppendDeviceListFromClipboard(Package.get());
+        AppendDeviceListFromClipboard(m_package.get());
         UpdateDeviceCount();
     });
     connect(m_pasteButton, &QPushButton::clicked, this, [this] {
-        PasteDeviceListFromClipboard(Package.get());
+        PasteDeviceListFromClipboard(m_package.get());
         UpdateDeviceCount();
     });
     connect(m_copyButton, &QPushButton::clicked, this, [this] {
-        CopyDeviceListToClipboard(Package.get());
+        CopyDeviceListToClipboard(m_package.get());
         UpdateDeviceCount();
     });
     connect(m_invertButton, &QPushButton::clicked, this, [this] {
-        InvertDeviceList(Package.get());
+        InvertDeviceList(m_package.get());
         UpdateDeviceCount();
     });
     connect(m_viewButton, &QPushButton::clicked, this, &PackageWizard::btnViewDevListClick);
@@ -135,20 +135,20 @@ QWidget* PackageWizard::createViewDevicesPage()
 
 TLibrary* PackageWizard::AddLibraryNode(const QString& Name)
 {
-    auto* group = static_cast<TreeNode*>(Package->LibrariesNode);
+    auto* group = static_cast<TreeNode*>(m_package->LibrariesNode);
     if (!group)
         return nullptr;
     TreeNode* node = nullptr;
     TBasicNodeData* d = AddDataNode(group, &node);
     d->Kind = nkLibrary;
-    d->Package = Package.get();
+    d->Package = m_package.get();
     if (Name.isEmpty())
         MakeUniqueCaption(node, QStringLiteral("NewLibrary"), d->Caption);
     else
         d->Caption = Name;
-    TLibrary* library = Package->FindLibrary(d->Caption);
+    TLibrary* library = m_package->FindLibrary(d->Caption);
     if (!library)
-        library = Package->AddLibrary(d->Caption);
+        library = m_package->AddLibrary(d->Caption);
     if (library)
         library->LibraryNode = node;
     m_tree->expandNode(group);
@@ -157,13 +157,13 @@ TLibrary* PackageWizard::AddLibraryNode(const QString& Name)
 
 void PackageWizard::actAddLibrary()
 {
-    const size_t before = Package->Libraries.size();
+    const size_t before = m_package->Libraries.size();
     AddLibraryNode(QString());
     // The library steps always work on a library of their own, appended at the end.
-    if (Package->Libraries.size() == before)
-        Package->Libraries.push_back(std::make_unique<TLibrary>());
-    Package->CurrentLibrary = int(Package->Libraries.size()) - 1;
-    LibraryWizardTitle = QStringLiteral("New Library Wizard");
+    if (m_package->Libraries.size() == before)
+        m_package->Libraries.push_back(std::make_unique<TLibrary>());
+    m_package->CurrentLibrary = int(m_package->Libraries.size()) - 1;
+    m_libraryWizardTitle = QStringLiteral("New Library Wizard");
     SetStep(wsLibraryWelcome);
 }
 
@@ -174,45 +174,45 @@ void PackageWizard::actEditLibrary()
         MessageBox::error(QStringLiteral("Select library first."), this);
         return;
     }
-    EditLibraryIndex = Package->CurrentLibrary;
-    const size_t before = Package->Libraries.size();
+    m_editLibraryIndex = m_package->CurrentLibrary;
+    const size_t before = m_package->Libraries.size();
     AddLibraryNode(QString());
     // The backup copy must be a library of its own, never one that the package already had.
-    if (Package->Libraries.size() == before)
-        Package->Libraries.push_back(std::make_unique<TLibrary>());
-    Package->Libraries.back()->Assign(edited);
-    LibraryWizardTitle = QStringLiteral("Edit Library Wizard");
+    if (m_package->Libraries.size() == before)
+        m_package->Libraries.push_back(std::make_unique<TLibrary>());
+    m_package->Libraries.back()->Assign(edited);
+    m_libraryWizardTitle = QStringLiteral("Edit Library Wizard");
     SetStep(wsLibraryName);
 }
 
 void PackageWizard::actSaveLibrary()
 {
-    if (EditLibraryIndex >= 0 && !Package->Libraries.empty()) {
-        Package->Libraries.pop_back();
-        EditLibraryIndex = -1;
+    if (m_editLibraryIndex >= 0 && !m_package->Libraries.empty()) {
+        m_package->Libraries.pop_back();
+        m_editLibraryIndex = -1;
     }
     SetStep(wsLibraries);
 }
 
 void PackageWizard::discardLibraryRun()
 {
-    if (EditLibraryIndex < 0) {
+    if (m_editLibraryIndex < 0) {
         if (MessageBox::confirmation(QStringLiteral("Discard current library?"), MessageBox::Buttons::YesNo, this)
             != MessageBox::Answer::Yes)
             return;
-        if (!Package->Libraries.empty())
-            Package->Libraries.pop_back();
-        Package->CurrentLibrary = -1;
+        if (!m_package->Libraries.empty())
+            m_package->Libraries.pop_back();
+        m_package->CurrentLibrary = -1;
     } else {
         if (MessageBox::confirmation(QStringLiteral("Discard library changes?"), MessageBox::Buttons::YesNo, this)
             != MessageBox::Answer::Yes)
             return;
-        const size_t backup = Package->Libraries.size() - 1;
-        if (size_t(EditLibraryIndex) < backup) {
-            Package->Libraries[size_t(EditLibraryIndex)]->Assign(Package->Libraries[backup].get());
-            Package->Libraries.pop_back();
+        const size_t backup = m_package->Libraries.size() - 1;
+        if (size_t(m_editLibraryIndex) < backup) {
+            m_package->Libraries[size_t(m_editLibraryIndex)]->Assign(m_package->Libraries[backup].get());
+            m_package->Libraries.pop_back();
         }
-        EditLibraryIndex = -1;
+        m_editLibraryIndex = -1;
     }
     SetStep(wsLibraries);
 }
@@ -236,10 +236,10 @@ void PackageWizard::edLibraryNameChange()
         return;
     const QString text = m_libraryNameEdit->text();
     library->Name = text;
-    const int backup = EditLibraryIndex >= 0 ? int(Package->Libraries.size()) - 1 : -1;
+    const int backup = m_editLibraryIndex >= 0 ? int(m_package->Libraries.size()) - 1 : -1;
     QPalette pal = m_libraryNameEdit->palette();
     pal.setColor(QPalette::Text,
-        OtherLibraryNamed(Package.get(), text, Package->CurrentLibrary, backup)
+        OtherLibraryNamed(m_package.get(), text, m_package->CurrentLibrary, backup)
             ? QColor(Qt::red)
             : palette().color(QPalette::WindowText));
     m_libraryNameEdit->setPalette(pal);
@@ -266,12 +266,12 @@ void PackageWizard::addLibraryFiles(bool Main)
     auto* group = static_cast<TreeNode*>(library ? (Main ? library->MainFileNode : library->OtherFilesNode) : nullptr);
     if (!group)
         return;
-    if (!m_openDialog.chooseNew(LibraryFileFilter, this))
+    if (!m_openDialog.chooseNew(m_libraryFileFilter, this))
         return;
     const QStringList files = m_openDialog.files();
     for (const QString& file : files) {
-        if (!AcceptedLibraryFileExtension(PackagePathExtension(file).toLower(), Package->Compiler.SourceExt,
-                Package->Compiler.LibraryExt, Main)) {
+        if (!AcceptedLibraryFileExtension(PackagePathExtension(file).toLower(), m_package->Compiler.SourceExt,
+                m_package->Compiler.LibraryExt, Main)) {
             MessageBox::error(
                 QStringLiteral("Invalid file format '") + PackagePathFileName(file) + QStringLiteral("'"), this);
             continue;
@@ -305,7 +305,7 @@ void PackageWizard::actAddDependency()
         return;
     }
     if (dependencyDialog)
-        dependencyDialog(Package.get());
+        dependencyDialog(m_package.get());
     // The dialog may have changed the list in any way: the node shows it afresh.
     library = currentLibrary();
     auto* group = static_cast<TreeNode*>(library ? library->DependencyNode : nullptr);
@@ -325,7 +325,7 @@ void PackageWizard::SelectDeselectCBClick()
 
 void PackageWizard::runDeviceSearch(DeviceSearchKind Kind, QWidget* Starter)
 {
-    m_deviceSearches->showDialog(Kind, Package.get(), m_selectDeselectBox->isChecked(), Starter);
+    m_deviceSearches->showDialog(Kind, m_package.get(), m_selectDeselectBox->isChecked(), Starter);
     UpdateDeviceCount();
 }
 
@@ -335,7 +335,7 @@ void PackageWizard::actBtnByAll()
     if (library) {
         library->Devices.clear();
         if (m_selectDeselectBox->isChecked()) {
-            for (const DeviceList::Entry& e : Package->Compiler.GetDevices().entries())
+            for (const DeviceList::Entry& e : m_package->Compiler.GetDevices().entries())
                 library->Devices.addObject(e.string, e.object);
         }
     }
@@ -344,12 +344,12 @@ void PackageWizard::actBtnByAll()
 
 void PackageWizard::UpdateDeviceCount()
 {
-    m_deviceListGroup->setTitle(DevicesPage::deviceListCaption(Package.get()));
+    m_deviceListGroup->setTitle(DevicesPage::deviceListCaption(m_package.get()));
 }
 
 void PackageWizard::btnViewDevListClick()
 {
-    FillDeviceCheckList(Package.get(), m_deviceList, false);
+    FillDeviceCheckList(m_package.get(), m_deviceList, false);
     SetStep(wsDeviceList);
 }
 
@@ -357,7 +357,7 @@ void PackageWizard::lbDevicesClickCheck(QListWidgetItem* Item)
 {
     if (!Item)
         return;
-    ToggleDeviceFromCheckList(Package.get(), m_deviceList, m_deviceList->row(Item));
+    ToggleDeviceFromCheckList(m_package.get(), m_deviceList, m_deviceList->row(Item));
     UpdateDeviceCount();
 }
 

@@ -100,6 +100,11 @@ struct LoadFailed
 struct ExternsRejected
 {
 };
+// Thrown where the walk went on with the number of constant values the header gives, and the file has
+// another: the walk must be made again, counting them first.
+struct ConstValuesMisjudged
+{
+};
 
 // One file's walk. Its rules are those of TLibraryReaderBase and the format's reader, function by function
 // (ReadVariable, ReadFunction, ReadType, ReadDescriptor, ReadAggregate, ...), keeping of each symbol only what
@@ -115,13 +120,17 @@ struct ExternsRejected
 template <typename Layout> class NameWalk
 {
 public:
-    NameWalk(PublicNameScan& scan, const QByteArray& data, NameQuery& query, QStringList* listed)
+    // countConstValuesFirst: read the whole file where a constant is first read, instead of taking the number
+    // of constant values from the header.
+    NameWalk(
+        PublicNameScan& scan, const QByteArray& data, NameQuery& query, QStringList* listed, bool countConstValuesFirst)
         : m_scan(scan)
         , m_records(scan.m_records)
         , m_data(reinterpret_cast<const uint8_t*>(data.constData()))
         , m_size(uint64_t(data.size()))
         , m_query(query)
         , m_listed(listed)
+        , m_countConstValuesFirst(countConstValuesFirst)
     { }
 
     // The reader's result for the file; its reason for a failure goes to the scan.
@@ -162,31 +171,45 @@ private:
     void ReadHead();
     // Reads on from the last symbol record read; false when there was none left.
     bool ParseNextSymbols();
-    // Reads the symbol record at pos in data (size bytes), inBatch its place in the batch being read: its place
-    // and kind; false when the file ends inside it. A guessed length of 0 is no guess. Steady: the run of
-    // source-file records is over and a guess is given.
-    template <bool Steady>
-    bool ReadRecord(const uint8_t* data, uint64_t size, uint64_t& pos, size_t inBatch,
+    // Reads the symbol record at pos in data (size bytes; fastEnd as FastEnd gives), inBatch its place in the
+    // batch being read: its place and kind; false when the file ends inside it. RunKnown: the run of
+    // source-file records is over. Guessing: the record is guessed to be guessedLength bytes long.
+    template <bool RunKnown, bool Guessing>
+    bool ReadRecord(const uint8_t* data, uint64_t size, uint64_t fastEnd, uint64_t& pos, size_t inBatch,
         PublicNameScan::RecordPlace& place, uint8_t& kind, uint32_t guessedLength);
+    // Below this position, a record's fixed part and sixteen bytes after it are there to read.
+    uint64_t FastEnd() const
+    {
+        constexpr uint64_t FastRoom = Layout::SymbolFixedSize + 16;
+        return m_size >= FastRoom ? m_size - FastRoom + 1 : 0;
+    }
     // What the file model keeps of a record besides its place; inBatch as for ReadRecord.
-    template <bool Steady> void NoteRecord(const uint8_t* fixed, uint8_t kind, size_t inBatch);
+    template <bool RunKnown> void NoteRecord(const uint8_t* fixed, uint8_t kind, size_t inBatch);
     // The length guessed for the record whose place is out[i] with the period given (i may be below 0: out is
-    // inside the table); 0 when there is no guess.
-    template <bool Steady = false>
+    // inside the table).
+    template <bool Guessing>
     static uint32_t GuessedLength(const PublicNameScan::RecordPlace* out, ptrdiff_t i, ptrdiff_t period)
     {
-        if (!Steady && period == 0)
+        if (!Guessing)
             return 0;
         return out[i + 1 - period].offset - out[i - period].offset;
     }
     // Chooses the period of the guess from the records read last.
     void TuneGuess();
+    // Reads records into out from out[read] up to out[count - 1]; gives how many out holds then.
+    template <bool RunKnown, bool Guessing>
+    size_t ReadBatch(PublicNameScan::RecordPlace* out, size_t read, size_t count);
     // Reads up to count records into out, the first at position first, while the lane stays open, the main
-    // pass taking the plain variables among them; gives how many were read.
-    // Steady: as for ReadRecord, with the guess's period.
-    template <bool Steady> size_t ParseInLane(PublicNameScan::RecordPlace* out, int64_t first, size_t count);
+    // pass taking the plain variables among them; gives how many were read. RunKnown, Guessing: as for
+    // ReadRecord.
+    template <bool RunKnown, bool Guessing>
+    size_t ParseInLane(PublicNameScan::RecordPlace* out, int64_t first, size_t count);
     void NoteSourceFileRun(uint8_t kind);
     void FinishLoad();
+    // The number of constant values where a constant is read. Files end their sections where their header
+    // says, so the count follows from the header without reading on; where it does not, FinishLoad finds out
+    // and has the walk made again.
+    uint64_t ConstValuesForConstant();
     uint32_t U32At(uint64_t at) const;
     bool HasRecord(int64_t i)
     {
@@ -198,7 +221,7 @@ private:
     }
     uint8_t KindAt(int64_t i) const
     {
-        if (!m_scan.m_consumed.empty() && m_scan.m_consumed.count(i))
+        if (!m_scan.m_consumed.empty() && m_scan.m_consumed.contains(i))
             return RecordKind::Consumed;
         return m_data[m_records[size_t(i)].offset + SymbolField::Kind];
     }
@@ -290,7 +313,7 @@ private:
             CountError();
     }
     void List(int64_t i);
-    void List(PublicNameScan::RecordPlace place) { List(m_data, m_size, place); }
+    [[gnu::always_inline]] void List(PublicNameScan::RecordPlace place) { List(m_data, m_size, place); }
     // The same with the file's bytes as a loop keeps them.
     void List(const uint8_t* data, uint64_t size, PublicNameScan::RecordPlace place);
     void AppendListed(const char* name, uint32_t length);
@@ -311,15 +334,14 @@ private:
     // Whether the owner of a parameter or local (an entry of the symbol index, or none: -1) has function content.
     bool HasFunctionContent(int64_t entry) const
     {
-        return entry >= 0 && m_scan.m_functionEntries.count(uint64_t(entry));
+        return entry >= 0 && m_scan.m_functionEntries.contains(uint64_t(entry));
     }
     void CountError() { m_errors = true; }
     // The reader's BuildInitialValues, where its error count is 0.
     void BuildInitialValues();
     class ValueGraph;
     void AddUsedGlobal(int64_t i);
-    int64_t FindDefinition(
-        std::vector<std::pair<int32_t, int64_t>>& definitions, uint8_t kind, int32_t id, int64_t from, bool& sorted);
+    int64_t FindDefinition(PublicNameScan::DefinitionIndex& definitions, uint8_t kind, int32_t id, int64_t from);
 
     PublicNameScan& m_scan;
     PublicNameScan::RecordTable& m_records;
@@ -327,9 +349,11 @@ private:
     uint64_t m_size;
     NameQuery& m_query;
     QStringList* m_listed;
+    bool m_countConstValuesFirst;
     QString m_loadError;
 
     uint64_t m_pos = 0;
+    uint32_t m_generalInfoEnd = 0;
     uint32_t m_symbolsEnd = 0;
     uint32_t m_externsEnd = 0;
     uint32_t m_constValuesEnd = 0;
@@ -340,6 +364,9 @@ private:
     uint64_t m_sourceFiles = 0;
     uint64_t m_externs = 0;
     uint64_t m_constValues = 0;
+    // The count taken from the header, where it was used.
+    bool m_constValuesAssumed = false;
+    uint64_t m_assumedConstValues = 0;
 
     uint64_t m_symbolIndexCount = 0;
     uint64_t m_symbolsMade = 0;
@@ -363,11 +390,12 @@ private:
     uint32_t m_guessMisses = 0;
     // Batches to read before looking for a period again, where none was found.
     uint32_t m_guessRetry = 0;
+    // The wait after the next look that finds none: it doubles with each, so that a file without a pattern
+    // is not looked at all along.
+    uint32_t m_guessBackoff = 8;
     // The reader's error count is above 0.
     bool m_errors = false;
     uint64_t m_constValuesStart = 0;
-    bool m_aggregatesSorted = false;
-    bool m_typedefsSorted = false;
 };
 
 template <typename Layout>

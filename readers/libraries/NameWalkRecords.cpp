@@ -4,6 +4,14 @@
 
 namespace NameScan {
 
+namespace {
+// The constant values stored from start to end, the last one perhaps cut short.
+uint64_t ValuesBetween(uint64_t start, uint64_t end)
+{
+    return start < end ? (end - start + ConstValueRecord::StoredSize - 1) / ConstValueRecord::StoredSize : 0;
+}
+} // namespace
+
 template <typename Layout> uint32_t NameWalk<Layout>::U32At(uint64_t at) const
 {
     uint8_t b[4] = {};
@@ -22,6 +30,7 @@ template <typename Layout> void NameWalk<Layout>::ReadHead()
     if (!Layout::versionAccepted(m_version))
         LoadFails(QString::fromLatin1(LoadFault::UnsupportedVersion).arg(m_version));
     const uint32_t generalInfoEnd = U32At(Layout::MagicSize + 4);
+    m_generalInfoEnd = generalInfoEnd;
     m_symbolsEnd = U32At(Layout::MagicSize + 8);
     m_externsEnd = U32At(Layout::MagicSize + 12);
     m_constValuesEnd = U32At(Layout::MagicSize + 16);
@@ -48,39 +57,35 @@ template <typename Layout> void NameWalk<Layout>::ReadHead()
 }
 
 template <typename Layout>
-template <bool Steady>
+template <bool RunKnown>
 [[gnu::always_inline]] inline void NameWalk<Layout>::NoteRecord(const uint8_t* fixed, uint8_t kind, size_t inBatch)
 {
     // Worked out only for the rare records that need it.
     const auto position = [&] { return int64_t(m_records.size() + inBatch); };
-    if (!Steady && !m_sourceFilesKnown)
+    if (!RunKnown && !m_sourceFilesKnown)
         NoteSourceFileRun(kind);
     if (kind == RecordKind::Aggregate)
-        m_scan.m_aggregateDefinitions.emplace_back(int32_t(le32(fixed + SymbolField::Address)), position());
+        m_scan.m_aggregateDefinitions.Add(int32_t(le32(fixed + SymbolField::Address)), position());
     else if (Layout::Enhanced && kind == RecordKind::TypedefDefinition)
-        m_scan.m_typedefDefinitions.emplace_back(int32_t(le32(fixed + SymbolField::Owner)), position());
+        m_scan.m_typedefDefinitions.Add(int32_t(le32(fixed + SymbolField::Owner)), position());
 }
 
 template <typename Layout>
-template <bool Steady>
-[[gnu::always_inline]] inline bool NameWalk<Layout>::ReadRecord(const uint8_t* data, uint64_t size, uint64_t& pos,
-    size_t inBatch, PublicNameScan::RecordPlace& place, uint8_t& kind, uint32_t guessedLength)
+template <bool RunKnown, bool Guessing>
+[[gnu::always_inline]] inline bool NameWalk<Layout>::ReadRecord(const uint8_t* data, uint64_t size, uint64_t fastEnd,
+    uint64_t& pos, size_t inBatch, PublicNameScan::RecordPlace& place, uint8_t& kind, uint32_t guessedLength)
 {
-    // The file's bytes come as arguments so that a loop keeps them in registers. Below fastEnd, a record's fixed
-    // part and sixteen bytes after it are there to read; a loop works it out once.
-    constexpr uint64_t FastRoom = Layout::SymbolFixedSize + 16;
-    const uint64_t fastEnd = size >= FastRoom ? size - FastRoom + 1 : 0;
     const uint8_t* fixed = data + pos;
     const auto offset = uint32_t(pos);
     uint32_t nameLength;
     // The common path on its own: one bound check, and the texts found in one look.
     if (pos < fastEnd) [[likely]] {
         kind = fixed[SymbolField::Kind];
-        NoteRecord<Steady>(fixed, kind, inBatch);
+        NoteRecord<RunKnown>(fixed, kind, inBatch);
         if (scanShortTexts(fixed + Layout::SymbolFixedSize, pos, nameLength)) [[likely]] {
             pos += Layout::SymbolFixedSize;
             place = { offset, nameLength };
-            if (Steady || guessedLength != 0)
+            if (Guessing)
                 pos = confirmed(pos, uint64_t(offset) + guessedLength, m_guessMisses);
             return true;
         }
@@ -91,7 +96,7 @@ template <bool Steady>
             return false;
         }
         kind = fixed[SymbolField::Kind];
-        NoteRecord<Steady>(fixed, kind, inBatch);
+        NoteRecord<RunKnown>(fixed, kind, inBatch);
     }
     // A copy, so that pos can stay in a register on the common path.
     uint64_t at = pos + Layout::SymbolFixedSize;
@@ -100,9 +105,33 @@ template <bool Steady>
     if (!read)
         return false;
     place = { offset, nameLength };
-    if (Steady || guessedLength != 0)
+    if (Guessing)
         pos = confirmed(pos, uint64_t(offset) + guessedLength, m_guessMisses);
     return true;
+}
+
+template <typename Layout>
+template <bool RunKnown, bool Guessing>
+size_t NameWalk<Layout>::ReadBatch(PublicNameScan::RecordPlace* out, size_t read, size_t count)
+{
+    const uint8_t* data = m_data;
+    const uint64_t size = m_size;
+    const uint64_t fastEnd = FastEnd();
+    const uint64_t end = m_symbolsEnd;
+    const ptrdiff_t period = m_guessPeriod;
+    uint64_t pos = m_pos;
+    while (read < count && pos < end) {
+        uint8_t kind;
+        const bool whole = ReadRecord<RunKnown, Guessing>(
+            data, size, fastEnd, pos, read, out[read], kind, GuessedLength<Guessing>(out, ptrdiff_t(read), period));
+        ++read;
+        if (!whole) [[unlikely]] {
+            m_cut = true;
+            break;
+        }
+    }
+    m_pos = pos;
+    return read;
 }
 
 template <typename Layout> bool NameWalk<Layout>::ParseNextSymbols()
@@ -113,37 +142,41 @@ template <typename Layout> bool NameWalk<Layout>::ParseNextSymbols()
     }
     // A batch at a time, in loops of their own with their state in locals: the records stay in the cache until
     // the walk reaches them. While the lane is open, the main pass takes each plain variable as soon as it is
-    // read, and its steps overlap with finding the next record.
+    // read, and its steps overlap with finding the next record. Each loop is made for whether the run of
+    // source-file records is over and whether lengths are guessed.
     constexpr size_t Batch = 64;
     PublicNameScan::RecordPlace* out = m_records.Room(Batch);
     const auto first = int64_t(m_records.size());
     size_t inLane = 0;
-    if (m_laneOpen)
-        inLane = m_sourceFilesKnown && m_guessPeriod != 0 ? ParseInLane<true>(out, first, Batch)
-                                                          : ParseInLane<false>(out, first, Batch);
+    if (m_laneOpen && !m_cut) {
+        if (m_sourceFilesKnown)
+            inLane = m_guessPeriod != 0 ? ParseInLane<true, true>(out, first, Batch)
+                                        : ParseInLane<true, false>(out, first, Batch);
+        else
+            inLane = m_guessPeriod != 0 ? ParseInLane<false, true>(out, first, Batch)
+                                        : ParseInLane<false, false>(out, first, Batch);
+    }
     size_t read = inLane;
-    const uint64_t end = m_symbolsEnd;
-    uint64_t pos = m_pos;
-    bool cut = m_cut;
-    const ptrdiff_t period = m_guessPeriod;
-    for (; !cut && read < Batch && pos < end; ++read) {
-        uint8_t kind;
-        cut = !ReadRecord<false>(
-            m_data, m_size, pos, read, out[read], kind, GuessedLength(out, ptrdiff_t(read), period));
+    if (!m_cut) {
+        if (m_sourceFilesKnown)
+            read = m_guessPeriod != 0 ? ReadBatch<true, true>(out, read, Batch)
+                                      : ReadBatch<true, false>(out, read, Batch);
+        else
+            read = m_guessPeriod != 0 ? ReadBatch<false, true>(out, read, Batch)
+                                      : ReadBatch<false, false>(out, read, Batch);
     }
     m_records.Commit(read);
-    m_pos = pos;
     TuneGuess();
     // The budgets are at least this much per record read (the lane counted its own).
     m_symbolBound += LibraryRules::SymbolsPerRecord * (read - inLane);
     m_workBound += LibraryRules::WorkPerRecord * (read - inLane);
-    if (cut)
+    if (m_cut)
         LoadFails(QString::fromLatin1(LoadFault::TruncatedText));
     return true;
 }
 
 template <typename Layout>
-template <bool Steady>
+template <bool RunKnown, bool Guessing>
 [[gnu::noinline]] size_t NameWalk<Layout>::ParseInLane(PublicNameScan::RecordPlace* out, int64_t first, size_t count)
 {
     // Few values live across the loop, so that all stay in registers: what the lane takes and what the
@@ -151,6 +184,7 @@ template <bool Steady>
     const uint64_t end = m_symbolsEnd;
     const uint8_t* data = m_data;
     const uint64_t size = m_size;
+    const uint64_t fastEnd = FastEnd();
     uint64_t sourceFiles = m_sourceFiles;
     const bool bitDescriptors = BitDescriptorsRead();
     const ptrdiff_t period = m_guessPeriod;
@@ -168,14 +202,14 @@ template <bool Steady>
         const uint8_t* fixed = data + pos;
         uint8_t kind;
         PublicNameScan::RecordPlace place;
-        if (!ReadRecord<Steady>(
-                data, size, pos, read, place, kind, GuessedLength<Steady>(out, ptrdiff_t(read), period))) {
+        if (!ReadRecord<RunKnown, Guessing>(
+                data, size, fastEnd, pos, read, place, kind, GuessedLength<Guessing>(out, ptrdiff_t(read), period))) {
             m_cut = true;
             break;
         }
         out[read] = place;
         ++read;
-        if (!Steady && !m_sourceFilesKnown)
+        if (!RunKnown && !m_sourceFilesKnown)
             sourceFiles = m_sourceFiles;
 
         // The variable the main pass takes now: this record, or the bit variable before it.
@@ -263,7 +297,10 @@ template <typename Layout> void NameWalk<Layout>::TuneGuess()
     }
     if (bestHits * 4 < Window * 3) {
         m_guessPeriod = 0;
-        m_guessRetry = 8;
+        m_guessRetry = m_guessBackoff;
+        m_guessBackoff = std::min<uint32_t>(m_guessBackoff * 2, 64);
+    } else {
+        m_guessBackoff = 8;
     }
 }
 
@@ -294,8 +331,7 @@ template <typename Layout> void NameWalk<Layout>::FinishLoad()
             LoadFails(QString::fromLatin1(LoadFault::TruncatedText));
     }
     m_constValuesStart = m_pos;
-    if (m_pos < m_constValuesEnd)
-        m_constValues = (m_constValuesEnd - m_pos + ConstValueRecord::StoredSize - 1) / ConstValueRecord::StoredSize;
+    m_constValues = ValuesBetween(m_pos, m_constValuesEnd);
     m_loaded = true;
 
     // The reader's budgets, less what its extern symbols took before its main pass.
@@ -304,6 +340,24 @@ template <typename Layout> void NameWalk<Layout>::FinishLoad()
     m_workBound = LibraryRules::WorkBudget(records, m_externs, m_constValues) - m_externs;
     if (m_externs > 0 && largestFileIndex >= m_sourceFiles)
         throw ExternsRejected {};
+    if (m_constValuesAssumed && m_assumedConstValues != m_constValues)
+        throw ConstValuesMisjudged {};
+}
+
+template <typename Layout> uint64_t NameWalk<Layout>::ConstValuesForConstant()
+{
+    if (m_loaded || m_countConstValuesFirst) {
+        FinishLoad();
+        return m_constValues;
+    }
+    if (!m_constValuesAssumed) {
+        // The values start where the symbols and externs end, which is where the header says unless a
+        // record runs past it.
+        const uint64_t start = std::max({ m_generalInfoEnd, m_symbolsEnd, m_externsEnd });
+        m_assumedConstValues = ValuesBetween(start, m_constValuesEnd);
+        m_constValuesAssumed = true;
+    }
+    return m_assumedConstValues;
 }
 
 template void NameWalk<ClassicLayout>::ReadHead();
@@ -311,6 +365,8 @@ template void NameWalk<EnhancedLayout>::ReadHead();
 template bool NameWalk<ClassicLayout>::ParseNextSymbols();
 template bool NameWalk<EnhancedLayout>::ParseNextSymbols();
 template void NameWalk<ClassicLayout>::FinishLoad();
+template uint64_t NameWalk<ClassicLayout>::ConstValuesForConstant();
+template uint64_t NameWalk<EnhancedLayout>::ConstValuesForConstant();
 template void NameWalk<EnhancedLayout>::FinishLoad();
 
 } // namespace NameScan

@@ -50,7 +50,7 @@ template <typename Layout> std::pair<bool, bool> NameWalk<Layout>::ReadVariable(
     bool ownerFoundById = false;
     switch (flags & SymbolFlag::ScopeMask) {
     case SymbolFlag::ScopeParameter:
-        ownerFoundById = !hasOwner && owner < 0 && m_scan.m_functionTypeIds.count(owner) > 0;
+        ownerFoundById = !hasOwner && owner < 0 && m_scan.m_functionTypeIds.contains(owner);
         if (!ownerFoundById && !HasFunctionContent(ownerEntry))
             CountError();
         break;
@@ -103,13 +103,13 @@ template <typename Layout> std::pair<bool, bool> NameWalk<Layout>::ReadVariable(
     if (constant) {
         ++i;
         const int64_t valueIndex = RecordAt(i).address();
-        FinishLoad();
-        if (m_constValues > 0) {
+        const uint64_t constValues = ConstValuesForConstant();
+        if (constValues > 0) {
             if (TypeCode::isScalar(typeCode) || typeCode == TypeCode::SecondChar) {
-                if (valueIndex < 0 || uint64_t(valueIndex) >= m_constValues)
+                if (valueIndex < 0 || uint64_t(valueIndex) >= constValues)
                     Fail(LibraryFault::ConstValueIndex);
                 // The enhanced format keeps an eight-byte constant in two records.
-                if (Layout::Enhanced && Layout::sizeOf(r.p) == 8 && uint64_t(valueIndex) + 1 >= m_constValues)
+                if (Layout::Enhanced && Layout::sizeOf(r.p) == 8 && uint64_t(valueIndex) + 1 >= constValues)
                     Fail(LibraryFault::ConstValueIndex);
             } else if (flags & SymbolFlag::Public) {
                 m_scan.m_aggregateConstants.emplace_back(node, valueIndex);
@@ -155,7 +155,7 @@ template <typename Layout> void NameWalk<Layout>::ReadFunction(int64_t& i)
     CheckSourceFile(head.index());
     if (head.owner() >= 0)
         CheckSymbol(head.owner());
-    m_scan.m_functionEntries.insert(m_symbolIndexCount);
+    m_scan.m_functionEntries.try_emplace(m_symbolIndexCount, true);
     i += Layout::ReturnTypeRecord;
     ReadType(i);
 }
@@ -172,11 +172,11 @@ template <typename Layout> int32_t NameWalk<Layout>::ReadType(int64_t& i)
     if constexpr (Layout::Enhanced) {
         const int32_t id = r.owner();
         if (r.kind == RecordKind::TypedefDefinition) {
-            if (auto it = m_scan.m_typedefs.find(id); it != m_scan.m_typedefs.end())
-                return it->second;
+            if (const int32_t* known = m_scan.m_typedefs.find(id))
+                return *known;
             NewSymbol();
             node = NewNode(r);
-            m_scan.m_typedefs.emplace(id, node);
+            m_scan.m_typedefs.try_emplace(id, node);
         } else {
             NewSymbol();
             node = NewNode(r);
@@ -184,11 +184,10 @@ template <typename Layout> int32_t NameWalk<Layout>::ReadType(int64_t& i)
         CheckSourceFile(0);
         if (r.kind == RecordKind::TypedefReference && id >= 0) {
             int32_t definition;
-            if (auto it = m_scan.m_typedefs.find(id); it != m_scan.m_typedefs.end()) {
-                definition = it->second;
+            if (const int32_t* known = m_scan.m_typedefs.find(id)) {
+                definition = *known;
             } else {
-                int64_t j = FindDefinition(
-                    m_scan.m_typedefDefinitions, RecordKind::TypedefDefinition, id, i, m_typedefsSorted);
+                int64_t j = FindDefinition(m_scan.m_typedefDefinitions, RecordKind::TypedefDefinition, id, i);
                 if (j < 0) {
                     CountError();
                     return -1;
@@ -224,7 +223,7 @@ template <typename Layout> int32_t NameWalk<Layout>::ReadType(int64_t& i)
 template <typename Layout>
 void NameWalk<Layout>::ReadFunctionType(int64_t& i, int32_t node, int32_t id, uint32_t parameterCount)
 {
-    m_scan.m_functionTypeIds.insert(id);
+    m_scan.m_functionTypeIds.try_emplace(id, true);
     ++i;
     const int32_t target = ReadType(i);
     Node(node).target = target;
@@ -237,7 +236,7 @@ template <typename Layout> void NameWalk<Layout>::ReadFunctionParameters(int64_t
         ++i;
         const int64_t parameter = i;
         ReadVariable(i);
-        m_scan.m_consumed.insert(parameter);
+        m_scan.m_consumed.try_emplace(parameter, true);
     }
 }
 
@@ -292,27 +291,32 @@ template <typename Layout> void NameWalk<Layout>::ReadDescriptor(int64_t& i, int
 
 template <typename Layout>
 int64_t NameWalk<Layout>::FindDefinition(
-    std::vector<std::pair<int32_t, int64_t>>& definitions, uint8_t kind, int32_t id, int64_t from, bool& sorted)
+    PublicNameScan::DefinitionIndex& definitions, uint8_t kind, int32_t id, int64_t from)
 {
-    if (!sorted) {
-        FinishLoad();
-        std::sort(definitions.begin(), definitions.end());
-        sorted = true;
-    }
-    const auto first = std::lower_bound(definitions.begin(), definitions.end(), std::make_pair(id, int64_t(0)));
-    const auto last = std::upper_bound(first, definitions.end(), std::make_pair(id, int64_t(m_records.size())));
-    const auto split = std::lower_bound(first, last, std::make_pair(id, from));
+    // The reader looks at the definitions from `from` on, then at those before it. Those not read yet all come
+    // after `from`, so the walk reads on only until it meets one.
     auto stillDefinition = [&](int64_t p) {
         SpendWork();
         return KindAt(p) == kind;
     };
-    for (auto p = split; p != last; ++p) {
-        if (stillDefinition(p->second))
-            return p->second;
+    for (int32_t entry = -1;;) {
+        const int32_t next = definitions.Next(id, entry);
+        if (next < 0) {
+            if (ParseNextSymbols())
+                continue;
+            break;
+        }
+        entry = next;
+        const int64_t p = definitions.Position(entry);
+        if (p >= from && stillDefinition(p))
+            return p;
     }
-    for (auto p = first; p != split; ++p) {
-        if (stillDefinition(p->second))
-            return p->second;
+    for (int32_t entry = definitions.Next(id, -1); entry >= 0; entry = definitions.Next(id, entry)) {
+        const int64_t p = definitions.Position(entry);
+        if (p >= from)
+            break;
+        if (stillDefinition(p))
+            return p;
     }
     return -1;
 }
@@ -320,10 +324,9 @@ int64_t NameWalk<Layout>::FindDefinition(
 template <typename Layout> int32_t NameWalk<Layout>::ReadAggregate(int64_t& i)
 {
     const int32_t id = RecordAt(i).address();
-    if (auto it = m_scan.m_aggregates.find(id); it != m_scan.m_aggregates.end())
-        return it->second;
-    const int64_t definition
-        = FindDefinition(m_scan.m_aggregateDefinitions, RecordKind::Aggregate, id, i, m_aggregatesSorted);
+    if (const int32_t* known = m_scan.m_aggregates.find(id))
+        return *known;
+    const int64_t definition = FindDefinition(m_scan.m_aggregateDefinitions, RecordKind::Aggregate, id, i);
     if (definition < 0) {
         CountError();
         return -1;
@@ -334,7 +337,7 @@ template <typename Layout> int32_t NameWalk<Layout>::ReadAggregate(int64_t& i)
     NewSymbol();
     const int32_t aggregate = NewNode(0, 0, -1);
     Node(aggregate).hasMembers = true;
-    m_scan.m_aggregates.emplace(id, aggregate);
+    m_scan.m_aggregates.try_emplace(id, aggregate);
 
     const uint32_t memberCount = RecordAt(definition).index();
     int64_t j = definition;
@@ -385,7 +388,7 @@ template <typename Layout> void NameWalk<Layout>::AddUsedGlobal(int64_t i)
         CheckSymbol(r.owner());
     else
         CheckExtern(-1 - int64_t(r.owner()));
-    m_scan.m_functionEntries.insert(uint64_t(function));
+    m_scan.m_functionEntries.try_emplace(uint64_t(function), true);
 }
 
 // The scan's side of the initial-value walk: the nodes kept by the walk, and value symbols only counted.

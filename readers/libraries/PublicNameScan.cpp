@@ -47,7 +47,18 @@ int PublicNameScan::ScanData(Format format, const QByteArray& data, NameQuery& q
 
 template <typename Layout> int PublicNameScan::ScanAs(const QByteArray& data, NameQuery& query, QStringList* listed)
 {
-    return NameScan::NameWalk<Layout>(*this, data, query, listed).Run();
+    const qsizetype listedBefore = listed ? listed->size() : 0;
+    try {
+        return NameScan::NameWalk<Layout>(*this, data, query, listed, false).Run();
+    } catch (const NameScan::ConstValuesMisjudged&) {
+        // Only where the file's sections do not end where its header says: walk again, counting the
+        // constant values before the main pass as the reader does.
+        query.Reset();
+        if (listed)
+            listed->erase(listed->begin() + listedBefore, listed->end());
+        ClearTables();
+        return NameScan::NameWalk<Layout>(*this, data, query, listed, true).Run();
+    }
 }
 
 std::unique_ptr<TLibraryReaderBase> PublicNameScan::FullReader(Format format, SymbolStore* owner)
@@ -57,27 +68,49 @@ std::unique_ptr<TLibraryReaderBase> PublicNameScan::FullReader(Format format, Sy
     return std::make_unique<TQclReader>(owner);
 }
 
+void PublicNameScan::DefinitionIndex::clear()
+{
+    m_read.clear();
+    m_next.clear();
+    m_chains.clear();
+}
+
+int32_t PublicNameScan::DefinitionIndex::Next(int32_t id, int32_t after)
+{
+    for (auto entry = int32_t(m_next.size()); size_t(entry) < m_read.size(); ++entry) {
+        m_next.push_back(-1);
+        const auto [chain, added] = m_chains.try_emplace(m_read[size_t(entry)].first, { entry, entry });
+        if (!added) {
+            m_next[size_t(chain->second)] = entry;
+            chain->second = entry;
+        }
+    }
+    if (after >= 0)
+        return m_next[size_t(after)];
+    const auto* chain = m_chains.find(id);
+    return chain ? chain->first : -1;
+}
+
+void PublicNameScan::ClearTables()
+{
+    m_records.clear();
+    m_aggregateDefinitions.clear();
+    m_typedefDefinitions.clear();
+    m_consumed.clear();
+    m_typedefs.clear();
+    m_aggregates.clear();
+    m_functionTypeIds.clear();
+    m_functionEntries.clear();
+    m_nodes.clear();
+    m_memberLinks.clear();
+    m_aggregateConstants.clear();
+}
+
 int PublicNameScan::Scan(Format format, const QByteArray& data, NameQuery& query, QStringList* listed)
 {
     if (data.size() > MaxLibraryFileSize)
         return Fail(QString::fromLatin1(LoadFault::TooLarge));
-    m_records.clear();
-    m_aggregateDefinitions.clear();
-    m_typedefDefinitions.clear();
-    // Cleared only when used: clearing a hash table costs its bucket count even when it is empty.
-    if (!m_consumed.empty())
-        m_consumed.clear();
-    if (!m_typedefs.empty())
-        m_typedefs.clear();
-    if (!m_aggregates.empty())
-        m_aggregates.clear();
-    if (!m_functionTypeIds.empty())
-        m_functionTypeIds.clear();
-    if (!m_functionEntries.empty())
-        m_functionEntries.clear();
-    m_nodes.clear();
-    m_memberLinks.clear();
-    m_aggregateConstants.clear();
+    ClearTables();
     if (format == Format::Enhanced)
         return ScanAs<NameScan::EnhancedLayout>(data, query, listed);
     return ScanAs<NameScan::ClassicLayout>(data, query, listed);

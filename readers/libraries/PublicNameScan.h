@@ -1,5 +1,6 @@
 #pragma once
 
+#include "readers/libraries/FlatIdMap.h"
 #include "readers/libraries/NameQuery.h"
 
 #include <QByteArray>
@@ -7,8 +8,6 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -98,20 +97,39 @@ private:
     int Scan(Format format, const QByteArray& data, NameQuery& query, QStringList* listed);
     template <typename Layout> int ScanAs(const QByteArray& data, NameQuery& query, QStringList* listed);
     int Fail(const QString& message);
+    void ClearTables();
 
     QByteArray m_buffer;
     RecordTable m_records;
-    // Aggregate and typedef definition records as (id, position), in file order until first searched.
-    std::vector<std::pair<int32_t, int64_t>> m_aggregateDefinitions;
-    std::vector<std::pair<int32_t, int64_t>> m_typedefDefinitions;
+    // Definition records of one kind as they are read, and chained by id when searched: a search needs only
+    // those read so far and the next one of its id.
+    class DefinitionIndex
+    {
+    public:
+        void Add(int32_t id, int64_t position) { m_read.emplace_back(id, position); }
+        void clear();
+        // The entry of id's next definition in file order after the entry after (-1: its first); -1 for none
+        // among those read.
+        int32_t Next(int32_t id, int32_t after);
+        int64_t Position(int32_t entry) const { return m_read[size_t(entry)].second; }
+
+    private:
+        std::vector<std::pair<int32_t, int64_t>> m_read;
+        // For each entry chained so far, the next of its id.
+        std::vector<int32_t> m_next;
+        // The first and last entry of each id.
+        FlatIdMap<int32_t, std::pair<int32_t, int32_t>> m_chains;
+    };
+    DefinitionIndex m_aggregateDefinitions;
+    DefinitionIndex m_typedefDefinitions;
     // Records read out of order, which the main pass then passes over.
-    std::unordered_set<int64_t> m_consumed;
+    FlatIdMap<int64_t, bool> m_consumed;
     // Typedef and aggregate ids read so far, with their nodes.
-    std::unordered_map<int32_t, int32_t> m_typedefs;
-    std::unordered_map<int32_t, int32_t> m_aggregates;
-    std::unordered_set<int32_t> m_functionTypeIds;
+    FlatIdMap<int32_t, int32_t> m_typedefs;
+    FlatIdMap<int32_t, int32_t> m_aggregates;
+    FlatIdMap<int32_t, bool> m_functionTypeIds;
     // Entries of the reader's symbol index that are functions (or were given function content).
-    std::unordered_set<uint64_t> m_functionEntries;
+    FlatIdMap<uint64_t, bool> m_functionEntries;
     std::vector<TypeNode> m_nodes;
     std::vector<MemberLink> m_memberLinks;
     // Public constants whose initial values are built after the main pass: node and first value index.

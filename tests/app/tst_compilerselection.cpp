@@ -6,7 +6,9 @@
 #include "app/devices/DevicesPage.h"
 #include "app/tree/PackageTree.h"
 #include "app/widgets/PageControl.h"
+#include "fixtures/ComboChoice.h"
 #include "fixtures/FakeCompilerInstallation.h"
+#include "fixtures/FileContents.h"
 #include "model/CompilerInfo.h"
 #include "model/LibraryPackage.h"
 
@@ -18,6 +20,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+using fixtures::choose;
+using fixtures::contents;
+
 using namespace WindowParts;
 
 namespace {
@@ -25,12 +30,6 @@ namespace {
 const QString kArmC = QStringLiteral("vantoC ULTRA for ARM");
 const QString kArmPascal = QStringLiteral("vantoPascal ULTRA for ARM");
 const QString kPicC = QStringLiteral("vantoC ULTRA for PIC");
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QByteArray crlf(const QStringList& lines)
 {
@@ -67,15 +66,6 @@ void collectLog(RebuildRunner& runner, QStringList& lines)
         else
             lines.last() = text;
     });
-}
-
-// Chooses the item of Text in the box as a user does: the box moves, then its activation runs.
-void choose(QComboBox* box, const QString& text)
-{
-    const int i = box->findText(text, Qt::MatchFixedString);
-    QVERIFY2(i >= 0, qPrintable(text));
-    box->setCurrentIndex(i);
-    emit box->activated(i);
 }
 
 } // namespace
@@ -247,9 +237,9 @@ private slots:
             MakeLibraryFileFilter(p->Compiler.LibraryExt, p->Compiler.SourceExt));
 
         const QString root = m_env.tempRoot();
-        QCOMPARE(readAll(root + QStringLiteral("qclBuilder") + p->Compiler.SourceExt),
+        QCOMPARE(contents(root + QStringLiteral("qclBuilder") + p->Compiler.SourceExt),
             crlf(BuilderProgramLines(p->Compiler.Language)));
-        QCOMPARE(readAll(root + QStringLiteral("qclBuilder") + p->Compiler.ProjectExt),
+        QCOMPARE(contents(root + QStringLiteral("qclBuilder") + p->Compiler.ProjectExt),
             crlf(BuilderProjectLines(p->Compiler.SourceExt)));
         dialogs.answerBox(MessageBox::Answer::No);
         QVERIFY(window.close());
@@ -268,7 +258,7 @@ private slots:
         QVERIFY(dialogs.boxes().isEmpty());
         QCOMPARE(p->GetCompilerName(), kArmPascal);
         QVERIFY(compilers(window).libraryFileFilter().contains(QStringLiteral("*.inc")));
-        QCOMPARE(readAll(m_env.tempRoot() + QStringLiteral("qclBuilder") + p->Compiler.SourceExt),
+        QCOMPARE(contents(m_env.tempRoot() + QStringLiteral("qclBuilder") + p->Compiler.SourceExt),
             QByteArray("program qclbuilder;\r\nbegin\r\nend.\r\n"));
         dialogs.answerBox(MessageBox::Answer::No);
         QVERIFY(window.close());
@@ -286,7 +276,7 @@ private slots:
         QVERIFY(dialogs.boxes().isEmpty());
         QCOMPARE(compilers(window).libraryFileFilter(),
             MakeLibraryFileFilter(QStringLiteral(".eqcl"), QStringLiteral(".c")));
-        QCOMPARE(readAll(m_env.tempRoot() + QStringLiteral("qclBuilder.c")), QByteArray("void main() {\r\n}\r\n"));
+        QCOMPARE(contents(m_env.tempRoot() + QStringLiteral("qclBuilder.c")), QByteArray("void main() {\r\n}\r\n"));
         dialogs.answerBox(MessageBox::Answer::No);
         dialogs.answerBox(MessageBox::Answer::No);
         QVERIFY(window.close());
@@ -318,10 +308,10 @@ private slots:
         const QString project = root + QStringLiteral("qclBuilder") + arm.ProjectExt;
 
         window.action(ActionId::RebuildMissingQCLs)->trigger();
-        QCOMPARE(readAll(root + QStringLiteral("qclbuilder.bat")),
+        QCOMPARE(contents(root + QStringLiteral("qclbuilder.bat")),
             crlf(RebuildBatchLines(arm, { QStringLiteral("DEV2") }, root)));
         QTRY_VERIFY(!compilers(window).rebuildRunner()->isRunning());
-        QCOMPARE(readAll(log), "-DBG|-MSF|-Y|-DL|-O11111114|-pDEV2|-pF" + project.toUtf8() + "|\n");
+        QCOMPARE(contents(log), "-DBG|-MSF|-Y|-DL|-O11111114|-pDEV2|-pF" + project.toUtf8() + "|\n");
         // The runs show in the log page.
         QCOMPARE(pages(window)->currentIndex(), int(pgLog));
         QCOMPARE(logText(window),
@@ -339,17 +329,17 @@ private slots:
 
         QFile::remove(log);
         window.action(ActionId::RebuildQcls)->trigger();
-        QCOMPARE(readAll(root + QStringLiteral("qclbuilder.bat")),
+        QCOMPARE(contents(root + QStringLiteral("qclbuilder.bat")),
             crlf(RebuildBatchLines(arm, { "DEV1", "DEV2", "DEV3" }, root)));
         QCOMPARE(p->Compiler.Devices.object(1), 0);
         QTRY_VERIFY(!compilers(window).rebuildRunner()->isRunning());
-        QCOMPARE(readAll(log).count('\n'), qsizetype(3));
+        QCOMPARE(contents(log).count('\n'), qsizetype(3));
         QCOMPARE(devicesPage(window)->deviceListGroup()->title(), QStringLiteral("Device List (1/3)"));
 
         // Nothing left to rebuild: the batch file is written empty and nothing runs.
         QFile::remove(log);
         window.action(ActionId::RebuildMissingQCLs)->trigger();
-        QCOMPARE(readAll(root + QStringLiteral("qclbuilder.bat")), QByteArray());
+        QCOMPARE(contents(root + QStringLiteral("qclbuilder.bat")), QByteArray());
         QVERIFY(!compilers(window).rebuildRunner()->isRunning());
         QVERIFY(!QFile::exists(log));
 

@@ -1,6 +1,8 @@
 #include "app/devices/DeviceSearchWalk.h"
 #include "app/packer/InstalledPackages.h"
 #include "fixtures/DemoInstallation.h"
+#include "fixtures/FileContents.h"
+#include "fixtures/NoProgress.h"
 #include "fixtures/SpecialFiles.h"
 #include "model/CompilerInfo.h"
 #include "model/DeviceLibraries.h"
@@ -20,18 +22,11 @@
 #include <QtTest>
 #include <memory>
 
+using fixtures::contents;
 using fixtures::DemoInstallation;
+using fixtures::NoProgress;
 
 namespace {
-
-class NoProgress : public ISearchProgress
-{
-public:
-    void Start(const QString&) override { }
-    void Step(const QString&, int) override { }
-    bool Cancelled() const override { return false; }
-    void Finish() override { }
-};
 
 // The public variables and functions of one compiled file, read as the register search reads them.
 struct Symbols
@@ -55,12 +50,6 @@ struct Symbols
     }
     QStringList functionNames() const { return functions.strings(); }
 };
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -240,7 +229,7 @@ private slots:
         QString error;
         QVERIFY(DemoInstallation::registerCompilers(m_compilers, registry, user, registered, error));
         QCOMPARE(registered, QStringList({ "vantoC ULTRA for ARM" }));
-        QVERIFY(readAll(user).startsWith(mine + "\n"));
+        QVERIFY(contents(user).startsWith(mine + "\n"));
         QString folder;
         QVERIFY(
             registry.readDefaultValue(RegistryRoot::CurrentUser, "Software\\Tessmark\\vantoC ULTRA for PIC", folder));
@@ -250,10 +239,10 @@ private slots:
         QCOMPARE(folder, m_compilers.at(1).installFolder);
 
         // Everything registered now, here or for the machine: the file is not touched again.
-        const QByteArray before = readAll(user);
+        const QByteArray before = contents(user);
         QVERIFY(DemoInstallation::registerCompilers(m_compilers, registry, user, registered, error));
         QVERIFY(registered.isEmpty());
-        QCOMPARE(readAll(user), before);
+        QCOMPARE(contents(user), before);
 
         const QString fresh = dir.filePath("fresh.ini");
         {
@@ -320,7 +309,7 @@ private slots:
         QCOMPARE(run(output), 0);
         QVERIFY2(output.contains("Demo installation written"), output.constData());
         QVERIFY(QFile::exists(DemoInstallation::examplePackage(demo)));
-        const QByteArray registry = readAll(registryFile);
+        const QByteArray registry = contents(registryFile);
         QVERIFY(registry.contains("[Software\\Tessmark\\vantoC ULTRA for PIC]"));
         // The stand-in compiler under each compiler's program name, and the example package on the
         // program's recent list.
@@ -330,7 +319,7 @@ private slots:
         QCOMPARE(QFileInfo(picProgram).symLinkTarget(), compilerTarget);
         QCOMPARE(QFileInfo(compilers.at(1).installFolder + "vantoCARM").symLinkTarget(), compilerTarget);
         const QString settingsFile = dir.filePath("config/Tessmark/Package Manager/settings.ini");
-        const QByteArray settings = readAll(settingsFile);
+        const QByteArray settings = contents(settingsFile);
         QVERIFY2(settings.contains(DemoInstallation::examplePackage(demo).toUtf8()), settings.constData());
 
         const QString marker = compilers.at(0).installFolder + "Defs/mine.txt";
@@ -342,8 +331,8 @@ private slots:
         QVERIFY2(output.contains("Demo installation kept"), output.constData());
         QVERIFY(QFile::exists(marker));
         QVERIFY(!QFileInfo(picProgram).isSymLink());
-        QCOMPARE(readAll(registryFile), registry);
-        QCOMPARE(readAll(settingsFile), settings);
+        QCOMPARE(contents(registryFile), registry);
+        QCOMPARE(contents(settingsFile), settings);
 
         // A recent list with entries of the user's own is left alone.
         const QByteArray mine = "[Package Manager\\MRUProjects]\nCount=1\nItem0=/home/me/Mine.qpkg\n";
@@ -353,7 +342,7 @@ private slots:
             file.write(mine);
         }
         QCOMPARE(run(output), 0);
-        QCOMPARE(readAll(settingsFile), mine);
+        QCOMPARE(contents(settingsFile), mine);
     }
 
     // The stand-in compiler as the rebuild runs it from a compiler folder: it builds the definition

@@ -9,6 +9,7 @@
 #include "app/widgets/PackageInfoFields.h"
 #include "app/wizard/PackageWizard.h"
 #include "app/wizard/PackageWizardSteps.h"
+#include "fixtures/ComboChoice.h"
 #include "fixtures/FakeCompilerInstallation.h"
 #include "model/LibraryPackage.h"
 
@@ -27,20 +28,14 @@
 #include <QTimer>
 #include <QtTest>
 
+using fixtures::choose;
+
 using namespace WindowParts;
 
 namespace {
 
 const QString kArmC = QStringLiteral("vantoC ULTRA for ARM");
 const QString kArmPascal = QStringLiteral("vantoPascal ULTRA for ARM");
-
-void choose(QComboBox* box, const QString& text)
-{
-    const int i = box->findText(text, Qt::MatchFixedString);
-    QVERIFY2(i >= 0, qPrintable(text));
-    box->setCurrentIndex(i);
-    emit box->activated(i);
-}
 
 QStringList captions(const PackageTreeModel* model)
 {

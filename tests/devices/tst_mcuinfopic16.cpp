@@ -22,15 +22,9 @@ QString minimal()
     return W::range("ROM", 0, 0x1FFF) + ramList({ { 0x20, 0x7F } });
 }
 
-QList<QPair<qint64, qint64>> bounds(const TArrRamRanges& ranges)
-{
-    QList<QPair<qint64, qint64>> result;
-    for (const TRange& r : ranges)
-        result.append({ r.GetMin(), r.GetMax() });
-    return result;
-}
-
-QList<QPair<qint64, qint64>> bounds(const std::vector<TRange>& ranges)
+// Of a device's range list or of a plain vector of ranges alike.
+template <typename Ranges>
+QList<QPair<qint64, qint64>> bounds(const Ranges& ranges)
 {
     QList<QPair<qint64, qint64>> result;
     for (const TRange& r : ranges)

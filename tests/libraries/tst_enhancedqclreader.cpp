@@ -1,5 +1,5 @@
-#include "NameScanCheck.h"
 #include "fixtures/EqclWriter.h"
+#include "fixtures/NameScanCheck.h"
 #include "readers/libraries/EnhancedQCLReader.h"
 #include "readers/libraries/MyHashedStringList.h"
 

@@ -1,7 +1,8 @@
-#include "NameScanCheck.h"
 #include "fixtures/EqclWriter.h"
 #include "fixtures/IrregularDefinition.h"
+#include "fixtures/NameScanCheck.h"
 #include "fixtures/QclWriter.h"
+#include "readers/libraries/ConstValueRecord.h"
 #include "readers/libraries/CorruptLibraryError.h"
 
 #include <QDir>
@@ -132,6 +133,26 @@ template <typename Writer, typename Symbol> QByteArray changingLengths()
     for (int k = 0; k < 300; ++k)
         add(5 + k / 10 % 4);
     return w.bytes();
+}
+
+// The file with its header's ends of the symbol and extern sections moved back by overrun bytes, and with
+// valueCut the end of the constant values by one value; magicSize: the length of the format's magic.
+QByteArray runPastEnds(QByteArray file, int magicSize, int overrun, bool valueCut)
+{
+    const auto patch = [&](int field, int by) {
+        const qsizetype at = magicSize + 4 * field;
+        uint32_t end = 0;
+        for (int k = 0; k < 4; ++k)
+            end |= uint32_t(uint8_t(file[at + k])) << (8 * k);
+        end -= uint32_t(by);
+        for (int k = 0; k < 4; ++k)
+            file[at + k] = char(end >> (8 * k));
+    };
+    patch(2, overrun);
+    patch(3, overrun);
+    if (valueCut)
+        patch(4, ConstValueRecord::StoredSize);
+    return file;
 }
 
 using fixtures::LibraryConstValue;
@@ -353,6 +374,33 @@ private slots:
             if (!scanAgrees(copy, format))
                 return;
         }
+    }
+
+    // Symbol and extern records that run past where the header ends their sections: the constant values then
+    // start later than the header says, and the scan, which counts them from the header where it can, must
+    // find out and count them as the reader does (here one value fewer than the header gives, after the
+    // values' own end is moved back by one value, so that the last constant's value is missing).
+    void sectionsRunningPastTheirEnds_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<Format>("format");
+        for (const int overrun : { 1, 5, 6, 40 }) {
+            for (const bool valueCut : { false, true }) {
+                const char* cut = valueCut ? ", the last value cut off" : "";
+                QTest::addRow(".qcl, %d bytes past%s", overrun, cut)
+                    << runPastEnds(fixtures::irregularQclDefinition(30, 4, false), 3, overrun, valueCut)
+                    << Format::Classic;
+                QTest::addRow(".eqcl, %d bytes past%s", overrun, cut)
+                    << runPastEnds(fixtures::irregularEqclDefinition(30, 4, true), 4, overrun, valueCut)
+                    << Format::Enhanced;
+            }
+        }
+    }
+    void sectionsRunningPastTheirEnds()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(Format, format);
+        scanAgrees(file, format);
     }
 
     // Where the reader runs out of its budgets, the scan stops with it, and lists what it listed.

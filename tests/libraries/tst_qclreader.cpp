@@ -1,4 +1,4 @@
-#include "NameScanCheck.h"
+#include "fixtures/NameScanCheck.h"
 #include "fixtures/QclWriter.h"
 #include "readers/libraries/MyHashedStringList.h"
 #include "readers/libraries/QclReader.h"

@@ -1,3 +1,4 @@
+#include "fixtures/FileContents.h"
 #include "model/FileHelpers.h"
 
 #include <QDir>
@@ -6,23 +7,8 @@
 #include <QtTest>
 #include <sys/stat.h>
 
-namespace {
-
-void touch(const QString& fileName, const QByteArray& data = "x")
-{
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QFile f(fileName);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray contents(const QString& fileName)
-{
-    QFile f(fileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
+using fixtures::contents;
+using fixtures::touch;
 
 class TestFileHelpers : public QObject
 {

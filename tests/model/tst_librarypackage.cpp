@@ -1,4 +1,5 @@
 #include "fixtures/FakeCompilerInstallation.h"
+#include "fixtures/FileContents.h"
 #include "model/LibraryPackage.h"
 #include "platform/Registry.h"
 
@@ -8,23 +9,12 @@
 #include <QtTest>
 #include <memory>
 
+using fixtures::contents;
+using fixtures::touch;
+
 namespace {
 
 using LogLine = QPair<QString, int>;
-
-void touch(const QString& fileName, const QByteArray& data = "x")
-{
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QFile f(fileName);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray contents(const QString& fileName)
-{
-    QFile f(fileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 TCompilerInfo compiler(const QString& productName)
 {

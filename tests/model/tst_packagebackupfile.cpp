@@ -1,3 +1,4 @@
+#include "fixtures/FileContents.h"
 #include "model/InstalledPackageList.h"
 #include "model/PackageBackupFile.h"
 #include "model/PackageBackupFormat.h"
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+
+using fixtures::touch;
 
 namespace {
 
@@ -35,14 +38,6 @@ QByteArray header(quint32 version = PackageBackupFormat::FormatVersion)
     return QByteArray(PackageBackupFormat::Magic, PackageBackupFormat::MagicSize) + u32(version);
 }
 
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(data), data.size());
-}
-
 } // namespace
 
 class TestPackageBackupFile : public QObject
@@ -54,8 +49,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QByteArray first(300 * 1024, 'a'); // more than one copy chunk
-        writeFile(dir.filePath(QStringLiteral("a.qpkg")), first);
-        writeFile(dir.filePath(QStringLiteral("b.qpkg")), QByteArray());
+        touch(dir.filePath(QStringLiteral("a.qpkg")), first);
+        touch(dir.filePath(QStringLiteral("b.qpkg")), QByteArray());
 
         QBuffer buffer;
         buffer.open(QIODevice::ReadWrite);
@@ -147,7 +142,7 @@ private slots:
     void installedListOfAWindowsCopy()
     {
         QTemporaryDir dir;
-        writeFile(dir.filePath(QStringLiteral("PACKAGES/Packages.INI")),
+        touch(dir.filePath(QStringLiteral("PACKAGES/Packages.INI")),
             "\xef\xbb\xbf[PACKAGECOUNT]\r\nvalue=1\r\n[packages]\r\npackage1=Old\r\n");
         const QString file = InstalledPackageList::fileName(dir.path() + QLatin1Char('/'));
         QCOMPARE(file, dir.filePath(QStringLiteral("PACKAGES/Packages.INI")));

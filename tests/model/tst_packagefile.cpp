@@ -1,3 +1,4 @@
+#include "fixtures/FileContents.h"
 #include "fixtures/QpkgBuilder.h"
 #include "model/CompilerInfo.h"
 #include "model/LibraryPackage.h"
@@ -12,18 +13,13 @@ using fixtures::QpkgBuilder;
 using fixtures::QpkgContent;
 using LogLine = QPair<QString, int>;
 using LogLines = QList<LogLine>;
+using fixtures::contents;
 
 namespace {
 
 const QString PicC = QStringLiteral("vantoC ULTRA for PIC");
 const QString Stars(52, QLatin1Char('*'));
 const QString FixedNow = QStringLiteral("14.12.2026 10:11:12");
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool writeAll(const QString& path, const QByteArray& bytes)
 {
@@ -114,7 +110,7 @@ private:
         native.replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (native.startsWith(QLatin1String("./")))
             native.remove(0, 2);
-        return readAll(package->WorkFolder + native);
+        return contents(package->WorkFolder + native);
     }
 
     // The one-library package whose exact bytes the format is checked against.
@@ -153,7 +149,7 @@ private slots:
     {
         TLibraryPackage* package = newPackage();
         QCOMPARE(package->SaveToFile(packagePath("empty.qpkg")), 0);
-        QCOMPARE(readAll(packagePath("empty.qpkg")), QByteArray("\x56\x03\x00\x00", 4) + QByteArray(40, '\0'));
+        QCOMPARE(contents(packagePath("empty.qpkg")), QByteArray("\x56\x03\x00\x00", 4) + QByteArray(40, '\0'));
     }
 
     void writesTheExactBytesOfAOneLibraryPackage()
@@ -178,7 +174,7 @@ private slots:
                                   "00000000"
                                   "00000000");
         QCOMPARE(expected.size(), 120);
-        QCOMPARE(readAll(packagePath("one.qpkg")), expected);
+        QCOMPARE(contents(packagePath("one.qpkg")), expected);
         QCOMPARE(package->FileName, packagePath("one.qpkg"));
         QCOMPARE(package->Version, 3);
         QVERIFY(!package->Modified);
@@ -255,7 +251,7 @@ private slots:
 
         // Saving the loaded package again gives the same bytes.
         QCOMPARE(loaded->SaveToFile(packagePath("again.qpkg")), 0);
-        QCOMPARE(readAll(packagePath("again.qpkg")), readAll(packagePath("round.qpkg")));
+        QCOMPARE(contents(packagePath("again.qpkg")), contents(packagePath("round.qpkg")));
     }
 
     void readsOldVersions_data()
@@ -327,7 +323,7 @@ private slots:
         TLibraryPackage* package = nullptr;
         QCOMPARE(loadBytes(content.build(3), &package), 0);
         QCOMPARE(package->SaveToFile(packagePath("defs-again.qpkg")), 0);
-        QCOMPARE(readAll(packagePath("defs-again.qpkg")), content.build(3));
+        QCOMPARE(contents(packagePath("defs-again.qpkg")), content.build(3));
     }
 
     void refusesCutFiles_data()
@@ -494,7 +490,7 @@ private slots:
         QCOMPARE(filesBelow(again->WorkFolder), onDisk);
         QCOMPARE(workFile(again, ".\\Uses\\common.h"), QByteArray("three"));
         QCOMPARE(strings(again->Libraries.at(1)->Files), strings(loaded->Libraries.at(1)->Files));
-        const QByteArray bytes = readAll(packagePath("cased.qpkg"));
+        const QByteArray bytes = contents(packagePath("cased.qpkg"));
         QCOMPARE(bytes.count("three"), 2);
         QVERIFY(!bytes.contains("one"));
         QVERIFY(!bytes.contains("two"));
@@ -553,7 +549,7 @@ private slots:
         TLibraryPackage* package = oneLibraryPackage();
         const QString path = packagePath("keep.qpkg");
         QCOMPARE(package->SaveToFile(path), 0);
-        const QByteArray before = readAll(path);
+        const QByteArray before = contents(path);
 
         package->Libraries.front()->Files.append(QStringLiteral(".\\Uses\\gone.c"));
         package->SetModified(true);
@@ -561,7 +557,7 @@ private slots:
         package->Version = 2;
         m_log.clear();
         QCOMPARE(package->SaveToFile(path), 1);
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(contents(path), before);
         QCOMPARE(package->FileName, QString());
         QCOMPARE(package->Version, 2);
         QVERIFY(package->Modified);

@@ -1,19 +1,10 @@
+#include "fixtures/FileContents.h"
 #include "model/PackagePath.h"
 #include "model/PackagePathResolver.h"
 
 #include <QtTest>
 
-namespace {
-
-void touch(const QString& path, const QByteArray& content = QByteArray())
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-} // namespace
+using fixtures::touch;
 
 class TestPackagePath : public QObject
 {

@@ -1,3 +1,4 @@
+#include "fixtures/FileContents.h"
 #include "fixtures/ProgramStarts.h"
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceMessage.h"
@@ -22,6 +23,7 @@
 #include <vector>
 
 using namespace InstanceMessage;
+using fixtures::contents;
 
 namespace {
 
@@ -109,12 +111,6 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The objects a channel folder or one of the names in it can meet.
@@ -636,7 +632,7 @@ private slots:
         QCOMPARE(parameters.count(), 1);
         // A link was replaced, not followed.
         if (planted == Planted::LinkToOutsideFile)
-            QCOMPARE(readFile(outside.filePath(QStringLiteral("secret"))), QByteArray("keep me"));
+            QCOMPARE(contents(outside.filePath(QStringLiteral("secret"))), QByteArray("keep me"));
     }
 
     void channelFolderIsPrivateToTheUser()
@@ -823,7 +819,7 @@ private slots:
             program = fixtures::remainingProgram(starts);
             QVERIFY(program);
             const auto traced = [&] {
-                QStringList lines = QString::fromUtf8(readFile(trace)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                QStringList lines = QString::fromUtf8(contents(trace)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
                 lines.sort();
                 return lines;
             };

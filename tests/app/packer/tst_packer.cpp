@@ -378,13 +378,13 @@ private slots:
         ExtractDialog dialog;
         dialog.openDialog().setFileName(QStringLiteral("/a/b.pckgb"));
         dialogs.chooseFiles({ QStringLiteral("/x/y/p.qpkg") });
-        dialog.AdvGlowButton3Click();
+        dialog.browseForPackageFile();
         QCOMPARE(dialogs.fileDialogs().size(), 1);
         QCOMPARE(dialogs.fileDialogs().first().fileName, QString());
         QCOMPARE(dialog.fileNameEdit()->text(), QStringLiteral("/x/y/p.qpkg"));
         QCOMPARE(dialog.openDialog().initialDir(), QStringLiteral("/x/y"));
         dialogs.chooseFiles({ QStringLiteral("/x/y/q.qpkg") });
-        dialog.AdvGlowButton3Click();
+        dialog.browseForPackageFile();
         QCOMPARE(dialogs.fileDialogs().last().fileName, QStringLiteral("/x/y/p.qpkg"));
     }
 };

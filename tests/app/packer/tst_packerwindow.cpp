@@ -6,6 +6,7 @@
 #include "app/packer/BackupDialog.h"
 #include "app/packer/ExtractDialog.h"
 #include "app/packer/PackerActions.h"
+#include "fixtures/FileContents.h"
 #include "fixtures/QpkgBuilder.h"
 #include "model/InstalledPackageList.h"
 #include "model/LibraryPackage.h"
@@ -24,6 +25,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+using fixtures::contents;
+
 using namespace WindowParts;
 
 Q_DECLARE_METATYPE(MessageBox::Answer)
@@ -32,12 +35,6 @@ namespace {
 
 const QString kArm = QStringLiteral("vantoC ULTRA for ARM");
 const QString kPic = QStringLiteral("vantoBasic ULTRA for PIC");
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 fixtures::QpkgContent packageContent(const QString& name, const QString& compiler)
 {
@@ -97,7 +94,7 @@ class TestPackerWindow : public QObject
                 + body,
             true);
     }
-    QByteArray packerArguments() const { return readFile(m_packerFolder + QStringLiteral("pack_im_ex.args")); }
+    QByteArray packerArguments() const { return contents(m_packerFolder + QStringLiteral("pack_im_ex.args")); }
 
     QString packageFile(const QString& name, const QString& compiler)
     {
@@ -167,7 +164,7 @@ private slots:
         QCOMPARE(window.BusyMode(), quint8(bmIdle));
         QCOMPARE(QString::fromUtf8(packerArguments()),
             QStringLiteral("[-ISP]\n[%1]\n[-COMP]\n[%2]\n").arg(p->FileName, kArm));
-        QCOMPARE(QString::fromUtf8(readFile(m_packerFolder + QStringLiteral("pack_im_ex.cwd"))).trimmed(),
+        QCOMPARE(QString::fromUtf8(contents(m_packerFolder + QStringLiteral("pack_im_ex.cwd"))).trimmed(),
             QDir(m_packerFolder).canonicalPath());
         QCOMPARE(logText(window), QStringLiteral("Installing\nCopying 20%"));
         QVERIFY(packer(window)->IsPackageInstalled(QStringLiteral("blinky lib")));
@@ -322,7 +319,7 @@ private slots:
         dialogs.chooseFiles({ backup });
         window.action(ActionId::RestoreBackup)->trigger();
         QCOMPARE(QString::fromUtf8(packerArguments()), QStringLiteral("[-IM]\n[%1]\n").arg(backup));
-        QCOMPARE(packer(window)->BackupFileName, backup);
+        QCOMPARE(packer(window)->backupFileName(), backup);
         QCOMPARE(window.openDialog().initialDir(), m_env->path(QStringLiteral("b k")));
         dialogs.chooseFiles({ backup });
         window.action(ActionId::RestoreBackup)->trigger();
@@ -526,7 +523,7 @@ private slots:
             qPrintable(logText(window)));
         QVERIFY(!p->Modified);
         const QString installed = installFolder(kArm) + QStringLiteral("Packages/Blinky/");
-        QCOMPARE(readFile(installed + QStringLiteral("Uses/leds.h")), QByteArray("void leds(void);\n"));
+        QCOMPARE(contents(installed + QStringLiteral("Uses/leds.h")), QByteArray("void leds(void);\n"));
         QVERIFY(QFileInfo::exists(installed + QStringLiteral("Help/leds.txt")));
         QVERIFY(QFileInfo::exists(installed + QStringLiteral("Examples/sub/blink.c")));
         QCOMPARE(WindowParts::packer(window)->installedPackages().names(), QStringList { "Blinky" });
@@ -550,16 +547,16 @@ private slots:
         dialogs.chooseFiles({ backup });
         window.action(ActionId::RestoreBackup)->trigger();
         QCOMPARE(WindowParts::packer(window)->installedPackages().names(), QStringList { "Blinky" });
-        QCOMPARE(readFile(installed + QStringLiteral("Uses/leds.c")), QByteArray("void leds(void) {}\n"));
+        QCOMPARE(contents(installed + QStringLiteral("Uses/leds.c")), QByteArray("void leds(void) {}\n"));
 
         const QString folder = m_env->path(QStringLiteral("extracted/here"));
         whenShown(
             WindowParts::packer(window)->extractDialog(), [&](ExtractDialog* d) { d->folderEdit()->setText(folder); });
         window.action(ActionId::ExtractPackage)->trigger();
         QVERIFY2(logText(window).contains(QStringLiteral("Package 'Blinky' extracted.")), qPrintable(logText(window)));
-        QCOMPARE(readFile(folder + QStringLiteral("/Uses/leds.h")), QByteArray("void leds(void);\n"));
+        QCOMPARE(contents(folder + QStringLiteral("/Uses/leds.h")), QByteArray("void leds(void);\n"));
         QCOMPARE(
-            readFile(folder + QStringLiteral("/Examples/sub/blink.c")), QByteArray("int main(void) { leds(); }\n"));
+            contents(folder + QStringLiteral("/Examples/sub/blink.c")), QByteArray("int main(void) { leds(); }\n"));
         QCOMPARE(window.BusyMode(), quint8(bmIdle));
         QVERIFY(dialogs.allAnswered());
     }
