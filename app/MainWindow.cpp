@@ -268,19 +268,6 @@ QWidget* MainWindow::createTreePanel()
     m_treeModel = new PackageTreeModel(this);
     m_packageTree->setPackageModel(m_treeModel);
     m_packageTree->isBusy = [this] { return m_busy.isBusy(); };
-    m_packageTree->focusChanging = [this](TreeNode* node) { return m_tree->focusChanging(node); };
-    m_packageTree->editingAllowed = [this](TreeNode* node) { return m_tree->editingAllowed(node); };
-    m_packageTree->dragAllowed = [](TreeNode* node) {
-        const int kind = node->data->Kind;
-        return kind == nkPackage || kind == nkLibrary || kind == nkSourceFile || kind == nkCompiledFile
-            || kind == nkDependency;
-    };
-    m_packageTree->dragDrop = [this](TreeNode* dragged, TreeNode* target, PackageTreeView::DropMode mode) {
-        m_tree->dropNode(dragged, target, int(mode));
-    };
-    m_treeModel->onNewText = [this](TreeNode* node, const QString& text) { m_tree->renameNode(node, text); };
-    connect(m_packageTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-        [this] { m_tree->selectionChanged(); });
     m_packageTree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_packageTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         updateActions();
@@ -553,15 +540,11 @@ void MainWindow::createCommands()
     for (const auto& [id, run] : commands)
         connect(action(id), &QAction::triggered, this, run);
 
-    connect(m_packageTree, &PackageTreeView::deletePressed, this, [this] { m_tree->RemoveSelectedNodes(true); });
     connect(m_packageTree, &PackageTreeView::nodeDoubleClicked, this, [this] {
         updateActions();
         if (action(ActionId::OpenItem)->isEnabled())
             m_tree->actOpenItemExecute();
     });
-    // Only the user's choice runs the handler; the program sets the box with its signals blocked.
-    connect(m_compilerList, &QComboBox::activated, this, [this] { m_compilers->ApplyCompilerSelection(); });
-    connect(m_devicesPage->refreshButton(), &QPushButton::clicked, this, [this] { m_compilers->actRefreshMcuList(); });
 }
 
 void MainWindow::AttachInstanceServer(InstanceServer* Server)

@@ -11,6 +11,7 @@
 #include "model/LibraryPackage.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QSignalBlocker>
 
 namespace {
@@ -32,6 +33,9 @@ CompilerCommands::CompilerCommands(
         [this](const QString& text, bool startsOnNewLine) { m_host.appendOutput(text, startsOnNewLine); });
     // Only a re-read of the Defs folder shows what the compilers have written.
     connect(m_rebuildRunner, &RebuildRunner::finished, this, [this] { actRefreshMcuList(); });
+    // Only the user's choice runs the handler; the program sets the box with its signals blocked.
+    connect(m_compilerBox, &QComboBox::activated, this, [this] { ApplyCompilerSelection(); });
+    connect(m_devicesPage->refreshButton(), &QPushButton::clicked, this, [this] { actRefreshMcuList(); });
 }
 
 CompilerCommands::~CompilerCommands() = default;

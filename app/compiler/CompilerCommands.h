@@ -14,7 +14,8 @@ class TCompilerInfo;
 class QComboBox;
 
 // The installed compilers and the commands on them: the compiler box's choice for the current
-// package, rebuilding the compiled device definitions and reading them again.
+// package, rebuilding the compiled device definitions and reading them again (the devices page's
+// Refresh).
 class CompilerCommands : public QObject
 {
     Q_OBJECT

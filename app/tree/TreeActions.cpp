@@ -39,6 +39,19 @@ TreeActions::TreeActions(TreeHost& host, PackageTreeView* tree, PackageTreeModel
     , m_model(model)
 {
     setObjectName(QStringLiteral("treeActions"));
+    m_tree->focusChanging = [this](TreeNode* node) { return focusChanging(node); };
+    m_tree->editingAllowed = [this](TreeNode* node) { return editingAllowed(node); };
+    m_tree->dragAllowed = [](TreeNode* node) {
+        const int kind = node->data->Kind;
+        return kind == nkPackage || kind == nkLibrary || kind == nkSourceFile || kind == nkCompiledFile
+            || kind == nkDependency;
+    };
+    m_tree->dragDrop = [this](TreeNode* dragged, TreeNode* target, PackageTreeView::DropMode mode) {
+        dropNode(dragged, target, int(mode));
+    };
+    m_model->onNewText = [this](TreeNode* node, const QString& text) { renameNode(node, text); };
+    connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionChanged(); });
+    connect(m_tree, &PackageTreeView::deletePressed, this, [this] { RemoveSelectedNodes(true); });
     showDependencyDialog = ShowDependencyDialog;
     openFileWithDesktop
         = [](const QString& fileName) { return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); };

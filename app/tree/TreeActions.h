@@ -12,7 +12,8 @@ class TreeHost;
 struct TreeNode;
 
 // The tree's commands (new library and folder, add files and folders, dependencies, open, rename,
-// remove) and its event handlers (focus, selection, renaming, drag and drop).
+// remove) and its event handlers (focus, selection, renaming, drag and drop), which it connects to
+// the view and model it is given.
 class TreeActions : public QObject
 {
     Q_OBJECT
