@@ -15,7 +15,7 @@
 #include "app/pages/ListPage.h"
 #include "app/pages/PageIndex.h"
 #include "app/pages/RecentPackages.h"
-#include "app/pages/TabRules.h"
+#include "app/pages/WindowPages.h"
 #include "app/tree/PackageTreeModel.h"
 #include "app/tree/PackageTreeView.h"
 #include "app/tree/TreeActions.h"
@@ -135,7 +135,7 @@ void MainWindow::FormCreate()
     m_openDialog.setFileName(QString());
     m_openDialog.setInitialDir(QFileInfo(examples).isDir() ? examples : m_applicationFolder);
 
-    updateInfoPanel();
+    m_windowPages->updateInfoPanel();
     setupStartFeatures();
 }
 
@@ -151,7 +151,7 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::FormShow()
 {
     setWindowTitle(captionForVersion(GetFileVersionText(QCoreApplication::applicationFilePath())));
-    ShowPage(viewStartPageChecked() ? pgStart : -1);
+    ShowPage(m_windowPages->restingPage());
     m_compilers->fillCompilerBox();
     ShowPackageInfo(currentPackage());
     // Qt has taken its own options out of the arguments already.
@@ -231,10 +231,6 @@ void MainWindow::createActions()
     action(ActionId::ViewLog)->setChecked(false);
     action(ActionId::ViewStartPage)->setCheckable(true);
     action(ActionId::ViewStartPage)->setChecked(true);
-    connect(action(ActionId::ViewStartPage), &QAction::triggered, this,
-        [this] { toggleSpecialPage(pgStart, pgLog, action(ActionId::ViewStartPage)); });
-    connect(action(ActionId::ViewLog), &QAction::triggered, this,
-        [this] { toggleSpecialPage(pgLog, pgStart, action(ActionId::ViewLog)); });
     for (int i = 0; i < ActionCount; ++i)
         m_actions[size_t(i)]->setEnabled(actionEnabled(ActionId(i), UiState {}));
 }
@@ -306,12 +302,14 @@ QWidget* MainWindow::createPagePanel()
     page(m_definitionFilesPage = new ListPage(QStringLiteral("definitionFilesList"), this), "definitionFilesPage",
         "DefFiles", ownScrolling);
     page(new QWidget(this), "filterPage", "Filter", ownScrolling);
-    connect(m_pages, &PageControl::currentChanged, this, [this] { updateInfoPanel(); });
     layout->addWidget(m_pages, 1);
 
     m_infoPanel = new InfoPanel(panel);
     m_infoPanel->setObjectName(QStringLiteral("infoPanel"));
     layout->addWidget(m_infoPanel);
+    m_windowPages
+        = new WindowPages(m_pages, m_infoPanel, action(ActionId::ViewStartPage), action(ActionId::ViewLog), this);
+    m_windowPages->packageCurrent = [this] { return currentPackage() != nullptr; };
     return panel;
 }
 
@@ -433,65 +431,9 @@ void MainWindow::clearLog()
     m_resultsLog->clear();
 }
 
-bool MainWindow::viewStartPageChecked() const
-{
-    return action(ActionId::ViewStartPage)->isChecked();
-}
-
-bool MainWindow::viewLogChecked() const
-{
-    return action(ActionId::ViewLog)->isChecked();
-}
-
 void MainWindow::ShowPage(int index)
 {
-    const bool packageCurrent = currentPackage() != nullptr;
-    TabState state;
-    for (int i = 0; i < m_pages->count(); ++i)
-        state.visible.append(m_pages->isTabVisible(i));
-    state.active = m_pages->currentIndex();
-    if (!ArrangeTabsForPage(state, index, viewStartPageChecked(), viewLogChecked(), packageCurrent))
-        return;
-    for (int i = 0; i < m_pages->count(); ++i)
-        m_pages->setTabVisible(i, state.visible[i]);
-    m_pages->setCurrentIndex(state.active);
-    updateInfoPanel();
-}
-
-void MainWindow::toggleSpecialPage(int page, int otherPage, QAction* item)
-{
-    // The action has already flipped its check mark; the rule looks at the state before the click.
-    const bool wasChecked = !item->isChecked();
-    if (wasChecked) {
-        m_pages->setTabVisible(page, false);
-        int noted = -1;
-        for (int i = m_pages->count() - 1; i >= pgGeneralInfo; --i) {
-            if (m_pages->isTabVisible(i)) {
-                noted = i;
-                break;
-            }
-        }
-        const bool otherChecked
-            = action(otherPage == pgStart ? ActionId::ViewStartPage : ActionId::ViewLog)->isChecked();
-        if (noted == -1 && otherChecked)
-            noted = otherPage;
-        if (m_pages->visibleTabCount() == 1)
-            m_pages->setTabVisible(m_pages->currentIndex(), false);
-        m_pages->setCurrentIndex(noted);
-    } else {
-        if (m_pages->currentIndex() != -1)
-            m_pages->setTabVisible(m_pages->currentIndex(), true);
-        const bool anyVisible = m_pages->visibleTabCount() > 0;
-        m_pages->setCurrentIndex(page);
-        if (anyVisible)
-            m_pages->setTabVisible(page, true);
-    }
-    updateInfoPanel();
-}
-
-void MainWindow::updateInfoPanel()
-{
-    m_infoPanel->showFor(m_pages->currentIndex(), currentPackage() != nullptr);
+    m_windowPages->ShowPage(index);
 }
 
 void MainWindow::createCommands()
@@ -599,7 +541,7 @@ void MainWindow::currentPackageChanged(TLibraryPackage* package)
 {
     m_treeModel->setCurrentPackage(package);
     if (!package && BusyMode() != bmClosingProgram)
-        ShowPage(viewStartPageChecked() ? pgStart : -1);
+        ShowPage(m_windowPages->restingPage());
     ShowPackageInfo(package);
     updateActions();
 }
@@ -672,7 +614,7 @@ QList<TLibraryPackage*> MainWindow::packagesWithDeviceLists() const
 
 void MainWindow::showEmptyLog()
 {
-    if (!viewLogChecked())
+    if (!action(ActionId::ViewLog)->isChecked())
         action(ActionId::ViewLog)->trigger();
     ShowPage(pgLog);
     clearLog();

@@ -36,6 +36,7 @@ class StartPage;
 class StatusPanels;
 class TipOfDayDialog;
 class TreeActions;
+class WindowPages;
 class WorkingRootGuard;
 struct WindowSettingsParts;
 class QAction;
@@ -125,8 +126,6 @@ private:
     void appendOutput(const QString& text, bool startsOnNewLine) override;
 
     UiState uiState() const;
-    bool viewStartPageChecked() const;
-    bool viewLogChecked() const;
     void ShowPackageInfo(TLibraryPackage* Package);
     void fillPageForNode(TreeNode* Node);
     void BringToFront();
@@ -149,8 +148,6 @@ private:
     void createStatusBar();
     void createCommands();
     void connectPages();
-    void toggleSpecialPage(int page, int otherPage, QAction* item);
-    void updateInfoPanel();
     void updateStatusBar();
     void setupStartFeatures();
     void FormShowStart();
@@ -170,6 +167,7 @@ private:
     QSplitter* m_splitter = nullptr;
     PageControl* m_pages = nullptr;
     InfoPanel* m_infoPanel = nullptr;
+    WindowPages* m_windowPages = nullptr;
     LogView* m_resultsLog = nullptr;
     GeneralInfoPage* m_generalInfoPage = nullptr;
     DevicesPage* m_devicesPage = nullptr;

@@ -6,6 +6,7 @@
 #include "app/pages/ListPage.h"
 #include "app/pages/PageIndex.h"
 #include "app/pages/PageLists.h"
+#include "app/pages/WindowPages.h"
 #include "app/tree/PackageTreeModel.h"
 #include "app/tree/TreeNode.h"
 #include "app/tree/TreeRules.h"
@@ -51,7 +52,7 @@ void MainWindow::ShowPackageInfo(TLibraryPackage* Package)
         m_helpFilesPage->fill(Package->HelpFiles);
         m_compilers->ApplyCompilerSelection();
     }
-    updateInfoPanel();
+    m_windowPages->updateInfoPanel();
 }
 
 void MainWindow::fillExamplesList(const TreeNode* Node)
@@ -116,10 +117,5 @@ void MainWindow::showSelectedCaptions(const QStringList& captions)
 
 void MainWindow::hideNodePages()
 {
-    if (viewLogChecked() || viewStartPageChecked()) {
-        for (int i = pgGeneralInfo; i < m_pages->count(); ++i)
-            m_pages->setTabVisible(i, false);
-    } else {
-        m_pages->setCurrentIndex(-1);
-    }
+    m_windowPages->hideNodePages();
 }
