@@ -10,6 +10,8 @@ class QPushButton;
 // button. Any key closes it.
 class AboutBox : public QDialog
 {
+    Q_OBJECT
+
 public:
     static constexpr int LineCount = 8;
     static constexpr int VersionLine = 4;

@@ -1,52 +1,52 @@
 #include "app/MainWindow.h"
 
 #include "Version.h"
+#include "app/MenuLayout.h"
 #include "app/MessageBox.h"
 #include "app/WorkingRootGuard.h"
+#include "app/compiler/CompilerCommands.h"
 #include "app/devices/DeviceSearches.h"
 #include "app/devices/DevicesPage.h"
 #include "app/help/HelpKeyFilter.h"
 #include "app/help/HelpService.h"
+#include "app/package/PackageCommands.h"
 #include "app/packer/PackerActions.h"
 #include "app/pages/GeneralInfoPage.h"
-#include "app/pages/TabRules.h"
-#include "app/tree/PackageTree.h"
+#include "app/pages/ListPage.h"
+#include "app/pages/PageIndex.h"
+#include "app/pages/RecentPackages.h"
+#include "app/pages/WindowPages.h"
 #include "app/tree/PackageTreeModel.h"
 #include "app/tree/PackageTreeView.h"
+#include "app/tree/TreeActions.h"
 #include "app/widgets/AppIcons.h"
-#include "app/widgets/EventHook.h"
+#include "app/widgets/InfoPanel.h"
+#include "app/widgets/LogView.h"
 #include "app/widgets/PackageInfoFields.h"
 #include "app/widgets/PageControl.h"
-#include "app/widgets/RichText.h"
-#include "model/CompilerInfo.h"
+#include "app/widgets/StatusPanels.h"
+#include "app/wizard/PackageWizard.h"
 #include "model/FileHelpers.h"
 #include "model/LibraryPackage.h"
+#include "platform/InstanceChannel.h"
 #include "platform/SettingsFile.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QPlainTextEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
-#include <QStatusBar>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -59,78 +59,6 @@ void AddLogLine(const QString& text, int level)
     if (s_instance)
         s_instance->AddLogLine(text, level);
 }
-
-namespace {
-
-const char* const kInfoTitles[] = {
-    "<FONT face=\"Tahoma\" size = 12>Package information</FONT>",
-    "<FONT face=\"Tahoma\" size = 12>Definition files</FONT>",
-    "<FONT face=\"Tahoma\" size = 12>Libraries</FONT>",
-    "<FONT face=\"Tahoma\" size = 12>Help files</FONT>",
-    "<FONT face=\"Tahoma\" size = 12>Examples</FONT>",
-};
-
-const char* const kInfoTexts[] = {
-    ("<FONT face=\"Tahoma\" size = 8>Basic package info: select compiler and enter name, author, email address, web "
-     "page and description for package.</FONT>"),
-    "<FONT face=\"Tahoma\" size = 8>Add or remove your custom definition files to package. </FONT>",
-    "<FONT face=\"Tahoma\" size = 8>Add library files and supported devices. </FONT>",
-    "<FONT face=\"Tahoma\" size = 8>Add help files to your package.</FONT>",
-    "<FONT face=\"Tahoma\" size = 8>Add example files to your package.</FONT>",
-};
-
-// The menus' captions with their access keys; unique within each menu and the tree's popup.
-struct MenuCaption
-{
-    ActionId id;
-    const char* caption;
-};
-
-const MenuCaption kMenuCaptions[] = {
-    { ActionId::NewPackage, "&New Package" },
-    { ActionId::NewPackageWizard, "New Package &Wizard" },
-    { ActionId::OpenPackage, "&Open Package" },
-    { ActionId::ClosePackage, "&Close Package" },
-    { ActionId::SavePackage, "&Save Package" },
-    { ActionId::SaveAs, "Save &As" },
-    { ActionId::InstallPackage, "&Install Package" },
-    { ActionId::UninstallPackage, "&Uninstall Package" },
-    { ActionId::ExtractPackage, "&Extract Package" },
-    { ActionId::BackupPackages, "&Backup Packages" },
-    { ActionId::RestoreBackup, "&Restore Packages" },
-    { ActionId::NewLibrary, "New &Library" },
-    { ActionId::NewFolder, "New &Folder" },
-    { ActionId::AddFolder, "&Add Folder" },
-    { ActionId::AddFiles, "Add Fil&es" },
-    { ActionId::AddLibDependency, "Add &Dependency" },
-    { ActionId::OpenItem, "&Open" },
-    { ActionId::Rename, "Rena&me" },
-    { ActionId::Remove, "&Remove" },
-    { ActionId::ViewStartPage, "&Start Page" },
-    { ActionId::Help, "&Help" },
-    { ActionId::ShowTipsAndTricks, "Show &tip of the day" },
-};
-
-int infoPairOfPage(int page)
-{
-    switch (page) {
-    case MainWindow::pgGeneralInfo:
-        return 0;
-    case MainWindow::pgDefFiles:
-        return 1;
-    case MainWindow::pgDevices:
-    case MainWindow::pgLibraryFiles:
-        return 2;
-    case MainWindow::pgHelpFiles:
-        return 3;
-    case MainWindow::pgExamples:
-        return 4;
-    default:
-        return -1;
-    }
-}
-
-} // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
@@ -156,9 +84,7 @@ MainWindow::MainWindow(QWidget* parent)
     // One floor for every state: the toolbar, tree and info panel that come with a package need no
     // more than this (the pages scroll), so the window never grows when the first package opens.
     setMinimumSize(560, 360);
-    createPackerActions();
-    createCompilerCommands();
-    createTreeCommands();
+    createCommands();
     connectPages();
     setAcceptDrops(true);
 
@@ -175,13 +101,9 @@ MainWindow::~MainWindow()
     // The key filter watches the whole application and asks the help service, which goes first.
     delete m_helpKeys;
     m_helpKeys = nullptr;
-    if (PackageTree == m_treeModel)
-        PackageTree = nullptr;
     m_treeModel->clear();
-    CurrentPackage = nullptr;
-    m_packages.clear();
-    InstalledCompilers.clear();
-    m_compilerInfos.clear();
+    m_packages->discardAll();
+    m_compilers->clear();
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -195,31 +117,25 @@ void MainWindow::FormCreate()
             QApplication::restoreOverrideCursor();
     };
     m_busy.onChanged = [this] { updateActions(); };
-    ErrorCount = 0;
+    m_errorCount = 0;
     SetBusy(bmIdle);
 
-    ApplicationFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    ::ApplicationFolder = ApplicationFolder;
+    m_applicationFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    ApplicationFolder = m_applicationFolder;
     TempRootFolder = GetTempRootFolder();
     if (TempRootFolder.isEmpty())
-        TempRootFolder = ApplicationFolder + QLatin1String("Temp/");
+        TempRootFolder = m_applicationFolder + QLatin1String("Temp/");
     m_rootGuard = std::make_unique<WorkingRootGuard>(TempRootFolder);
 
     for (int i = 0; i < m_pages->count(); ++i)
         m_pages->setTabVisible(i, false);
     setupHelp();
 
-    const QString examples = ApplicationFolder + QLatin1String("Examples/");
+    const QString examples = m_applicationFolder + QLatin1String("Examples/");
     m_openDialog.setFileName(QString());
-    m_openDialog.setInitialDir(QFileInfo(examples).isDir() ? examples : ApplicationFolder);
-    m_saveDialog.setFilter(QStringLiteral("Ovrin Package Files (*.qpkg)|*.qpkg|All Files (*.*)|*.*"));
-    m_saveDialog.setDefaultSuffix(QStringLiteral("qpkg"));
+    m_openDialog.setInitialDir(QFileInfo(examples).isDir() ? examples : m_applicationFolder);
 
-    for (const char* title : kInfoTitles)
-        InfoTitles.append(QString::fromUtf8(title));
-    for (const char* text : kInfoTexts)
-        InfoTexts.append(QString::fromUtf8(text));
-    updateInfoPanel();
+    m_windowPages->updateInfoPanel();
     setupStartFeatures();
 }
 
@@ -235,57 +151,13 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::FormShow()
 {
     setWindowTitle(captionForVersion(GetFileVersionText(QCoreApplication::applicationFilePath())));
-    ShowPage(viewStartPageChecked() ? pgStart : -1);
-    DetectInstalledCompilers(&InstalledCompilers, m_compilerInfos);
-    {
-        const QSignalBlocker blocker(m_compilerList);
-        m_compilerList->clear();
-        for (const auto& entry : InstalledCompilers.entries())
-            m_compilerList->addItem(entry.string, QVariant::fromValue(static_cast<void*>(entry.object)));
-        m_compilerList->setCurrentIndex(-1);
-    }
-    ShowPackageInfo(CurrentPackage);
+    ShowPage(m_windowPages->restingPage());
+    m_compilers->fillCompilerBox();
+    ShowPackageInfo(currentPackage());
     // Qt has taken its own options out of the arguments already.
     FormShowStart();
-    OpenCommandLinePackage(QCoreApplication::arguments().mid(1));
+    m_packages->OpenCommandLinePackage(QCoreApplication::arguments().mid(1));
     updateActions();
-}
-
-void MainWindow::OpenCommandLinePackage(const QStringList& Parameters)
-{
-    if (Parameters.size() == 1)
-        OpenPackageFile(Parameters.first());
-}
-
-void MainWindow::DetectInstalledCompilers(
-    StringObjectList<TCompilerInfo*>* List, std::vector<std::unique_ptr<TCompilerInfo>>& owner)
-{
-    if (!List)
-        return;
-    for (const char* product : CompilerProductNames) {
-        const QString name = QString::fromUtf8(product);
-        QString folder;
-        if (!FindCompilerInstallFolder(name, folder))
-            continue;
-        auto info = std::make_unique<TCompilerInfo>();
-        info->SetProductName(name);
-        if (!folder.endsWith(QLatin1Char('/')))
-            folder += QLatin1Char('/');
-        info->InstallFolder = folder;
-        List->addObject(name, info.get());
-        owner.push_back(std::move(info));
-    }
-}
-
-bool MainWindow::FindCompilerInfo(const QString& ProductName, TCompilerInfo*& Info) const
-{
-    for (int i = 0; i < m_compilerList->count(); ++i) {
-        if (m_compilerList->itemText(i).compare(ProductName, Qt::CaseInsensitive) == 0) {
-            Info = static_cast<TCompilerInfo*>(m_compilerList->itemData(i).value<void*>());
-            return true;
-        }
-    }
-    return false;
 }
 
 QString MainWindow::GetFileVersionText(const QString& fileName)
@@ -308,7 +180,7 @@ QString MainWindow::captionForVersion(const QString& version)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!FormCloseQuery()) {
+    if (!m_packages->closeQuery()) {
         event->ignore();
         return;
     }
@@ -316,33 +188,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool MainWindow::FormCloseQuery()
-{
-    if (m_busy.isBusy())
-        return false;
-    for (TLibraryPackage* package : openPackages()) {
-        if (!package->Modified)
-            continue;
-        const MessageBox::Answer answer = MessageBox::confirmation(
-            QStringLiteral("Do you want to save changes to '") + package->Name + QStringLiteral("' ?"),
-            MessageBox::Buttons::YesNoCancel, this);
-        if (answer == MessageBox::Answer::Cancel)
-            return false;
-        if (answer == MessageBox::Answer::Yes && SavePackage(package, false) != 0)
-            return false;
-    }
-    return true;
-}
-
 void MainWindow::FormClose()
 {
     SaveSettings();
     BusyScope busy(m_busy, bmClosingProgram);
     closeHelp();
-    while (!m_packages.empty()) {
-        TLibraryPackage* package = CurrentPackage ? CurrentPackage : m_packages.front().get();
-        ClosePackage(package, false, true);
-    }
+    m_packages->closeAll();
     ShowPage(pgLog);
     clearLog();
     AddLogLine(QStringLiteral("Deleting temp files:"), 0);
@@ -356,11 +207,6 @@ void MainWindow::FormClose()
             m_rootGuard->Release();
         DeleteFolder(TempRootFolder, FOF_SILENT | FOF_NOCONFIRMATION);
     }
-}
-
-void MainWindow::Exit1Click()
-{
-    close();
 }
 
 void MainWindow::createActions()
@@ -377,136 +223,33 @@ void MainWindow::createActions()
         }
         a->setIcon(AppIcons::forAction(i));
         // The error counter of the status bar starts afresh with every command.
-        connect(a, &QAction::triggered, this, [this] { ErrorCount = 0; });
+        connect(a, &QAction::triggered, this, [this] { m_errorCount = 0; });
         addAction(a);
         m_actions[size_t(i)] = a;
     }
-    connect(action(ActionId::NewPackage), &QAction::triggered, this, [this] { actNewPackageExecute(); });
-    connect(action(ActionId::OpenPackage), &QAction::triggered, this, [this] { actOpenPackageExecute(); });
-    connect(action(ActionId::SavePackage), &QAction::triggered, this, [this] { actSavePackageExecute(); });
-    connect(action(ActionId::SaveAs), &QAction::triggered, this, [this] { actSaveAsExecute(); });
-    connect(action(ActionId::ClosePackage), &QAction::triggered, this, [this] { actClosePackageExecute(); });
     action(ActionId::ViewLog)->setCheckable(true);
     action(ActionId::ViewLog)->setChecked(false);
     action(ActionId::ViewStartPage)->setCheckable(true);
     action(ActionId::ViewStartPage)->setChecked(true);
-    connect(action(ActionId::ViewStartPage), &QAction::triggered, this,
-        [this] { toggleSpecialPage(pgStart, pgLog, action(ActionId::ViewStartPage)); });
-    connect(action(ActionId::ViewLog), &QAction::triggered, this,
-        [this] { toggleSpecialPage(pgLog, pgStart, action(ActionId::ViewLog)); });
     for (int i = 0; i < ActionCount; ++i)
         m_actions[size_t(i)]->setEnabled(actionEnabled(ActionId(i), UiState {}));
 }
 
-void MainWindow::createPackerActions()
-{
-    // Stop is offered only while a packer runs.
-    action(ActionId::StopInstall)->setVisible(false);
-    m_packer = new PackerActions(*this);
-    m_packer->currentPackage = [this] { return CurrentPackage; };
-    m_packer->savePackage = [this](TLibraryPackage* package) { return SavePackage(package, false); };
-    connect(action(ActionId::BackupPackages), &QAction::triggered, m_packer, &PackerActions::actBackupPackagesExecute);
-    // What the packer installs or removes lands in the compiler's folder, definitions included.
-    connect(action(ActionId::RestoreBackup), &QAction::triggered, m_packer, [this] {
-        m_packer->actRestoreBackupExecute();
-        ReloadDeviceLists();
-    });
-    connect(action(ActionId::ExtractPackage), &QAction::triggered, m_packer, &PackerActions::actExtractPackageExecute);
-    connect(action(ActionId::InstallPackage), &QAction::triggered, m_packer, [this] {
-        m_packer->InstallPackage(m_packer->currentPackage ? m_packer->currentPackage() : nullptr);
-        ReloadDeviceLists();
-    });
-    connect(action(ActionId::UninstallPackage), &QAction::triggered, m_packer, [this] {
-        m_packer->UninstallPackage();
-        ReloadDeviceLists();
-    });
-    connect(action(ActionId::StopInstall), &QAction::triggered, m_packer, &PackerActions::actStopInstallExecute);
-}
-
 void MainWindow::createMenus()
 {
-    auto add = [this](QMenu* menu, std::initializer_list<int> ids) {
-        for (int id : ids) {
-            if (id < 0)
-                menu->addSeparator();
-            else
-                menu->addAction(action(ActionId(id)));
-        }
-    };
-    const int sep = -1;
-    // Buttons bound to these actions show them without the access keys.
-    for (const MenuCaption& item : kMenuCaptions)
-        action(item.id)->setText(QString::fromUtf8(item.caption));
-
-    m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    add(m_fileMenu,
-        { int(ActionId::NewPackage), int(ActionId::NewPackageWizard), int(ActionId::OpenPackage),
-            int(ActionId::ClosePackage), int(ActionId::SavePackage), int(ActionId::SaveAs), sep,
-            int(ActionId::InstallPackage), int(ActionId::UninstallPackage), int(ActionId::ExtractPackage), sep,
-            int(ActionId::BackupPackages), int(ActionId::RestoreBackup), sep });
-    m_recentPackagesMenu = m_fileMenu->addMenu(QStringLiteral("Recent &Packages"));
-    m_recentPackagesMenu->setObjectName(QStringLiteral("recentPackagesMenu"));
-    m_recentPackagesMenu->menuAction()->setEnabled(false);
-    m_fileMenu->addSeparator();
-    QAction* exit = m_fileMenu->addAction(QStringLiteral("E&xit"));
-    exit->setObjectName(QStringLiteral("exitAction"));
-    exit->setShortcut(QKeySequence::Quit);
-    connect(exit, &QAction::triggered, this, &MainWindow::Exit1Click);
-
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    add(edit,
-        { int(ActionId::NewLibrary), int(ActionId::NewFolder), sep, int(ActionId::AddFolder), int(ActionId::AddFiles),
-            int(ActionId::AddLibDependency), sep, int(ActionId::OpenItem), int(ActionId::Rename),
-            int(ActionId::Remove) });
-
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    QAction* viewLog = view->addAction(action(ActionId::ViewLog)->text());
-    viewLog->setObjectName(QStringLiteral("logMenuAction"));
-    viewLog->setCheckable(true);
-    // The menu item reads "Log" while its action is "View Log"; the item mirrors the action.
-    viewLog->setText(QStringLiteral("&Log"));
-    connect(viewLog, &QAction::triggered, action(ActionId::ViewLog),
-        [this](bool) { action(ActionId::ViewLog)->trigger(); });
-    connect(action(ActionId::ViewLog), &QAction::toggled, viewLog, &QAction::setChecked);
-    view->addAction(action(ActionId::ViewStartPage));
-
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    add(help, { int(ActionId::Help), int(ActionId::ShowTipsAndTricks), sep });
-    QAction* about = help->addAction(QStringLiteral("&About"));
-    about->setObjectName(QStringLiteral("aboutAction"));
-    connect(about, &QAction::triggered, this, &MainWindow::About1Click);
-
-    m_treeMenu = new QMenu(this);
-    m_treeMenu->setObjectName(QStringLiteral("treeMenu"));
-    add(m_treeMenu,
-        { int(ActionId::NewPackage), sep, int(ActionId::InstallPackage), int(ActionId::SavePackage),
-            int(ActionId::ClosePackage), sep, int(ActionId::NewLibrary), int(ActionId::NewFolder),
-            int(ActionId::AddFolder), int(ActionId::AddFiles), int(ActionId::AddLibDependency), sep,
-            int(ActionId::OpenItem), int(ActionId::Rename), int(ActionId::Remove) });
+    const auto actionOf = [this](ActionId id) { return action(id); };
+    MenuLayout::applyCaptions(actionOf);
+    const MenuLayout::Menus menus = MenuLayout::build(menuBar(), this, actionOf);
+    m_recentPackagesMenu = menus.recentPackages;
+    m_treeMenu = menus.tree;
+    connect(menus.exit, &QAction::triggered, this, &QWidget::close);
+    connect(menus.about, &QAction::triggered, this, &MainWindow::showAboutBox);
 }
 
 void MainWindow::createToolBar()
 {
     m_toolBar = addToolBar(QStringLiteral("Package"));
-    m_toolBar->setObjectName(QStringLiteral("toolBar"));
-    m_toolBar->setMovable(false);
-    m_toolBar->setFloatable(false);
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_toolBar->setIconSize(QSize(24, 24));
-    const int sep = -1;
-    for (int id : { int(ActionId::NewPackage), int(ActionId::OpenPackage), int(ActionId::ClosePackage),
-             int(ActionId::SavePackage), sep, int(ActionId::NewLibrary), int(ActionId::NewFolder),
-             int(ActionId::AddFolder), int(ActionId::AddFiles), int(ActionId::AddLibDependency), int(ActionId::Remove),
-             sep, int(ActionId::InstallPackage), int(ActionId::UninstallPackage), int(ActionId::BackupPackages),
-             int(ActionId::RestoreBackup), sep, int(ActionId::Help) }) {
-        if (id < 0) {
-            m_toolBar->addSeparator();
-            continue;
-        }
-        m_toolBar->addAction(action(ActionId(id)));
-        if (auto* button = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(action(ActionId(id)))))
-            button->setFixedSize(42, 38);
-    }
+    MenuLayout::fillToolBar(m_toolBar, [this](ActionId id) { return action(id); });
 }
 
 QWidget* MainWindow::createTreePanel()
@@ -521,20 +264,6 @@ QWidget* MainWindow::createTreePanel()
     m_treeModel = new PackageTreeModel(this);
     m_packageTree->setPackageModel(m_treeModel);
     m_packageTree->isBusy = [this] { return m_busy.isBusy(); };
-    PackageTree = m_treeModel;
-    m_packageTree->focusChanging = [this](TreeNode* node) { return vt2FocusChanging(node); };
-    m_packageTree->editingAllowed = [this](TreeNode* node) { return vt2Editing(node); };
-    m_packageTree->dragAllowed = [](TreeNode* node) {
-        const int kind = node->data->Kind;
-        return kind == nkPackage || kind == nkLibrary || kind == nkSourceFile || kind == nkCompiledFile
-            || kind == nkDependency;
-    };
-    m_packageTree->dragDrop = [this](TreeNode* dragged, TreeNode* target, PackageTreeView::DropMode mode) {
-        vt2DragDrop(dragged, target, int(mode));
-    };
-    m_treeModel->onNewText = [this](TreeNode* node, const QString& text) { vt2NewText(node, text); };
-    connect(
-        m_packageTree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { vt2StateChange(); });
     m_packageTree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_packageTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         updateActions();
@@ -565,37 +294,22 @@ QWidget* MainWindow::createPagePanel()
     page(createLogPage(), "logPage", "Log", ownScrolling);
     page(createGeneralInfoPage(), "generalInfoPage", "General Info", scrolled);
     page(createDevicesPage(), "devicesPage", "Devices", scrolled);
-    page(createListPage(m_examplesList, "examplesList"), "examplesPage", "Examples", ownScrolling);
-    page(createListPage(m_libraryFilesList, "libraryFilesList"), "libraryFilesPage", "Library Files", ownScrolling);
-    page(createListPage(m_helpFilesList, "helpFilesList"), "helpFilesPage", "Help Files", ownScrolling);
-    page(createListPage(m_definitionFilesList, "definitionFilesList"), "definitionFilesPage", "DefFiles", ownScrolling);
+    page(m_examplesPage = new ListPage(QStringLiteral("examplesList"), this), "examplesPage", "Examples", ownScrolling);
+    page(m_libraryFilesPage = new ListPage(QStringLiteral("libraryFilesList"), this), "libraryFilesPage",
+        "Library Files", ownScrolling);
+    page(m_helpFilesPage = new ListPage(QStringLiteral("helpFilesList"), this), "helpFilesPage", "Help Files",
+        ownScrolling);
+    page(m_definitionFilesPage = new ListPage(QStringLiteral("definitionFilesList"), this), "definitionFilesPage",
+        "DefFiles", ownScrolling);
     page(new QWidget(this), "filterPage", "Filter", ownScrolling);
-    connect(m_pages, &PageControl::currentChanged, this, [this] { updateInfoPanel(); });
     layout->addWidget(m_pages, 1);
 
-    m_infoPanel = new QWidget(panel);
+    m_infoPanel = new InfoPanel(panel);
     m_infoPanel->setObjectName(QStringLiteral("infoPanel"));
-    m_infoPanel->setFixedHeight(41);
-    m_infoPanel->setAutoFillBackground(true);
-    QPalette pal = m_infoPanel->palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::AlternateBase));
-    m_infoPanel->setPalette(pal);
-    auto* info = new QHBoxLayout(m_infoPanel);
-    info->setContentsMargins(6, 2, 6, 2);
-    m_infoImage = new QLabel(m_infoPanel);
-    m_infoImage->setFixedSize(32, 32);
-    m_infoTitle = new QLabel(m_infoPanel);
-    m_infoTitle->setObjectName(QStringLiteral("infoTitle"));
-    m_infoTitle->setTextFormat(Qt::RichText);
-    m_infoText = new QLabel(m_infoPanel);
-    m_infoText->setObjectName(QStringLiteral("infoText"));
-    m_infoText->setTextFormat(Qt::RichText);
-    m_infoText->setWordWrap(true);
-    info->addWidget(m_infoImage);
-    info->addWidget(m_infoTitle);
-    info->addSpacing(12);
-    info->addWidget(m_infoText, 1);
     layout->addWidget(m_infoPanel);
+    m_windowPages
+        = new WindowPages(m_pages, m_infoPanel, action(ActionId::ViewStartPage), action(ActionId::ViewLog), this);
+    m_windowPages->packageCurrent = [this] { return currentPackage() != nullptr; };
     return panel;
 }
 
@@ -604,25 +318,8 @@ QWidget* MainWindow::createLogPage()
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_resultsLog = new QPlainTextEdit(page);
+    m_resultsLog = new LogView(page);
     m_resultsLog->setObjectName(QStringLiteral("resultsLog"));
-    m_resultsLog->setReadOnly(true);
-    m_resultsLog->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_resultsLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_resultsLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // The log is hidden until View > Log: its fixed font is looked up and loaded when it first shows.
-    new EventHook(
-        m_resultsLog, QEvent::Show,
-        [log = m_resultsLog] {
-            QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-            font.setPixelSize(13);
-            log->setFont(font);
-        },
-        EventHook::Repeat::Once);
-    QPalette pal = m_resultsLog->palette();
-    pal.setColor(QPalette::Base, QColor(0xff, 0xfb, 0xf0));
-    pal.setColor(QPalette::Text, Qt::black);
-    m_resultsLog->setPalette(pal);
     layout->addWidget(m_resultsLog);
     // The way out of a packer that does not end; shown only while one runs.
     auto* stop = new QToolButton(page);
@@ -652,31 +349,16 @@ QWidget* MainWindow::createDevicesPage()
     return m_devicesPage;
 }
 
-QWidget* MainWindow::createListPage(QListWidget*& list, const char* name)
-{
-    auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(4, 4, 4, 4);
-    list = new QListWidget(page);
-    list->setObjectName(QString::fromUtf8(name));
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    layout->addWidget(list);
-    return page;
-}
-
 void MainWindow::createStatusBar()
 {
-    QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("statusBar"));
-    bar->setSizeGripEnabled(false);
-    const int widths[4] = { 300, 500, 100, 150 };
-    for (int i = 0; i < 4; ++i) {
-        auto* label = new QLabel(bar);
-        label->setObjectName(QStringLiteral("statusPanel%1").arg(i));
-        label->setFixedWidth(widths[i]);
-        bar->addWidget(label, i == 1 ? 1 : 0);
-        m_statusPanels[size_t(i)] = label;
-    }
+    m_statusPanels = new StatusPanels(statusBar());
+    // A package that was never saved has no file yet: its name stands in for the path.
+    m_statusPanels->packageShown = [this]() -> std::optional<QString> {
+        const TLibraryPackage* current = currentPackage();
+        if (!current)
+            return std::nullopt;
+        return current->FileName.isEmpty() ? current->Name : current->FileName;
+    };
 }
 
 UiState MainWindow::uiState() const
@@ -685,10 +367,10 @@ UiState MainWindow::uiState() const
     s.busy = m_busy.isBusy();
     s.compilerChosen = m_compilerList->currentIndex() != -1;
     s.packerRunning = m_packer && m_packer->isRunning();
-    s.hasCurrentPackage = CurrentPackage != nullptr;
-    s.currentModified = CurrentPackage && CurrentPackage->Modified;
-    s.currentInstalled
-        = CurrentPackage && m_packer && m_packer->installedPackages().IsPackageInstalled(CurrentPackage->Name);
+    TLibraryPackage* current = currentPackage();
+    s.hasCurrentPackage = current != nullptr;
+    s.currentModified = current && current->Modified;
+    s.currentInstalled = current && m_packer && m_packer->installedPackages().IsPackageInstalled(current->Name);
     const QList<TreeNode*> selected = m_packageTree->selectedNodes();
     s.selectedCount = int(selected.size());
     if (!selected.isEmpty()) {
@@ -705,8 +387,8 @@ UiState MainWindow::uiState() const
 void MainWindow::updateActions()
 {
     // The installed list belongs to the current package's compiler, whichever package is current.
-    if (CurrentPackage && m_packer)
-        m_packer->installedPackages().LoadIfFolderChanged(CurrentPackage->Compiler.InstallFolder);
+    if (TLibraryPackage* current = currentPackage(); current && m_packer)
+        m_packer->installedPackages().LoadIfFolderChanged(current->Compiler.InstallFolder);
     const UiState state = uiState();
     for (int i = 0; i < ActionCount; ++i)
         m_actions[size_t(i)]->setEnabled(actionEnabled(ActionId(i), state));
@@ -715,19 +397,14 @@ void MainWindow::updateActions()
     updateStatusBar();
 }
 
-QString MainWindow::FormatLogLine(const QString& text, int level)
-{
-    return QString(qMax(0, level) * 2, QLatin1Char(' ')) + text;
-}
-
 void MainWindow::AddLogLine(const QString& text, int level)
 {
-    m_resultsLog->appendPlainText(FormatLogLine(text, level));
+    m_resultsLog->appendLine(text, level);
 }
 
 void MainWindow::appendPackerOutput(const QString& text, bool startsOnNewLine)
 {
-    PackerActions::appendProcessOutput(m_resultsLog, text, startsOnNewLine);
+    m_resultsLog->appendOutput(text, startsOnNewLine);
 }
 
 QStringList MainWindow::compilerNames() const
@@ -749,83 +426,216 @@ void MainWindow::refreshActions()
     updateActions();
 }
 
-QString MainWindow::logText() const
-{
-    return m_resultsLog->toPlainText();
-}
-
 void MainWindow::clearLog()
 {
     m_resultsLog->clear();
 }
 
-bool MainWindow::viewStartPageChecked() const
-{
-    return action(ActionId::ViewStartPage)->isChecked();
-}
-
-bool MainWindow::viewLogChecked() const
-{
-    return action(ActionId::ViewLog)->isChecked();
-}
-
 void MainWindow::ShowPage(int index)
 {
-    const bool packageCurrent = CurrentPackage != nullptr;
-    TabState state;
-    for (int i = 0; i < m_pages->count(); ++i)
-        state.visible.append(m_pages->isTabVisible(i));
-    state.active = m_pages->currentIndex();
-    if (!ArrangeTabsForPage(state, index, viewStartPageChecked(), viewLogChecked(), packageCurrent))
-        return;
-    for (int i = 0; i < m_pages->count(); ++i)
-        m_pages->setTabVisible(i, state.visible[i]);
-    m_pages->setCurrentIndex(state.active);
-    updateInfoPanel();
+    m_windowPages->ShowPage(index);
 }
 
-void MainWindow::toggleSpecialPage(int page, int otherPage, QAction* item)
+void MainWindow::createCommands()
 {
-    // The action has already flipped its check mark; the rule looks at the state before the click.
-    const bool wasChecked = !item->isChecked();
-    if (wasChecked) {
-        m_pages->setTabVisible(page, false);
-        int noted = -1;
-        for (int i = m_pages->count() - 1; i >= pgGeneralInfo; --i) {
-            if (m_pages->isTabVisible(i)) {
-                noted = i;
-                break;
-            }
-        }
-        const bool otherChecked
-            = action(otherPage == pgStart ? ActionId::ViewStartPage : ActionId::ViewLog)->isChecked();
-        if (noted == -1 && otherChecked)
-            noted = otherPage;
-        if (m_pages->visibleTabCount() == 1)
-            m_pages->setTabVisible(m_pages->currentIndex(), false);
-        m_pages->setCurrentIndex(noted);
-    } else {
-        if (m_pages->currentIndex() != -1)
-            m_pages->setTabVisible(m_pages->currentIndex(), true);
-        const bool anyVisible = m_pages->visibleTabCount() > 0;
-        m_pages->setCurrentIndex(page);
-        if (anyVisible)
-            m_pages->setTabVisible(page, true);
+    m_packages = new PackageCommands(*this, m_packageTree, m_treeModel, this);
+    m_tree = new TreeActions(*this, m_packageTree, m_treeModel, this);
+    m_compilers = new CompilerCommands(*this, m_compilerList, m_devicesPage, this);
+    // Stop is offered only while a packer runs.
+    action(ActionId::StopInstall)->setVisible(false);
+    m_packer = new PackerActions(*this);
+    m_packer->currentPackage = [this] { return currentPackage(); };
+    m_packer->savePackage = [this](TLibraryPackage* package) { return m_packages->SavePackage(package, false); };
+
+    // What the packer installs or removes lands in the compiler's folder, definitions included.
+    auto thenReload = [this](auto command) {
+        return [this, command] {
+            command();
+            m_compilers->ReloadDeviceLists();
+        };
+    };
+    const std::pair<ActionId, std::function<void()>> commands[] = {
+        { ActionId::NewPackage, [this] { m_packages->actNewPackageExecute(); } },
+        { ActionId::OpenPackage, [this] { m_packages->actOpenPackageExecute(); } },
+        { ActionId::SavePackage, [this] { m_packages->actSavePackageExecute(); } },
+        { ActionId::SaveAs, [this] { m_packages->actSaveAsExecute(); } },
+        { ActionId::ClosePackage, [this] { m_packages->actClosePackageExecute(); } },
+        { ActionId::NewPackageWizard, [this] { m_packages->actNewPackageWizardExecute(); } },
+        { ActionId::NewFolder, [this] { m_tree->actNewFolderExecute(); } },
+        { ActionId::AddFiles, [this] { m_tree->actAddFilesExecute(); } },
+        { ActionId::AddFolder, [this] { m_tree->actAddFolderExecute(); } },
+        { ActionId::SetLibraryAlias, [this] { m_tree->actSetLibraryAliasExecute(); } },
+        { ActionId::Rename, [this] { m_tree->actRenameExecute(); } },
+        { ActionId::AddLibDependency, [this] { m_tree->actAddLibDependencyExecute(); } },
+        { ActionId::NewLibrary, [this] { m_tree->actNewLibraryExecute(); } },
+        { ActionId::Remove, [this] { m_tree->actRemoveExecute(); } },
+        { ActionId::OpenItem, [this] { m_tree->actOpenItemExecute(); } },
+        { ActionId::RebuildQcls, [this] { m_compilers->actRebuildQclsExecute(); } },
+        { ActionId::RebuildMissingQCLs, [this] { m_compilers->actRebuildMissingQCLsExecute(); } },
+        { ActionId::BackupPackages, [this] { m_packer->actBackupPackagesExecute(); } },
+        { ActionId::RestoreBackup, thenReload([this] { m_packer->actRestoreBackupExecute(); }) },
+        { ActionId::ExtractPackage, [this] { m_packer->actExtractPackageExecute(); } },
+        { ActionId::InstallPackage, thenReload([this] { m_packer->InstallPackage(currentPackage()); }) },
+        { ActionId::UninstallPackage, thenReload([this] { m_packer->UninstallPackage(); }) },
+        { ActionId::StopInstall, [this] { m_packer->actStopInstallExecute(); } },
+    };
+    for (const auto& [id, run] : commands)
+        connect(action(id), &QAction::triggered, this, run);
+
+    connect(m_packageTree, &PackageTreeView::nodeDoubleClicked, this, [this] {
+        updateActions();
+        if (action(ActionId::OpenItem)->isEnabled())
+            m_tree->actOpenItemExecute();
+    });
+}
+
+void MainWindow::AttachInstanceServer(InstanceServer* Server)
+{
+    if (!Server)
+        return;
+    Server->setAcceptFunction([](const QStringList&) { return true; });
+    connect(Server, &InstanceServer::parametersReceived, this,
+        [this](const QStringList& parameters) { m_packages->OpenFilesWhenIdle(parameters, false); });
+    connect(Server, &InstanceServer::comeToFrontRequested, this, &MainWindow::BringToFront);
+}
+
+void MainWindow::BringToFront()
+{
+    // Only the minimized mark goes: a window minimized from maximized comes back maximized.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        QMainWindow::dragEnterEvent(event);
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    if (!event->mimeData()->hasUrls()) {
+        QMainWindow::dropEvent(event);
+        return;
     }
-    updateInfoPanel();
+    event->acceptProposedAction();
+    m_packages->OpenDroppedUrls(event->mimeData()->urls());
 }
 
-void MainWindow::updateInfoPanel()
+TLibraryPackage* MainWindow::currentPackage() const
 {
-    const int page = m_pages->currentIndex();
-    const int pair = infoPairOfPage(page);
-    const bool visible = pair >= 0 && CurrentPackage;
-    m_infoPanel->setVisible(visible);
-    if (!visible)
+    return m_packages ? m_packages->currentPackage() : nullptr;
+}
+
+void MainWindow::setCurrentPackage(TLibraryPackage* package)
+{
+    m_packages->SetCurrentPackage(package);
+}
+
+void MainWindow::currentPackageChanged(TLibraryPackage* package)
+{
+    m_treeModel->setCurrentPackage(package);
+    if (!package && BusyMode() != bmClosingProgram)
+        ShowPage(m_windowPages->restingPage());
+    ShowPackageInfo(package);
+    updateActions();
+}
+
+int MainWindow::closePackage(TLibraryPackage* package, bool prompt, bool selectNeighbour)
+{
+    return m_packages->ClosePackage(package, prompt, selectNeighbour);
+}
+
+void MainWindow::deletePackageNodes(TreeNode* root)
+{
+    m_tree->deletePackageNodes(root);
+}
+
+void MainWindow::showPackageName(const QString& name)
+{
+    const QSignalBlocker blocker(m_packageNameEdit);
+    m_packageNameEdit->setText(name);
+}
+
+bool MainWindow::findCompilerInfo(const QString& productName, TCompilerInfo*& info) const
+{
+    return m_compilers->FindCompilerInfo(productName, info);
+}
+
+void MainWindow::packageCompilerChanged(TLibraryPackage* package, bool languageChanged, bool architectureChanged)
+{
+    if (!package || (!languageChanged && !architectureChanged))
         return;
-    m_infoTitle->setText(toRichText(InfoTitles.value(pair)));
-    m_infoText->setText(toRichText(InfoTexts.value(pair)));
-    static const int kImages[] = { QStyle::SP_FileDialogInfoView, QStyle::SP_FileDialogDetailedView, QStyle::SP_DirIcon,
-        QStyle::SP_MessageBoxQuestion, QStyle::SP_DirOpenIcon };
-    m_infoImage->setPixmap(style()->standardIcon(QStyle::StandardPixmap(kImages[pair])).pixmap(32, 32));
+    m_tree->removeDroppedFileNodes(package);
+    if (m_packer)
+        m_packer->LoadInstalledPackages(package->Compiler.InstallFolder);
+    m_deviceSearches->ClearSelectByLibraryList();
+    if (architectureChanged)
+        m_devicesPage->setPackage(package);
+    updateActions();
+}
+
+bool MainWindow::compilerChosen() const
+{
+    return m_compilerList->currentIndex() != -1;
+}
+
+void MainWindow::askForCompiler()
+{
+    ShowPage(pgGeneralInfo);
+    m_compilerList->setFocus();
+}
+
+QString MainWindow::libraryFileFilter() const
+{
+    return m_compilers->libraryFileFilter();
+}
+
+PackageWizard* MainWindow::packageWizard()
+{
+    if (!m_wizard)
+        m_wizard = new PackageWizard(m_deviceSearches, this);
+    m_wizard->SetCompilerItems(m_compilerList);
+    return m_wizard;
+}
+
+QList<TLibraryPackage*> MainWindow::packagesWithDeviceLists() const
+{
+    QList<TLibraryPackage*> packages = m_packages->openPackages();
+    if (m_wizard)
+        packages.append(m_wizard->package());
+    return packages;
+}
+
+void MainWindow::showEmptyLog()
+{
+    if (!action(ActionId::ViewLog)->isChecked())
+        action(ActionId::ViewLog)->trigger();
+    ShowPage(pgLog);
+    clearLog();
+}
+
+void MainWindow::appendOutput(const QString& text, bool startsOnNewLine)
+{
+    m_resultsLog->appendOutput(text, startsOnNewLine);
+}
+
+void MainWindow::showLog()
+{
+    ShowPage(pgLog);
+}
+
+void MainWindow::addRecentPackage(const QString& fileName)
+{
+    m_recent->AddRecentPackage(fileName);
+}
+
+void MainWindow::refreshStartPage()
+{
+    m_recent->FillStartPageRecent();
 }

@@ -14,14 +14,10 @@ void MainWindow::setupHelp()
         HelpTopics::setTopic(window.get(), HelpTopics::HelpWindow);
         return window;
     });
-    m_help->setApplicationHelpFile(ApplicationFolder + QLatin1String("PackageManager.chm"));
-    connect(action(ActionId::Help), &QAction::triggered, this, [this] { actHelpExecute(); });
+    m_help->setApplicationHelpFile(m_applicationFolder + QLatin1String("PackageManager.chm"));
+    connect(action(ActionId::Help), &QAction::triggered, this, [this] { m_help->ShowTableOfContents(); });
     m_helpKeys = new HelpKeyFilter(*m_help, this);
-}
-
-void MainWindow::actHelpExecute()
-{
-    m_help->ShowTableOfContents();
+    m_helpKeys->setObjectName(QStringLiteral("helpKeys"));
 }
 
 void MainWindow::closeHelp()

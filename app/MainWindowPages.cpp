@@ -1,30 +1,22 @@
 #include "app/MainWindow.h"
+#include "app/compiler/CompilerCommands.h"
 #include "app/devices/DeviceListOps.h"
 #include "app/devices/DevicesPage.h"
 #include "app/pages/GeneralInfoPage.h"
+#include "app/pages/ListPage.h"
+#include "app/pages/PageIndex.h"
 #include "app/pages/PageLists.h"
+#include "app/pages/WindowPages.h"
 #include "app/tree/PackageTreeModel.h"
 #include "app/tree/TreeNode.h"
 #include "app/tree/TreeRules.h"
+#include "app/widgets/PageControl.h"
 #include "model/LibraryPackage.h"
 
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QToolBar>
-
-namespace {
-
-void fillList(QListWidget* list, const QStringList& texts)
-{
-    const QSignalBlocker blocker(list);
-    list->setUpdatesEnabled(false);
-    list->clear();
-    list->addItems(texts);
-    list->setUpdatesEnabled(true);
-}
-
-} // namespace
 
 void MainWindow::connectPages()
 {
@@ -53,57 +45,24 @@ void MainWindow::ShowPackageInfo(TLibraryPackage* Package)
     m_generalInfoPage->setPackage(Package);
     m_devicesPage->setPackage(Package);
     if (!Package) {
-        for (QListWidget* list : { m_definitionFilesList, m_libraryFilesList, m_examplesList, m_helpFilesList })
-            fillList(list, {});
+        for (ListPage* page : { m_definitionFilesPage, m_libraryFilesPage, m_examplesPage, m_helpFilesPage })
+            page->fill({});
     } else {
-        fillList(m_examplesList, Package->ExampleFiles);
-        fillList(m_helpFilesList, Package->HelpFiles);
-        ApplyCompilerSelection();
+        m_examplesPage->fill(Package->ExampleFiles);
+        m_helpFilesPage->fill(Package->HelpFiles);
+        m_compilers->ApplyCompilerSelection();
     }
-    updateInfoPanel();
+    m_windowPages->updateInfoPanel();
 }
 
-TLibrary* MainWindow::SelectedLibrary() const
+void MainWindow::fillExamplesList(const TreeNode* Node)
 {
-    return CurrentLibraryOf(CurrentPackage);
+    m_examplesPage->fill(ExamplesListTexts(Node));
 }
 
-TreeNode* MainWindow::PackageNodeOf(const TreeNode* Node) const
+void MainWindow::fillHelpFilesList(const TreeNode* Node)
 {
-    if (!Node || !Node->data->Package)
-        return nullptr;
-    return static_cast<TreeNode*>(Node->data->Package->PackageNode);
-}
-
-void MainWindow::FillExamplesList(const TreeNode* Node)
-{
-    fillList(m_examplesList, ExamplesListTexts(Node));
-}
-
-void MainWindow::FillHelpFilesList(const TreeNode* Node)
-{
-    fillList(m_helpFilesList, HelpFilesListTexts(Node));
-}
-
-void MainWindow::FillLibraryFilesList(const TreeNode* Node)
-{
-    fillList(m_libraryFilesList, LibraryFilesListTexts(Node));
-}
-
-void MainWindow::UpdateDeviceListCaption()
-{
-    m_devicesPage->UpdateDeviceListCaption();
-}
-
-void MainWindow::FitDeviceColumns()
-{
-    m_devicesPage->FitDeviceColumns();
-}
-
-void MainWindow::RefillDeviceList()
-{
-    m_devicesPage->Refill();
-    m_devicesPage->FitDeviceColumns();
+    m_helpFilesPage->fill(HelpFilesListTexts(Node));
 }
 
 void MainWindow::fillPageForNode(TreeNode* Node)
@@ -114,19 +73,49 @@ void MainWindow::fillPageForNode(TreeNode* Node)
     // devices of some compilers: the device list is filled for every library node.
     switch (TreeRules::pageForKind(Node->data->Kind, false)) {
     case pgDevices:
-        RefillDeviceList();
+        // The device check list of the selected library, its columns fitted.
+        m_devicesPage->Refill();
+        m_devicesPage->FitDeviceColumns();
         break;
     case pgLibraryFiles:
-        FillLibraryFilesList(Node);
-        UpdateDeviceListCaption();
+        m_libraryFilesPage->fill(LibraryFilesListTexts(Node));
+        m_devicesPage->UpdateDeviceListCaption();
         break;
     case pgExamples:
-        FillExamplesList(Node);
+        fillExamplesList(Node);
         break;
     case pgHelpFiles:
-        FillHelpFilesList(Node);
+        fillHelpFilesList(Node);
         break;
     default:
         break;
     }
+}
+
+void MainWindow::showNodePage(TreeNode* Node)
+{
+    const int kind = Node->data->Kind;
+    TLibraryPackage* package = currentPackage();
+    const bool orbit = package && package->Compiler.InstallFolder.contains(QLatin1String("for OrbitCore"));
+    const int page = TreeRules::pageForKind(kind, orbit);
+    if (kind == nkHelpFile || kind == nkHelpGroup)
+        m_pages->setTabText(pgHelpFiles, QStringLiteral("Help Files"));
+    if (page >= 0)
+        ShowPage(page);
+    fillPageForNode(Node);
+}
+
+void MainWindow::showSelectedCaptions(const QStringList& captions)
+{
+    QListWidget* list = m_helpFilesPage->list();
+    list->clear();
+    for (const QString& caption : captions)
+        list->addItem(QStringLiteral("  ") + caption);
+    m_pages->setTabText(pgHelpFiles, QStringLiteral("Selected items:"));
+    ShowPage(pgHelpFiles);
+}
+
+void MainWindow::hideNodePages()
+{
+    m_windowPages->hideNodePages();
 }

@@ -12,6 +12,8 @@ class QPushButton;
 // when the program starts.
 class TipOfDayDialog : public QDialog
 {
+    Q_OBJECT
+
 public:
     explicit TipOfDayDialog(QWidget* parent = nullptr);
 

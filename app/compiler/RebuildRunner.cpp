@@ -70,7 +70,7 @@ void RebuildRunner::startNext()
         m_device = run.device;
         m_counted = true;
         // Each compiler's output starts on a line of its own, indented under its device.
-        m_splitter = PackerOutputSplitter {};
+        m_splitter = ProcessOutputSplitter {};
         m_splitter.onRead = [this](const QString& text, bool startsOnNewLine) {
             emit output(QStringLiteral("  ") + text, startsOnNewLine);
         };

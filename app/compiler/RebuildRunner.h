@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/packer/PackerRun.h"
+#include "app/widgets/ProcessOutputSplitter.h"
 
 #include <QList>
 #include <QObject>
@@ -48,7 +48,7 @@ private:
 
     QList<CompilerInvocation> m_pending;
     QProcess* m_process = nullptr;
-    PackerOutputSplitter m_splitter;
+    ProcessOutputSplitter m_splitter;
     QString m_device;
     // The run under way belongs to the rebuild that is counted; a newer rebuild does not count it.
     bool m_counted = false;

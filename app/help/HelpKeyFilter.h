@@ -11,6 +11,8 @@ class QWidget;
 // where no window on the way names one.
 class HelpKeyFilter : public QObject
 {
+    Q_OBJECT
+
 public:
     // Watches the whole application while it lives; the service must outlive it.
     HelpKeyFilter(HelpService& service, QObject* parent);
@@ -19,6 +21,8 @@ public:
     static QString keywordFor(const QWidget* widget);
     // The page of widget's window, or of the window that window belongs to; empty for none.
     static QString topicFor(const QWidget* widget);
+
+    HelpService& service() const { return m_service; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

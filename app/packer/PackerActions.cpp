@@ -10,9 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
 
 PackerActions::PackerActions(PackerHost& host)
     : QObject(host.packerParent())
@@ -43,18 +40,6 @@ QString PackerActions::packerFolder() const
 }
 
 PackerActions::~PackerActions() = default;
-
-void PackerActions::appendProcessOutput(QPlainTextEdit* log, const QString& text, bool startsOnNewLine)
-{
-    // A first piece that does not start a line is kept as the first line rather than dropped.
-    if (startsOnNewLine || log->document()->isEmpty()) {
-        log->appendPlainText(text);
-        return;
-    }
-    QTextCursor cursor(log->document()->lastBlock());
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(text);
-}
 
 QString PackerActions::compilerText() const
 {

@@ -10,7 +10,6 @@ class PackerHost;
 class TLibraryPackage;
 class BackupDialog;
 class ExtractDialog;
-class QPlainTextEdit;
 
 // The packer commands: install, uninstall, backup, restore and extract, each a run of the packer
 // with its output in the host's log, and the list of installed packages they change.
@@ -40,9 +39,6 @@ public:
     void LoadInstalledPackages(const QString& Folder) { m_installed.LoadInstalledPackages(Folder); }
     bool IsPackageInstalled(const QString& Name) const { return m_installed.IsPackageInstalled(Name); }
     InstalledPackages& installedPackages() { return m_installed; }
-
-    // Adds a piece of the packer's output to the log: a new line, or the last line rewritten.
-    static void appendProcessOutput(QPlainTextEdit* log, const QString& text, bool startsOnNewLine);
 
     // The folder the packer lies in and runs in: the program's folder unless a test names another.
     QString packerFolder() const;

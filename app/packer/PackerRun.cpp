@@ -1,5 +1,7 @@
 #include "app/packer/PackerRun.h"
 
+#include "app/widgets/ProcessOutputSplitter.h"
+
 #include <QEventLoop>
 #include <QFileInfo>
 
@@ -59,49 +61,6 @@ bool IsBackupFileName(const QString& FileName)
     return QFileInfo(FileName).fileName().endsWith(QStringLiteral(".pckgb"), Qt::CaseInsensitive);
 }
 
-void PackerOutputSplitter::emitLine(bool startsOnNewLine)
-{
-    if (onRead)
-        onRead(QString::fromLocal8Bit(m_line), startsOnNewLine);
-}
-
-void PackerOutputSplitter::feed(const QByteArray& chunk)
-{
-    qsizetype start = 0;
-    auto flushText = [&](qsizetype end) {
-        if (end <= start)
-            return;
-        const QByteArray text = chunk.mid(start, end - start);
-        bool startsOnNewLine = false;
-        if (m_next == Next::Continue) {
-            m_line += text.left(qMax<qsizetype>(0, kMaxLineLength - m_line.size()));
-        } else {
-            startsOnNewLine = m_next == Next::NewLine;
-            m_line = text.left(kMaxLineLength);
-        }
-        m_next = Next::Continue;
-        emitLine(startsOnNewLine);
-    };
-    for (qsizetype i = 0; i < chunk.size(); ++i) {
-        const char c = chunk[i];
-        if (c != '\n' && c != '\r')
-            continue;
-        flushText(i);
-        start = i + 1;
-        if (c == '\n') {
-            // A line feed right after another one is an empty line of its own.
-            if (m_next == Next::NewLine) {
-                m_line.clear();
-                emitLine(true);
-            }
-            m_next = Next::NewLine;
-        } else if (m_next == Next::Continue) {
-            m_next = Next::Rewrite;
-        }
-    }
-    flushText(chunk.size());
-}
-
 PackerRun::PackerRun(QObject* parent)
     : QObject(parent)
 { }
@@ -139,7 +98,7 @@ bool PackerRun::run(const PackerCommand& command, const QString& workingDirector
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
 
-    PackerOutputSplitter splitter;
+    ProcessOutputSplitter splitter;
     splitter.onRead = [this](const QString& text, bool startsOnNewLine) {
         if (onRead)
             onRead(text, startsOnNewLine);

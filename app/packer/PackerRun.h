@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -30,26 +29,6 @@ PackerCommand ExtractCommandLine(
 QString BackupFileNameFor(const QString& Folder, const QString& FileName);
 bool IsBackupFileName(const QString& FileName);
 
-// Cuts the packer's output into lines. A carriage return without a line feed means the next text
-// rewrites the current line (progress output); every piece of text is reported as the whole
-// current line, with whether it starts a new line or replaces the last one.
-class PackerOutputSplitter
-{
-public:
-    // A line that never ends is cut here so that a runaway packer cannot fill the memory.
-    static constexpr int kMaxLineLength = 64 * 1024;
-
-    std::function<void(const QString& text, bool startsOnNewLine)> onRead;
-    void feed(const QByteArray& chunk);
-
-private:
-    enum class Next { NewLine, Rewrite, Continue };
-    void emitLine(bool startsOnNewLine);
-
-    QByteArray m_line;
-    Next m_next = Next::NewLine;
-};
-
 // Runs the packer hidden and waits for it while the event loop keeps running, so the window
 // paints and its output fills the log.
 class PackerRun : public QObject
@@ -60,7 +39,7 @@ public:
     explicit PackerRun(QObject* parent = nullptr);
     ~PackerRun() override;
 
-    // The packer's output, line by line (see PackerOutputSplitter).
+    // The packer's output, line by line (see ProcessOutputSplitter).
     std::function<void(const QString& text, bool startsOnNewLine)> onRead;
     // Called once the packer has started and once it has ended, so Stop can follow.
     std::function<void()> onRunningChanged;

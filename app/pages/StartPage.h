@@ -23,6 +23,8 @@ protected:
 // slots and gives the handlers.
 class StartPage : public QWidget
 {
+    Q_OBJECT
+
 public:
     // The six controls of one recent-package slot.
     struct Slot

@@ -1,5 +1,7 @@
 #include "app/pages/StartPageTexts.h"
 
+#include "platform/SettingsFile.h"
+
 #include <QFontMetrics>
 
 namespace StartPageTexts {
@@ -86,3 +88,41 @@ int fittedWidth(const QString& Text, const QFontMetrics& Metrics)
 }
 
 } // namespace StartPageTexts
+
+namespace {
+
+const QString kLinkSection = QStringLiteral("Links");
+
+struct WebLink
+{
+    const char* key;
+    const char* address;
+};
+
+// The addresses the start page and the About box offer until the settings name others.
+const WebLink kWebLinks[] = {
+    { "HomePage", "https://www.tessmark.example/" },
+    { "LibraryExchange", "https://www.cratebay.example/" },
+    { "ProductPage", "https://www.tessmark.example/package-manager/" },
+    { "AboutWebAddress", "www.tessmark.example" },
+};
+
+} // namespace
+
+QString StartPageTexts::webAddress(const SettingsFile& Settings, const QString& Key)
+{
+    for (const WebLink& link : kWebLinks) {
+        if (Key.compare(QLatin1String(link.key), Qt::CaseInsensitive) == 0)
+            return Settings.ReadString(kLinkSection, Key, QString::fromLatin1(link.address)).trimmed();
+    }
+    return QString();
+}
+
+void StartPageTexts::writeDefaultWebAddresses(SettingsFile& Settings)
+{
+    for (const WebLink& link : kWebLinks) {
+        const QString key = QString::fromLatin1(link.key);
+        if (!Settings.hasKey(kLinkSection, key))
+            Settings.WriteString(kLinkSection, key, QString::fromLatin1(link.address));
+    }
+}

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 class QFontMetrics;
+class SettingsFile;
 
 // Texts of the start page's recent entries and of the status bar, in the markup the labels show.
 namespace StartPageTexts {
@@ -25,6 +26,12 @@ QString shortened(const QString& Text, const QFontMetrics& Metrics, int Width);
 // A web address from the settings as the start page may open it: only http and https addresses;
 // anything else (local files, scripts, other schemes) gives an invalid URL.
 QUrl safeWebUrl(const QString& Text);
+
+// A web address of the settings: "HomePage", "LibraryExchange", "ProductPage", "AboutWebAddress",
+// the program's own address where the settings name none; empty for another key.
+QString webAddress(const SettingsFile& Settings, const QString& Key);
+// Writes the addresses the settings do not name yet, so the user finds where to change them.
+void writeDefaultWebAddresses(SettingsFile& Settings);
 
 // Status bar panels.
 QString compilerPanelText(bool HasPackage, bool CompilerChosen, const QString& CompilerText);

@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-PackageTreeModel* PackageTree = nullptr;
-
 namespace {
 
 struct GroupText
@@ -380,11 +378,11 @@ AddResult AddExampleFolder(TreeNode* Node, const QString& FolderPath)
     return AddExampleFolderTree(info.fileName(), info.absolutePath() + QLatin1Char('/'), Node);
 }
 
-TreeNode* CreatePackageNode()
+TreeNode* CreatePackageNode(PackageTreeModel* Tree)
 {
-    if (!PackageTree)
+    if (!Tree)
         return nullptr;
-    TreeNode* root = PackageTree->appendChild(PackageTree->root());
+    TreeNode* root = Tree->appendChild(Tree->root());
     root->data->Kind = nkPackage;
     root->data->Hint = QStringLiteral("Single package node.");
     for (TNodeKind kind : { nkLibrariesGroup, nkHelpGroup, nkExamplesGroup })

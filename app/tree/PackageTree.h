@@ -7,10 +7,6 @@
 class TLibrary;
 class TLibraryPackage;
 
-// The tree the helpers below build new package roots in: the main window's, or the wizard's while
-// it is shown. Every other helper works on the tree of the node it is given.
-extern PackageTreeModel* PackageTree;
-
 // What adding a file did. Refused: a rule turned the file away, with its message; the next file may
 // follow. Failed: the file system refused the copy, with a message naming the file and the cause;
 // nothing of that file was added, and a command adding several files stops there.
@@ -32,7 +28,9 @@ void AddStoredExampleFileNodes(TreeNode* ExamplesNode, QStringList Files);
 // Failed when a file of the folder could not be copied: the walk stops there, what came before stays.
 AddResult AddExampleFolderTree(const QString& FolderName, const QString& ParentFolder, TreeNode* Node);
 AddResult AddExampleFolder(TreeNode* Node, const QString& FolderPath);
-TreeNode* CreatePackageNode();
+// A new package root with its three groups at the end of Tree; every other helper works on the
+// tree of the node it is given.
+TreeNode* CreatePackageNode(PackageTreeModel* Tree);
 TreeNode* CreateLibraryNode(TreeNode* LibrariesNode);
 void MakeUniqueCaption(const TreeNode* Node, const QString& Base, QString& Caption);
 

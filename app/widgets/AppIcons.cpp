@@ -224,8 +224,8 @@ QIcon openPackagePicture()
         const QColor folder(0xe8, 0xb0, 0x4a);
         p.setPen(QPen(folder.darker(150), qMax(1.0, s / 32)));
         p.setBrush(folder.darker(110));
-        p.drawPolygon(outline(
-            s, { { 0.06, 0.9 }, { 0.06, 0.2 }, { 0.36, 0.2 }, { 0.44, 0.3 }, { 0.88, 0.3 }, { 0.88, 0.9 } }));
+        p.drawPolygon(
+            outline(s, { { 0.06, 0.9 }, { 0.06, 0.2 }, { 0.36, 0.2 }, { 0.44, 0.3 }, { 0.88, 0.3 }, { 0.88, 0.9 } }));
         p.save();
         p.translate(s * 0.22, s * 0.08);
         drawPackage(p, ProgramBlue, s * 0.6);

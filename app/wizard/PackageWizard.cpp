@@ -206,8 +206,6 @@ PackageWizard::PackageWizard(DeviceSearches* Searches, QWidget* parent)
 
 PackageWizard::~PackageWizard()
 {
-    if (PackageTree == m_treeModel)
-        PackageTree = nullptr;
     m_treeModel->clear();
     m_package.reset();
 }
@@ -317,7 +315,6 @@ void PackageWizard::FormShow()
     // starts on Next instead.
     m_nextButton->setDefault(true);
     m_nextButton->setFocus(Qt::OtherFocusReason);
-    PackageTree = m_treeModel;
     m_package->Clear();
     // The fields of a former run must not count as entered.
     m_generalPage->fill(m_package.get());

@@ -2,9 +2,11 @@
 
 #include "AppTestEnvironment.h"
 #include "ScriptedDialogs.h"
+#include "WindowParts.h"
 #include "app/MainWindow.h"
 #include "app/tree/PackageTree.h"
 #include "app/tree/TreeNode.h"
+#include "fixtures/WindowWithLibrary.h"
 #include "model/LibraryPackage.h"
 
 #include <QAction>
@@ -15,6 +17,10 @@
 
 // What the tests of the main window's packages, tree and pages build their cases from.
 namespace WindowTest {
+
+using namespace WindowParts;
+using fixtures::addLibrary;
+using fixtures::newPackage;
 
 inline TreeNode* node(TreeNodeHandle handle)
 {
@@ -42,35 +48,10 @@ inline QString writeSourceFile(
     return path;
 }
 
-// A package made by the window's New Package command, given Compiler and made current.
-inline TLibraryPackage* newPackage(MainWindow& window, const QString& compiler)
-{
-    window.action(ActionId::NewPackage)->trigger();
-    TLibraryPackage* p = window.currentPackage();
-    if (!p)
-        return nullptr;
-    p->SetCompiler(compiler);
-    window.SetCurrentPackage(p);
-    return p;
-}
-
-// A library of the package with its node and group nodes, as opening a package builds them.
-inline TLibrary* addLibrary(TLibraryPackage* p, const QString& name)
-{
-    TLibrary* lib = p->AddLibrary(name);
-    TreeNode* libNode = CreateLibraryNode(node(p->LibrariesNode));
-    libNode->data->Caption = name;
-    lib->LibraryNode = libNode;
-    lib->DependencyNode = libNode->child(0);
-    lib->MainFileNode = libNode->child(1);
-    lib->OtherFilesNode = libNode->child(2);
-    return lib;
-}
-
 // Closes the window, answering No to the save question of every modified package.
 inline void closeAll(MainWindow& window, ScriptedDialogs& dialogs)
 {
-    for (TLibraryPackage* p : window.openPackages()) {
+    for (TLibraryPackage* p : packages(window).openPackages()) {
         if (p->Modified)
             dialogs.answerBox(MessageBox::Answer::No);
     }

@@ -1,5 +1,6 @@
 #include "AppTestEnvironment.h"
 #include "ScriptedDialogs.h"
+#include "WindowParts.h"
 #include "app/MainWindow.h"
 #include "app/compiler/CompilerSelection.h"
 #include "app/devices/DevicesPage.h"
@@ -21,6 +22,8 @@
 
 using fixtures::choose;
 using fixtures::contents;
+
+using namespace WindowParts;
 
 namespace {
 
@@ -81,8 +84,8 @@ class TestCompilerSelection : public QObject
     TLibraryPackage* packageWithLibrary(MainWindow& window, const QString& product)
     {
         window.action(ActionId::NewPackage)->trigger();
-        TLibraryPackage* p = window.currentPackage();
-        choose(window.compilerList(), product);
+        TLibraryPackage* p = packages(window).currentPackage();
+        choose(compilerList(window), product);
         TLibrary* lib = p->AddLibrary(QStringLiteral("Lib"));
         lib->Files
             = QStringList { QStringLiteral(".\\Uses\\lib.c"), QStringLiteral(".\\Uses\\lib") + p->Compiler.LibraryExt };
@@ -219,18 +222,19 @@ private slots:
         MainWindow window;
         window.show();
         TLibraryPackage* p = packageWithLibrary(window, kArmC);
-        const QString filterBefore = window.libraryFileFilter();
+        const QString filterBefore = compilers(window).libraryFileFilter();
         QVERIFY(!filterBefore.isEmpty());
         if (answer >= 0)
             dialogs.answerBox(MessageBox::Answer(answer));
-        choose(window.compilerList(), chosen);
+        choose(compilerList(window), chosen);
 
         QCOMPARE(dialogs.boxTexts(), answer >= 0 ? QStringList { CompilerChangeQuestion() } : QStringList {});
         QCOMPARE(p->GetCompilerName(), compilerAfter);
-        QCOMPARE(window.compilerList()->currentText(), compilerAfter);
+        QCOMPARE(compilerList(window)->currentText(), compilerAfter);
         QCOMPARE(p->Libraries.front()->Files, filesAfter);
         QCOMPARE(p->Libraries.front()->Devices.count(), devicesAfter);
-        QCOMPARE(window.libraryFileFilter(), MakeLibraryFileFilter(p->Compiler.LibraryExt, p->Compiler.SourceExt));
+        QCOMPARE(compilers(window).libraryFileFilter(),
+            MakeLibraryFileFilter(p->Compiler.LibraryExt, p->Compiler.SourceExt));
 
         const QString root = m_env.tempRoot();
         QCOMPARE(contents(root + QStringLiteral("qclBuilder") + p->Compiler.SourceExt),
@@ -247,13 +251,13 @@ private slots:
         MainWindow window;
         window.show();
         window.action(ActionId::NewPackage)->trigger();
-        TLibraryPackage* p = window.currentPackage();
+        TLibraryPackage* p = packages(window).currentPackage();
         QVERIFY(p->GetCompilerName().isEmpty());
-        QVERIFY(window.libraryFileFilter().isEmpty());
-        choose(window.compilerList(), kArmPascal);
+        QVERIFY(compilers(window).libraryFileFilter().isEmpty());
+        choose(compilerList(window), kArmPascal);
         QVERIFY(dialogs.boxes().isEmpty());
         QCOMPARE(p->GetCompilerName(), kArmPascal);
-        QVERIFY(window.libraryFileFilter().contains(QStringLiteral("*.inc")));
+        QVERIFY(compilers(window).libraryFileFilter().contains(QStringLiteral("*.inc")));
         QCOMPARE(contents(m_env.tempRoot() + QStringLiteral("qclBuilder") + p->Compiler.SourceExt),
             QByteArray("program qclbuilder;\r\nbegin\r\nend.\r\n"));
         dialogs.answerBox(MessageBox::Answer::No);
@@ -267,10 +271,11 @@ private slots:
         window.show();
         TLibraryPackage* c = packageWithLibrary(window, kArmC);
         packageWithLibrary(window, kArmPascal);
-        QVERIFY(window.libraryFileFilter().contains(QStringLiteral("*.inc")));
-        window.SetCurrentPackage(c);
+        QVERIFY(compilers(window).libraryFileFilter().contains(QStringLiteral("*.inc")));
+        packages(window).SetCurrentPackage(c);
         QVERIFY(dialogs.boxes().isEmpty());
-        QCOMPARE(window.libraryFileFilter(), MakeLibraryFileFilter(QStringLiteral(".eqcl"), QStringLiteral(".c")));
+        QCOMPARE(compilers(window).libraryFileFilter(),
+            MakeLibraryFileFilter(QStringLiteral(".eqcl"), QStringLiteral(".c")));
         QCOMPARE(contents(m_env.tempRoot() + QStringLiteral("qclBuilder.c")), QByteArray("void main() {\r\n}\r\n"));
         dialogs.answerBox(MessageBox::Answer::No);
         dialogs.answerBox(MessageBox::Answer::No);
@@ -297,7 +302,7 @@ private slots:
         MainWindow window;
         window.show();
         TLibraryPackage* p = packageWithLibrary(window, kArmC);
-        window.devicesPage()->setPackage(p);
+        devicesPage(window)->setPackage(p);
         p->CurrentLibrary = 0;
         const QString root = m_env.tempRoot();
         const QString project = root + QStringLiteral("qclBuilder") + arm.ProjectExt;
@@ -305,11 +310,11 @@ private slots:
         window.action(ActionId::RebuildMissingQCLs)->trigger();
         QCOMPARE(contents(root + QStringLiteral("qclbuilder.bat")),
             crlf(RebuildBatchLines(arm, { QStringLiteral("DEV2") }, root)));
-        QTRY_VERIFY(!window.rebuildRunner()->isRunning());
+        QTRY_VERIFY(!compilers(window).rebuildRunner()->isRunning());
         QCOMPARE(contents(log), "-DBG|-MSF|-Y|-DL|-O11111114|-pDEV2|-pF" + project.toUtf8() + "|\n");
         // The runs show in the log page.
-        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgLog));
-        QCOMPARE(window.logText(),
+        QCOMPARE(pages(window)->currentIndex(), int(pgLog));
+        QCOMPARE(logText(window),
             QStringLiteral("Rebuilding the compiled definitions of 1 device.\nCompiling DEV2 (1 of 1)\n"
                            "DEV2: the compiler ended with exit code 0.\n"
                            "Rebuild finished: 1 of 1 compiled without error."));
@@ -319,7 +324,7 @@ private slots:
         FakeCompilerInstallation(installFolder(kArmC)).addCompiledDefinition(QStringLiteral("DEV2"), ".eqcl");
         window.action(ActionId::RebuildMissingQCLs)->trigger();
         QCOMPARE(p->Compiler.Devices.object(1), 1);
-        QTRY_VERIFY(!window.rebuildRunner()->isRunning());
+        QTRY_VERIFY(!compilers(window).rebuildRunner()->isRunning());
         QCOMPARE(p->Compiler.Devices.object(1), 0);
 
         QFile::remove(log);
@@ -327,15 +332,15 @@ private slots:
         QCOMPARE(contents(root + QStringLiteral("qclbuilder.bat")),
             crlf(RebuildBatchLines(arm, { "DEV1", "DEV2", "DEV3" }, root)));
         QCOMPARE(p->Compiler.Devices.object(1), 0);
-        QTRY_VERIFY(!window.rebuildRunner()->isRunning());
+        QTRY_VERIFY(!compilers(window).rebuildRunner()->isRunning());
         QCOMPARE(contents(log).count('\n'), qsizetype(3));
-        QCOMPARE(window.devicesPage()->deviceListGroup()->title(), QStringLiteral("Device List (1/3)"));
+        QCOMPARE(devicesPage(window)->deviceListGroup()->title(), QStringLiteral("Device List (1/3)"));
 
         // Nothing left to rebuild: the batch file is written empty and nothing runs.
         QFile::remove(log);
         window.action(ActionId::RebuildMissingQCLs)->trigger();
         QCOMPARE(contents(root + QStringLiteral("qclbuilder.bat")), QByteArray());
-        QVERIFY(!window.rebuildRunner()->isRunning());
+        QVERIFY(!compilers(window).rebuildRunner()->isRunning());
         QVERIFY(!QFile::exists(log));
 
         dialogs.answerBox(MessageBox::Answer::No);
@@ -389,14 +394,13 @@ private slots:
         window.show();
         TLibraryPackage* p = packageWithLibrary(window, kArmC);
         p->CurrentLibrary = 0;
-        window.devicesPage()->setPackage(p);
+        devicesPage(window)->setPackage(p);
         const int before = p->Compiler.Devices.count();
         FakeCompilerInstallation(installFolder(kArmC)).addDefinition(QStringLiteral("DEV4"));
         QCOMPARE(p->Compiler.Devices.count(), before);
-        window.devicesPage()->refreshButton()->click();
+        devicesPage(window)->refreshButton()->click();
         QCOMPARE(p->Compiler.Devices.count(), before + 1);
-        QCOMPARE(
-            window.devicesPage()->deviceListGroup()->title(), QStringLiteral("Device List (1/%1)").arg(before + 1));
+        QCOMPARE(devicesPage(window)->deviceListGroup()->title(), QStringLiteral("Device List (1/%1)").arg(before + 1));
         QFile::remove(installFolder(kArmC) + QStringLiteral("Defs/DEV4.qlk"));
         dialogs.answerBox(MessageBox::Answer::No);
         QVERIFY(window.close());

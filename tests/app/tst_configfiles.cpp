@@ -1,4 +1,5 @@
 #include "AppTestEnvironment.h"
+#include "WindowParts.h"
 #include "app/ActionRules.h"
 #include "app/MainWindow.h"
 #include "app/packer/PackerActions.h"
@@ -12,6 +13,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 #include <memory>
+
+using namespace WindowParts;
 
 namespace {
 
@@ -81,15 +84,15 @@ private slots:
         {
             MainWindow window;
             window.show();
-            QCOMPARE(window.compilerList()->findText(kArm), 0);
+            QCOMPARE(compilerList(window)->findText(kArm), 0);
             QVERIFY2(
-                window.logText().contains(QStringLiteral("Settings not read: %1 is not a regular file").arg(settings)),
-                qPrintable(window.logText()));
+                logText(window).contains(QStringLiteral("Settings not read: %1 is not a regular file").arg(settings)),
+                qPrintable(logText(window)));
 
-            QCOMPARE(window.OpenPackageFile(package), 0);
+            QCOMPARE(packages(window).OpenPackageFile(package), 0);
             window.updateActions();
-            QCOMPARE(window.packer()->installedPackages().folder(), installFolder());
-            QVERIFY(window.packer()->installedPackages().names().isEmpty());
+            QCOMPARE(packer(window)->installedPackages().folder(), installFolder());
+            QVERIFY(packer(window)->installedPackages().names().isEmpty());
             QVERIFY(!window.action(ActionId::UninstallPackage)->isEnabled());
 
             if (settingsSaved)

@@ -1,5 +1,6 @@
 #include "AppTestEnvironment.h"
 #include "ScriptedDialogs.h"
+#include "WindowParts.h"
 #include "app/MainWindow.h"
 #include "app/compiler/RebuildRunner.h"
 #include "app/devices/DevicesPage.h"
@@ -21,6 +22,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+
+using namespace WindowParts;
 
 using fixtures::CompiledDefinition;
 using fixtures::DemoInstallation;
@@ -94,10 +97,10 @@ private slots:
         MainWindow window;
         window.show();
         const QString example = DemoInstallation::examplePackage(demo);
-        QCOMPARE(window.recentPackages().items(), QStringList { example });
-        QVERIFY(window.startPage()->slot(0).name->text().contains("Demo_Sensors.qpkg"));
-        window.recentPackagesMenu()->actions().first()->trigger();
-        TLibraryPackage* package = window.currentPackage();
+        QCOMPARE(recentPackages(window).list().items(), QStringList { example });
+        QVERIFY(startPage(window)->slot(0).name->text().contains("Demo_Sensors.qpkg"));
+        recentPackagesMenu(window)->actions().first()->trigger();
+        TLibraryPackage* package = packages(window).currentPackage();
         QVERIFY(package);
         QCOMPARE(package->FileName, example);
 
@@ -109,18 +112,18 @@ private slots:
         }
         QVERIFY(missing.size() > 1);
 
-        window.packageTree()->selectOnly(static_cast<TreeNode*>(package->Libraries.front()->LibraryNode));
-        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgDevices));
-        QListWidget* list = window.devicesPage()->deviceList();
+        packageTree(window)->selectOnly(static_cast<TreeNode*>(package->Libraries.front()->LibraryNode));
+        QCOMPARE(pages(window)->currentIndex(), int(pgDevices));
+        QListWidget* list = devicesPage(window)->deviceList();
         QCOMPARE(boldRows(list), missing);
 
-        QPushButton* rebuildMissing = window.devicesPage()->rebuildMissingButton();
+        QPushButton* rebuildMissing = devicesPage(window)->rebuildMissingButton();
         QCOMPARE(rebuildMissing->text(), QStringLiteral("Rebuild missing def files"));
         QTest::mouseClick(rebuildMissing, Qt::LeftButton);
-        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgLog));
-        QTRY_VERIFY_WITH_TIMEOUT(!window.rebuildRunner()->isRunning(), 240000);
+        QCOMPARE(pages(window)->currentIndex(), int(pgLog));
+        QTRY_VERIFY_WITH_TIMEOUT(!compilers(window).rebuildRunner()->isRunning(), 240000);
 
-        const QString log = window.logText();
+        const QString log = logText(window);
         QVERIFY2(log.contains(QStringLiteral("Rebuild finished: %1 of %1 compiled without error.").arg(missing.size())),
             qPrintable(log));
         QCOMPARE(log.count("the compiler ended with exit code 0."), missing.size());
@@ -146,12 +149,12 @@ private slots:
         // Closed and opened again, the package shows the definitions as they are now: the list the
         // window read when the package was first opened is not used again.
         QVERIFY(!package->Modified);
-        QCOMPARE(window.ClosePackage(package, true, true), 0);
-        window.recentPackagesMenu()->actions().first()->trigger();
-        package = window.currentPackage();
+        QCOMPARE(packages(window).ClosePackage(package, true, true), 0);
+        recentPackagesMenu(window)->actions().first()->trigger();
+        package = packages(window).currentPackage();
         QVERIFY(package);
-        window.packageTree()->selectOnly(static_cast<TreeNode*>(package->Libraries.front()->LibraryNode));
-        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgDevices));
+        packageTree(window)->selectOnly(static_cast<TreeNode*>(package->Libraries.front()->LibraryNode));
+        QCOMPARE(pages(window)->currentIndex(), int(pgDevices));
         QCOMPARE(list->count(), package->Compiler.GetDevices().count());
         QCOMPARE(boldRows(list), QStringList {});
 

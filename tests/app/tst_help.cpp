@@ -1,5 +1,6 @@
 #include "AppTestEnvironment.h"
 #include "ScriptedDialogs.h"
+#include "WindowParts.h"
 #include "app/MainWindow.h"
 #include "app/dependencies/DependencyDialog.h"
 #include "app/devices/DeviceSearches.h"
@@ -34,6 +35,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
+
+using namespace WindowParts;
 
 #define REQUIRE_PROGRAM_HELP()                                                                                         \
     do {                                                                                                               \
@@ -360,16 +363,16 @@ private slots:
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        window.helpService().setApplicationHelpFile(m_dir.filePath("PackageManager.chm"));
+        helpService(window).setApplicationHelpFile(m_dir.filePath("PackageManager.chm"));
         window.action(ActionId::Help)->trigger();
-        window.startPage()->helpLabel()->OnClick(window.startPage()->helpLabel());
-        window.compilerList()->setProperty(HelpService::KeywordProperty, "Start page");
-        window.compilerList()->setFocus();
-        QTest::keyClick(window.compilerList(), Qt::Key_F1);
-        window.helpService().ShowHelp("Start page");
-        window.helpService().DisplayTopic("welcome.htm");
-        window.helpService().DisplayHelpByContext(1, QString());
-        QVERIFY(!window.helpService().view());
+        startPage(window)->helpLabel()->OnClick(startPage(window)->helpLabel());
+        compilerList(window)->setProperty(HelpService::KeywordProperty, "Start page");
+        compilerList(window)->setFocus();
+        QTest::keyClick(compilerList(window), Qt::Key_F1);
+        helpService(window).ShowHelp("Start page");
+        helpService(window).DisplayTopic("welcome.htm");
+        helpService(window).DisplayHelpByContext(1, QString());
+        QVERIFY(!helpService(window).view());
         QCOMPARE(helpWindowCount(), 0);
         QVERIFY(dialogs.boxes().isEmpty());
     }
@@ -381,7 +384,7 @@ private slots:
         MainWindow window;
         window.show();
         window.action(ActionId::Help)->trigger();
-        HelpWindow* help = helpWindowOf(window.helpService());
+        HelpWindow* help = helpWindowOf(helpService(window));
         QVERIFY(help);
         QVERIFY(help->isVisible());
         QVERIFY(!help->isModal());
@@ -407,12 +410,12 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(help->isVisible());
         help->close();
-        window.startPage()->helpLabel()->OnClick(window.startPage()->helpLabel());
+        startPage(window)->helpLabel()->OnClick(startPage(window)->helpLabel());
         QVERIFY(help->isVisible());
         QCOMPARE(helpWindowCount(), 1);
         QVERIFY(dialogs.boxes().isEmpty());
         dialogs.answerBox(MessageBox::Answer::No);
-        QCOMPARE(window.ClosePackage(window.currentPackage(), true, true), 0);
+        QCOMPARE(packages(window).ClosePackage(packages(window).currentPackage(), true, true), 0);
     }
 
     void contentsEntriesShowWholePagesAndHistoryIsKept()
@@ -421,7 +424,7 @@ private slots:
         MainWindow window;
         window.show();
         window.action(ActionId::Help)->trigger();
-        HelpWindow* help = helpWindowOf(window.helpService());
+        HelpWindow* help = helpWindowOf(helpService(window));
         QVERIFY(help);
         QVERIFY(QTest::qWaitForWindowActive(help));
 
@@ -461,7 +464,7 @@ private slots:
         REQUIRE_PROGRAM_HELP();
         MainWindow window;
         window.show();
-        HelpService& service = window.helpService();
+        HelpService& service = helpService(window);
 
         service.ShowHelp("start page");
         HelpWindow* help = helpWindowOf(service);
@@ -588,12 +591,12 @@ private slots:
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QComboBox* box = window.compilerList();
-        window.ShowPage(MainWindow::pgGeneralInfo);
+        QComboBox* box = compilerList(window);
+        window.ShowPage(pgGeneralInfo);
         box->setProperty(HelpService::KeywordProperty, "Start page");
         box->setFocus();
         QTest::keyClick(box, Qt::Key_F1);
-        HelpWindow* help = helpWindowOf(window.helpService());
+        HelpWindow* help = helpWindowOf(helpService(window));
         QVERIFY(help);
         QCOMPARE(help->currentPath(), QStringLiteral("/startpage.htm"));
 
@@ -667,7 +670,7 @@ private slots:
         QString afterHome;
         auto pressF1 = [&](QWidget* in) {
             QTest::keyClick(in->focusWidget() ? in->focusWidget() : in, Qt::Key_F1);
-            HelpWindow* help = helpWindowOf(main.helpService());
+            HelpWindow* help = helpWindowOf(helpService(main));
             QVERIFY(help);
             QVERIFY(help->isVisible());
             const QString fragment = help->browser()->source().fragment();
@@ -696,7 +699,7 @@ private slots:
             pressF1(&main);
         } else if (window == "help") {
             main.action(ActionId::Help)->trigger();
-            pressF1(helpWindowOf(main.helpService()));
+            pressF1(helpWindowOf(helpService(main)));
         } else if (window == "wizard" || window == "library steps") {
             // The library steps never close the wizard: it goes back to its welcome first.
             inNextModal([&](QWidget* modal, int after) {
@@ -714,7 +717,7 @@ private slots:
             main.action(ActionId::NewPackageWizard)->trigger();
         } else if (window == "search") {
             inNextModal();
-            main.deviceSearches()->showDialog(DeviceSearchKind::Name, &package, true);
+            deviceSearches(main)->showDialog(DeviceSearchKind::Name, &package, true);
         } else if (window == "dependencies") {
             inNextModal();
             ShowDependencyDialog(&package);
@@ -880,7 +883,7 @@ private slots:
         MainWindow window;
         window.show();
         window.action(ActionId::Help)->trigger();
-        HelpWindow* help = helpWindowOf(window.helpService());
+        HelpWindow* help = helpWindowOf(helpService(window));
         QVERIFY(help);
         QVERIFY(help->isVisible());
         QVERIFY(window.close());

@@ -1,7 +1,9 @@
 #include "AppTestEnvironment.h"
 #include "ScriptedDialogs.h"
 #include "Version.h"
+#include "WindowParts.h"
 #include "app/MainWindow.h"
+#include "app/pages/StartPageTexts.h"
 #include "app/widgets/PageControl.h"
 #include "model/CompilerInfo.h"
 #include "model/LibraryPackage.h"
@@ -17,6 +19,8 @@
 #include <QtTest>
 #include <cerrno>
 #include <csignal>
+
+using namespace WindowParts;
 
 class TestMainWindow : public QObject
 {
@@ -38,20 +42,20 @@ private slots:
             if (name == arm || name == pic)
                 expected.append(name);
         }
-        QCOMPARE(window.installedCompilers().strings(), expected);
-        QComboBox* box = window.compilerList();
+        QCOMPARE(compilers(window).installedCompilers().strings(), expected);
+        QComboBox* box = compilerList(window);
         QCOMPARE(box->count(), 2);
         QCOMPARE(box->currentIndex(), -1);
         TCompilerInfo* info = nullptr;
-        QVERIFY(window.FindCompilerInfo(arm.toUpper(), info));
+        QVERIFY(compilers(window).FindCompilerInfo(arm.toUpper(), info));
         QVERIFY(info);
         QCOMPARE(info->Architecture, ArchitectureARM);
         QVERIFY(info->InstallFolder.endsWith(QLatin1Char('/')));
-        QVERIFY(!window.FindCompilerInfo(QStringLiteral("vantoBasic ULTRA for AVR"), info));
+        QVERIFY(!compilers(window).FindCompilerInfo(QStringLiteral("vantoBasic ULTRA for AVR"), info));
 
         StringObjectList<TCompilerInfo*>* none = nullptr;
         std::vector<std::unique_ptr<TCompilerInfo>> owner;
-        MainWindow::DetectInstalledCompilers(none, owner);
+        CompilerCommands::DetectInstalledCompilers(none, owner);
         QVERIFY(owner.empty());
         m_env.registerCompilers({});
     }
@@ -65,7 +69,7 @@ private slots:
         QVERIFY(window.close());
         QVERIFY(!QFileInfo::exists(root));
         QVERIFY(QFileInfo::exists(m_env.path(QStringLiteral("cache"))));
-        QCOMPARE(window.logText(), QStringLiteral("Deleting temp files:\n  ") + root);
+        QCOMPARE(logText(window), QStringLiteral("Deleting temp files:\n  ") + root);
     }
 
     void anotherRunningInstanceKeepsTheRoot()
@@ -81,13 +85,13 @@ private slots:
             QVERIFY(other.tryLock(0));
             QVERIFY(QDir().mkpath(root + QStringLiteral("Theirs_vCARM_0")));
             window.action(ActionId::NewPackage)->trigger();
-            const QString ours = window.currentPackage()->WorkFolder;
+            const QString ours = packages(window).currentPackage()->WorkFolder;
             QVERIFY(QFileInfo::exists(ours));
             script.answerBox(MessageBox::Answer::No);
             QVERIFY(window.close());
             QVERIFY(!QFileInfo::exists(ours));
             QVERIFY(QFileInfo::exists(root + QStringLiteral("Theirs_vCARM_0")));
-            QVERIFY(window.logText().startsWith(
+            QVERIFY(logText(window).startsWith(
                 QStringLiteral("Deleting temp files:\n  ") + root + QStringLiteral("\n  Kept: ")));
         }
         other.unlock();
@@ -131,11 +135,11 @@ private slots:
     {
         MainWindow window;
         window.show();
-        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgStart));
-        QVERIFY(window.viewStartPageChecked());
-        QVERIFY(!window.viewLogChecked());
+        QCOMPARE(pages(window)->currentIndex(), int(pgStart));
+        QVERIFY(window.action(ActionId::ViewStartPage)->isChecked());
+        QVERIFY(!window.action(ActionId::ViewLog)->isChecked());
         // A single page shows no tab.
-        QCOMPARE(window.pages()->visibleTabCount(), 0);
+        QCOMPARE(pages(window)->visibleTabCount(), 0);
     }
 
     void logLines_data()
@@ -154,7 +158,7 @@ private slots:
         MainWindow window;
         ::AddLogLine(QStringLiteral("first"), 0);
         ::AddLogLine(QStringLiteral("text"), level);
-        QCOMPARE(window.logText(), QStringLiteral("first\n") + line);
+        QCOMPARE(logText(window), QStringLiteral("first\n") + line);
     }
 
     void actionsCarryCaptionsAndShortcuts()
@@ -241,8 +245,9 @@ private slots:
     {
         MainWindow window;
         window.action(ActionId::ViewLog)->trigger();
-        QCOMPARE(window.errorCount(), 0);
-        QVERIFY(window.viewLogChecked());
+        window.updateActions();
+        QCOMPARE(statusPanel(window, 3)->text(), StartPageTexts::errorPanelText(0));
+        QVERIFY(window.action(ActionId::ViewLog)->isChecked());
     }
 };
 

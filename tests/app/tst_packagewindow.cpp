@@ -1,3 +1,4 @@
+#include "WindowParts.h"
 #include "WindowTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/devices/DeviceSearches.h"
@@ -26,6 +27,8 @@
 #include <cstring>
 #include <sys/resource.h>
 #include <thread>
+
+using namespace WindowParts;
 
 using namespace WindowTest;
 
@@ -92,14 +95,14 @@ private slots:
         for (int i = 0; i < 3; ++i)
             window.action(ActionId::NewPackage)->trigger();
         QStringList names;
-        for (TLibraryPackage* p : window.openPackages())
+        for (TLibraryPackage* p : packages(window).openPackages())
             names.append(p->Name);
         QCOMPARE(names, (QStringList { "New Package", "New Package1", "New Package2" }));
-        QCOMPARE(window.currentPackage()->Name, QStringLiteral("New Package2"));
-        QVERIFY(window.currentPackage()->Modified);
+        QCOMPARE(packages(window).currentPackage()->Name, QStringLiteral("New Package2"));
+        QVERIFY(packages(window).currentPackage()->Modified);
         QVERIFY(window.action(ActionId::SavePackage)->isEnabled());
-        window.openPackages().first()->SetName(QStringLiteral("Renamed"));
-        QCOMPARE(window.UniqueNewPackageName(), QStringLiteral("New Package"));
+        packages(window).openPackages().first()->SetName(QStringLiteral("Renamed"));
+        QCOMPARE(packages(window).UniqueNewPackageName(), QStringLiteral("New Package"));
         ScriptedDialogs dialogs;
         for (int i = 0; i < 3; ++i)
             dialogs.answerBox(MessageBox::Answer::No);
@@ -129,12 +132,12 @@ private slots:
         QCOMPARE(dialogs.fileDialogs().last().fileName, QStringLiteral("RoundTrip"));
         QVERIFY(!p->Modified);
         const QString oldFolder = p->WorkFolder;
-        QCOMPARE(window.ClosePackage(p, true, true), 0);
-        QVERIFY(!window.currentPackage());
+        QCOMPARE(packages(window).ClosePackage(p, true, true), 0);
+        QVERIFY(!packages(window).currentPackage());
         QVERIFY(!QFileInfo::exists(oldFolder));
 
-        QCOMPARE(window.OpenPackageFile(file), 0);
-        TLibraryPackage* q = window.currentPackage();
+        QCOMPARE(packages(window).OpenPackageFile(file), 0);
+        TLibraryPackage* q = packages(window).currentPackage();
         QVERIFY(q);
         QVERIFY(!q->Modified);
         QCOMPARE(q->Author, QStringLiteral("Ann"));
@@ -152,18 +155,18 @@ private slots:
         QCOMPARE(captions(root->child(2)), QStringList { "demo" });
         QCOMPARE(root->child(2)->child(0)->child(0)->data->Path, QStringLiteral(".\\Examples\\demo\\blink.c"));
         QVERIFY(QFileInfo::exists(q->FullPath(QStringLiteral(".\\Examples\\demo\\blink.c"))));
-        QCOMPARE(window.packageTree()->selectedNodes(), QList<TreeNode*> { root });
-        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgGeneralInfo));
+        QCOMPARE(packageTree(window)->selectedNodes(), QList<TreeNode*> { root });
+        QCOMPARE(pages(window)->currentIndex(), int(pgGeneralInfo));
 
         // The same file again, in other letter case, only makes it current.
         window.action(ActionId::NewPackage)->trigger();
-        QCOMPARE(window.OpenPackageFile(file.toUpper()), 0);
-        QCOMPARE(window.currentPackage(), q);
-        QCOMPARE(window.openPackages().size(), 2);
+        QCOMPARE(packages(window).OpenPackageFile(file.toUpper()), 0);
+        QCOMPARE(packages(window).currentPackage(), q);
+        QCOMPARE(packages(window).openPackages().size(), 2);
         // Showing a package in the pages is no edit.
-        window.packageTree()->selectOnly(node(q->LibrariesNode));
-        window.packageTree()->selectOnly(node(window.openPackages().last()->PackageNode));
-        window.packageTree()->selectOnly(node(q->PackageNode));
+        packageTree(window)->selectOnly(node(q->LibrariesNode));
+        packageTree(window)->selectOnly(node(packages(window).openPackages().last()->PackageNode));
+        packageTree(window)->selectOnly(node(q->PackageNode));
         QVERIFY(!q->Modified);
         dialogs.answerBox(MessageBox::Answer::No);
         QVERIFY(window.close());
@@ -181,7 +184,7 @@ private slots:
                 p->SetName(name);
                 const QString file = m_env.path(name + QStringLiteral(".qpkg"));
                 dialogs.chooseFiles({ file });
-                QCOMPARE(window.SavePackage(p, false), 0);
+                QCOMPARE(packages(window).SavePackage(p, false), 0);
                 files.append(file);
             }
             QVERIFY(window.close());
@@ -193,17 +196,17 @@ private slots:
 
         MainWindow window;
         window.show();
-        QCOMPARE(window.OpenPackageFile(m_env.path(QStringLiteral("missing.qpkg"))), 1);
-        QCOMPARE(window.OpenPackageFile(bad.fileName()), 2);
-        QVERIFY(window.openPackages().isEmpty());
+        QCOMPARE(packages(window).OpenPackageFile(m_env.path(QStringLiteral("missing.qpkg"))), 1);
+        QCOMPARE(packages(window).OpenPackageFile(bad.fileName()), 2);
+        QVERIFY(packages(window).openPackages().isEmpty());
         dialogs.chooseFiles({ files.at(1), bad.fileName(), files.at(0) });
         window.action(ActionId::OpenPackage)->trigger();
         QCOMPARE(dialogs.fileDialogs().last().filter, QStringLiteral("Package files (*.qpkg)|*.qpkg"));
         QStringList names;
-        for (TLibraryPackage* p : window.openPackages())
+        for (TLibraryPackage* p : packages(window).openPackages())
             names.append(p->Name);
         QCOMPARE(names, (QStringList { "B", "A" }));
-        QCOMPARE(window.currentPackage()->Name, QStringLiteral("A"));
+        QCOMPARE(packages(window).currentPackage()->Name, QStringLiteral("A"));
         QVERIFY(window.close());
 
         // A package whose compiler is not installed here is refused and freed.
@@ -211,12 +214,12 @@ private slots:
         MainWindow bare;
         bare.show();
         dialogs.answerBox(MessageBox::Answer::Ok);
-        QCOMPARE(bare.OpenPackageFile(files.at(0)), 3);
+        QCOMPARE(packages(bare).OpenPackageFile(files.at(0)), 3);
         QCOMPARE(dialogs.boxes().last().text,
             QStringLiteral("Compiler '") + kArm
                 + QStringLiteral("' is not installed on this computer.\r\nCan not load package."));
-        QVERIFY(bare.openPackages().isEmpty());
-        QVERIFY(!bare.currentPackage());
+        QVERIFY(packages(bare).openPackages().isEmpty());
+        QVERIFY(!packages(bare).currentPackage());
         QVERIFY(bare.close());
     }
 
@@ -242,8 +245,8 @@ private slots:
         ScriptedDialogs dialogs;
         MainWindow window;
         window.show();
-        QCOMPARE(window.OpenPackageFile(file), 0);
-        TLibraryPackage* p = window.currentPackage();
+        QCOMPARE(packages(window).OpenPackageFile(file), 0);
+        TLibraryPackage* p = packages(window).currentPackage();
         QVERIFY(p);
         QVERIFY(!p->Modified);
         TreeNode* lib = libraryNode(p, 0);
@@ -259,11 +262,11 @@ private slots:
         QCOMPARE(captions(examples), (QStringList { "Sub", "top.c" }));
         QCOMPARE(examples->child(0)->child(0)->data->Path, QStringLiteral(".\\Examples\\Sub\\Deep"));
         QCOMPARE(examples->child(0)->child(0)->child(0)->data->Path, QStringLiteral(".\\Examples\\Sub\\Deep\\e.c"));
-        QVERIFY(window.packageTree()->isExpanded(window.treeModel()->indexOf(node(p->LibrariesNode))));
-        QVERIFY(!window.packageTree()->isExpanded(window.treeModel()->indexOf(lib)));
-        QCOMPARE(window.packageTree()->selectedNodes(), QList<TreeNode*> { node(p->PackageNode) });
-        QCOMPARE(window.packageTree()->focusedNode(), node(p->PackageNode));
-        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgGeneralInfo));
+        QVERIFY(packageTree(window)->isExpanded(treeModel(window)->indexOf(node(p->LibrariesNode))));
+        QVERIFY(!packageTree(window)->isExpanded(treeModel(window)->indexOf(lib)));
+        QCOMPARE(packageTree(window)->selectedNodes(), QList<TreeNode*> { node(p->PackageNode) });
+        QCOMPARE(packageTree(window)->focusedNode(), node(p->PackageNode));
+        QCOMPARE(pages(window)->currentIndex(), int(pgGeneralInfo));
         QVERIFY(window.close());
     }
 
@@ -313,12 +316,12 @@ private slots:
             lib->Devices.clear();
         if (code != 0)
             dialogs.answerBox(MessageBox::Answer::Ok);
-        QCOMPARE(window.ValidatePackage(p), code);
+        QCOMPARE(packages(window).ValidatePackage(p), code);
         QCOMPARE(dialogs.boxTexts(), code ? QStringList { message } : QStringList {});
-        QVERIFY(window.logText().contains(QStringLiteral("Validating a ") + p->Name + QStringLiteral(" package...")));
+        QVERIFY(logText(window).contains(QStringLiteral("Validating a ") + p->Name + QStringLiteral(" package...")));
         if (code != 0) {
             dialogs.answerBox(MessageBox::Answer::Ok);
-            QCOMPARE(window.SavePackage(p, false), 1);
+            QCOMPARE(packages(window).SavePackage(p, false), 1);
             QVERIFY(p->Modified);
             QVERIFY(dialogs.fileDialogs().isEmpty());
         }
@@ -332,13 +335,13 @@ private slots:
         MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window);
-        window.saveDialog().setFileName(QStringLiteral("previous"));
+        packages(window).saveDialog().setFileName(QStringLiteral("previous"));
         dialogs.cancelFileDialog();
-        QCOMPARE(window.SavePackage(p, true), 1);
+        QCOMPARE(packages(window).SavePackage(p, true), 1);
         QCOMPARE(dialogs.fileDialogs().last().fileName, QStringLiteral("previous"));
         // A name typed without the package extension gets it.
         dialogs.chooseFiles({ m_env.path(QStringLiteral("typed")) });
-        QCOMPARE(window.SavePackage(p, true), 0);
+        QCOMPARE(packages(window).SavePackage(p, true), 0);
         QCOMPARE(p->FileName, m_env.path(QStringLiteral("typed.qpkg")));
         QVERIFY(window.close());
     }
@@ -350,23 +353,23 @@ private slots:
         window.show();
         TLibraryPackage* a = newPackage(window, { QStringLiteral("A1"), QStringLiteral("A2") });
         TLibraryPackage* b = newPackage(window);
-        QCOMPARE(window.currentPackage(), b);
-        PackageTreeView* tree = window.packageTree();
+        QCOMPARE(packages(window).currentPackage(), b);
+        PackageTreeView* tree = packageTree(window);
         TreeNode* a2main = libraryNode(a, 1)->child(1);
         tree->selectOnly(a2main->child(0));
-        QCOMPARE(window.currentPackage(), a);
-        QCOMPARE(window.treeModel()->currentPackage(), a);
+        QCOMPARE(packages(window).currentPackage(), a);
+        QCOMPARE(treeModel(window)->currentPackage(), a);
         QCOMPARE(a->CurrentLibrary, 1);
         tree->selectOnly(node(a->HelpNode));
         QCOMPARE(a->CurrentLibrary, -1);
-        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgHelpFiles));
-        QCOMPARE(window.pages()->tabText(MainWindow::pgHelpFiles), QStringLiteral("Help Files"));
+        QCOMPARE(pages(window)->currentIndex(), int(pgHelpFiles));
+        QCOMPARE(pages(window)->tabText(pgHelpFiles), QStringLiteral("Help Files"));
 
         // Several siblings: their captions on the help page.
         tree->selectOnly(libraryNode(a, 0));
-        tree->selectionModel()->select(window.treeModel()->indexOf(libraryNode(a, 1)), QItemSelectionModel::Select);
-        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgHelpFiles));
-        QCOMPARE(window.pages()->tabText(MainWindow::pgHelpFiles), QStringLiteral("Selected items:"));
+        tree->selectionModel()->select(treeModel(window)->indexOf(libraryNode(a, 1)), QItemSelectionModel::Select);
+        QCOMPARE(pages(window)->currentIndex(), int(pgHelpFiles));
+        QCOMPARE(pages(window)->tabText(pgHelpFiles), QStringLiteral("Selected items:"));
         auto* list = window.findChild<QListWidget*>(QStringLiteral("helpFilesList"));
         QCOMPARE(list->count(), 2);
         QCOMPARE(list->item(0)->text(), QStringLiteral("  A1"));
@@ -374,24 +377,24 @@ private slots:
         // A package without compiler keeps the focus out of its nodes.
         TLibraryPackage* c = nullptr;
         window.action(ActionId::NewPackage)->trigger();
-        c = window.currentPackage();
+        c = packages(window).currentPackage();
         dialogs.answerBox(MessageBox::Answer::Ok);
-        QVERIFY(!window.vt2FocusChanging(node(c->LibrariesNode)));
+        QVERIFY(!treeActions(window).focusChanging(node(c->LibrariesNode)));
         QCOMPARE(dialogs.boxTexts().last(), QStringLiteral("Select target compiler to continue."));
-        QVERIFY(window.vt2FocusChanging(node(c->PackageNode)));
-        window.SetCurrentPackage(a);
+        QVERIFY(treeActions(window).focusChanging(node(c->PackageNode)));
+        packages(window).SetCurrentPackage(a);
         dialogs.answerBox(MessageBox::Answer::Ok);
-        QVERIFY(!window.vt2FocusChanging(node(c->HelpNode)));
+        QVERIFY(!treeActions(window).focusChanging(node(c->HelpNode)));
         QCOMPARE(dialogs.boxTexts().last(),
             QStringLiteral("Target compiler for this package is not selected.\r\n"
                            "Click on main package node and select target compiler to continue."));
-        QCOMPARE(window.currentPackage(), a);
+        QCOMPARE(packages(window).currentPackage(), a);
 
         // While busy the tree takes no keys: Delete removes nothing and the focus stays.
         QSignalSpy deletes(tree, &PackageTreeView::deletePressed);
         tree->selectOnly(libraryNode(a, 0));
         window.SetBusy(bmRemovingNodes);
-        QVERIFY(!window.vt2FocusChanging(node(a->HelpNode)));
+        QVERIFY(!treeActions(window).focusChanging(node(a->HelpNode)));
         QTest::keyClick(tree, Qt::Key_Delete);
         QTest::keyClick(tree, Qt::Key_Down);
         QCOMPARE(deletes.count(), 0);
@@ -413,8 +416,8 @@ private slots:
         AddExampleFolder(
             node(p->ExamplesNode), QFileInfo(sourceFile(QStringLiteral("Old/Sub/y.c"))).absolutePath() + "/..");
         TreeNode* help = node(p->HelpNode)->child(0);
-        PackageTreeModel* model = window.treeModel();
-        window.packageTree()->selectOnly(help);
+        PackageTreeModel* model = treeModel(window);
+        packageTree(window)->selectOnly(help);
         p->SetModified(false);
 
         QVERIFY(model->setData(model->indexOf(help), QStringLiteral("guide.chm")));
@@ -455,7 +458,7 @@ private slots:
         // A folder carries its files and sub-folders along.
         TreeNode* folder = node(p->ExamplesNode)->child(0);
         QCOMPARE(folder->data->Caption, QStringLiteral("Old"));
-        window.packageTree()->selectOnly(folder);
+        packageTree(window)->selectOnly(folder);
         model->setData(model->indexOf(folder), QStringLiteral("New"));
         QCOMPARE(folder->data->Path, QStringLiteral(".\\Examples\\New"));
         QCOMPARE(folder->child(0)->data->Path, QStringLiteral(".\\Examples\\New\\Sub"));
@@ -470,7 +473,7 @@ private slots:
 
         // Renaming the main file renames the library's main file.
         TreeNode* mainFile = libraryNode(p, 0)->child(1)->child(0);
-        window.packageTree()->selectOnly(mainFile);
+        packageTree(window)->selectOnly(mainFile);
         model->setData(model->indexOf(mainFile), QStringLiteral("core.c"));
         QCOMPARE(p->Libraries[0]->MainFile, QStringLiteral("core"));
         QCOMPARE(p->Libraries[0]->Files, QStringList { ".\\Uses\\core.c" });
@@ -492,11 +495,11 @@ private slots:
                 names.append(l->Name);
             return names;
         };
-        window.packageTree()->selectOnly(libraryNode(p, 0));
+        packageTree(window)->selectOnly(libraryNode(p, 0));
         QCOMPARE(p->CurrentLibrary, 0);
 
         dialogs.answerBox(MessageBox::Answer::No);
-        window.vt2DragDrop(libraryNode(p, 0), libraryNode(p, 2), int(PackageTreeView::DropMode::Below));
+        treeActions(window).dropNode(libraryNode(p, 0), libraryNode(p, 2), int(PackageTreeView::DropMode::Below));
         QCOMPARE(dialogs.boxTexts(),
             QStringList { "Library 'L0' is in succeeding libraries dependency list.\r\nMoving this library may cause "
                           "improper compiler behavior.\r\nContinue anyway?" });
@@ -504,14 +507,14 @@ private slots:
         QCOMPARE(captions(node(p->LibrariesNode)), order());
 
         dialogs.answerBox(MessageBox::Answer::Yes);
-        window.vt2DragDrop(libraryNode(p, 0), libraryNode(p, 2), int(PackageTreeView::DropMode::Below));
+        treeActions(window).dropNode(libraryNode(p, 0), libraryNode(p, 2), int(PackageTreeView::DropMode::Below));
         QCOMPARE(order(), (QStringList { "L1", "L2", "L0" }));
         QCOMPARE(captions(node(p->LibrariesNode)), order());
         QCOMPARE(p->CurrentLibrary, 2);
         QCOMPARE(GetNodeLibrary(libraryNode(p, 2))->Name, QStringLiteral("L0"));
 
         // Dropped on a library: before it, no question without a dependency.
-        window.vt2DragDrop(libraryNode(p, 1), libraryNode(p, 0), int(PackageTreeView::DropMode::On));
+        treeActions(window).dropNode(libraryNode(p, 1), libraryNode(p, 0), int(PackageTreeView::DropMode::On));
         QCOMPARE(order(), (QStringList { "L2", "L1", "L0" }));
         QCOMPARE(p->CurrentLibrary, 2);
         QCOMPARE(dialogs.boxes().size(), 2);
@@ -534,7 +537,7 @@ private slots:
         dialogs.answerBox(MessageBox::Answer::Cancel);
         QVERIFY(!window.close());
         QCOMPARE(dialogs.boxTexts(), QStringList { "Do you want to save changes to 'A' ?" });
-        QCOMPARE(window.openPackages().size(), 2);
+        QCOMPARE(packages(window).openPackages().size(), 2);
 
         // Yes on a package that cannot be saved keeps the window open.
         dialogs.clear();
@@ -544,7 +547,7 @@ private slots:
         QVERIFY(!window.close());
         QCOMPARE(dialogs.boxTexts().at(1), QStringLiteral("Do you want to save changes to 'B' ?"));
         QVERIFY(dialogs.boxTexts().at(2).startsWith(QStringLiteral("Can not save empty library.")));
-        QCOMPARE(window.openPackages().size(), 2);
+        QCOMPARE(packages(window).openPackages().size(), 2);
         QVERIFY(b->Modified);
 
         // While busy the window stays, without a question.
@@ -557,8 +560,8 @@ private slots:
         dialogs.answerBox(MessageBox::Answer::No);
         dialogs.answerBox(MessageBox::Answer::No);
         QVERIFY(window.close());
-        QVERIFY(window.openPackages().isEmpty());
-        QVERIFY(!window.currentPackage());
+        QVERIFY(packages(window).openPackages().isEmpty());
+        QVERIFY(!packages(window).currentPackage());
         QVERIFY(!QFileInfo::exists(folderA));
     }
 
@@ -572,22 +575,22 @@ private slots:
         TLibraryPackage* third = newPackage(window);
         for (TLibraryPackage* p : { first, second, third })
             p->SetModified(false);
-        window.packageTree()->selectOnly(node(first->PackageNode));
+        packageTree(window)->selectOnly(node(first->PackageNode));
         window.action(ActionId::ClosePackage)->trigger();
-        QCOMPARE(window.currentPackage(), second);
-        window.packageTree()->selectOnly(node(third->PackageNode));
+        QCOMPARE(packages(window).currentPackage(), second);
+        packageTree(window)->selectOnly(node(third->PackageNode));
         third->SetModified(true);
         dialogs.answerBox(MessageBox::Answer::Cancel);
         window.action(ActionId::ClosePackage)->trigger();
-        QCOMPARE(window.openPackages().size(), 2);
-        QCOMPARE(window.currentPackage(), third);
+        QCOMPARE(packages(window).openPackages().size(), 2);
+        QCOMPARE(packages(window).currentPackage(), third);
         dialogs.answerBox(MessageBox::Answer::No);
         window.action(ActionId::ClosePackage)->trigger();
-        QCOMPARE(window.currentPackage(), second);
-        QCOMPARE(window.ClosePackage(second, true, true), 0);
-        QVERIFY(!window.currentPackage());
-        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgStart));
-        QCOMPARE(window.ClosePackage(nullptr, true, true), 1);
+        QCOMPARE(packages(window).currentPackage(), second);
+        QCOMPARE(packages(window).ClosePackage(second, true, true), 0);
+        QVERIFY(!packages(window).currentPackage());
+        QCOMPARE(pages(window)->currentIndex(), int(pgStart));
+        QCOMPARE(packages(window).ClosePackage(nullptr, true, true), 1);
         QVERIFY(window.close());
     }
 
@@ -625,22 +628,22 @@ private slots:
             dialogs.chooseFiles({ file });
         if (save == QLatin1String("invalid") || save == QLatin1String("unwritable"))
             dialogs.answerBox(MessageBox::Answer::Ok);
-        QCOMPARE(window.ClosePackage(p, true, true), result);
+        QCOMPARE(packages(window).ClosePackage(p, true, true), result);
         QVERIFY(dialogs.allAnswered());
         QCOMPARE(dialogs.boxTexts().first(), QStringLiteral("Do you want to save changes to 'Answered' ?"));
-        QCOMPARE(window.openPackages().isEmpty(), closed);
+        QCOMPARE(packages(window).openPackages().isEmpty(), closed);
         QCOMPARE(QFileInfo::exists(folder), !closed);
         QCOMPARE(QFileInfo::exists(file), save == QLatin1String("saved"));
         QCOMPARE(int(window.BusyMode()), int(bmIdle));
         if (save == QLatin1String("unwritable")) {
             // The reason stays in the box and in the log.
             QVERIFY(dialogs.boxTexts().last().contains(QStringLiteral("Cannot create ")));
-            QVERIFY(window.logText().contains(QStringLiteral("Error: Cannot create ")));
+            QVERIFY(logText(window).contains(QStringLiteral("Error: Cannot create ")));
         }
         if (closed) {
-            QVERIFY(!window.currentPackage());
+            QVERIFY(!packages(window).currentPackage());
         } else {
-            QCOMPARE(window.currentPackage(), p);
+            QCOMPARE(packages(window).currentPackage(), p);
             QVERIFY(p->Modified);
             p->SetModified(false);
         }
@@ -656,13 +659,13 @@ private slots:
         const QString file = m_env.path(QStringLiteral("no such folder/x.qpkg"));
         dialogs.chooseFiles({ file });
         dialogs.answerBox(MessageBox::Answer::Ok);
-        QCOMPARE(window.SavePackage(p, false), 1);
+        QCOMPARE(packages(window).SavePackage(p, false), 1);
         QCOMPARE(dialogs.boxTexts().size(), 1);
         QVERIFY2(dialogs.boxTexts().first().startsWith(
                      QStringLiteral("Can not save package '") + file + QStringLiteral("'.\r\nCannot create ")),
             qPrintable(dialogs.boxTexts().first()));
         QCOMPARE(dialogs.boxes().first().kind, MessageBox::Kind::Error);
-        QVERIFY2(window.logText().contains(QStringLiteral("Error: ")), qPrintable(window.logText()));
+        QVERIFY2(logText(window).contains(QStringLiteral("Error: ")), qPrintable(logText(window)));
         QVERIFY(p->Modified);
         QVERIFY(p->FileName.isEmpty());
         QVERIFY(!QFileInfo::exists(file));
@@ -685,7 +688,7 @@ private slots:
         AddHelpFileNode(node(p->HelpNode), big);
         const QString file = m_env.path(QStringLiteral("limited.qpkg"));
         dialogs.chooseFiles({ file });
-        QCOMPARE(window.SavePackage(p, false), 0);
+        QCOMPARE(packages(window).SavePackage(p, false), 0);
         QFile saved(file);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const QByteArray before = saved.readAll();
@@ -696,7 +699,7 @@ private slots:
         int result = 0;
         {
             FileSizeLimit limit(64 * 1024);
-            result = window.SavePackage(p, false);
+            result = packages(window).SavePackage(p, false);
         }
         QCOMPARE(result, 1);
         QVERIFY(dialogs.allAnswered());
@@ -720,11 +723,11 @@ private slots:
             packages.append(newPackage(window));
             packages.last()->SetName(name);
         }
-        PackageTreeView* tree = window.packageTree();
+        PackageTreeView* tree = packageTree(window);
         tree->selectOnly(node(packages.at(0)->PackageNode));
         for (int i = 1; i < 3; ++i)
             tree->selectionModel()->select(
-                window.treeModel()->indexOf(node(packages.at(i)->PackageNode)), QItemSelectionModel::Select);
+                treeModel(window)->indexOf(node(packages.at(i)->PackageNode)), QItemSelectionModel::Select);
         QCOMPARE(tree->selectedNodes().size(), 3);
 
         dialogs.answerBox(MessageBox::Answer::No);
@@ -732,8 +735,8 @@ private slots:
         dialogs.answerBox(MessageBox::Answer::No);
         window.action(ActionId::ClosePackage)->trigger();
         QVERIFY(dialogs.allAnswered());
-        QCOMPARE(window.openPackages(), QList<TLibraryPackage*> { packages.at(1) });
-        QCOMPARE(window.currentPackage(), packages.at(1));
+        QCOMPARE(WindowParts::packages(window).openPackages(), QList<TLibraryPackage*> { packages.at(1) });
+        QCOMPARE(WindowParts::packages(window).currentPackage(), packages.at(1));
         QCOMPARE(tree->selectedNodes(), QList<TreeNode*> { node(packages.at(1)->PackageNode) });
         QCOMPARE(tree->focusedNode(), node(packages.at(1)->PackageNode));
         packages.at(1)->SetModified(false);
@@ -746,12 +749,12 @@ private slots:
         MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window, { QStringLiteral("L0"), QStringLiteral("L1") });
-        PackageTreeView* tree = window.packageTree();
+        PackageTreeView* tree = packageTree(window);
         tree->selectOnly(libraryNode(p, 0));
         tree->selectionModel()->select(
-            window.treeModel()->indexOf(libraryNode(p, 1)->child(1)->child(0)), QItemSelectionModel::Select);
+            treeModel(window)->indexOf(libraryNode(p, 1)->child(1)->child(0)), QItemSelectionModel::Select);
         QCOMPARE(tree->selectedNodes(), QList<TreeNode*> { libraryNode(p, 0) });
-        tree->selectionModel()->select(window.treeModel()->indexOf(libraryNode(p, 1)), QItemSelectionModel::Select);
+        tree->selectionModel()->select(treeModel(window)->indexOf(libraryNode(p, 1)), QItemSelectionModel::Select);
         QCOMPARE(tree->selectedNodes(), (QList<TreeNode*> { libraryNode(p, 0), libraryNode(p, 1) }));
         p->SetModified(false);
         QVERIFY(window.close());
@@ -766,13 +769,13 @@ private slots:
         p->SetName(QStringLiteral("Waiting"));
         const QString file = m_env.path(QStringLiteral("Waiting.qpkg"));
         dialogs.chooseFiles({ file });
-        QCOMPARE(window.SavePackage(p, false), 0);
-        QCOMPARE(window.ClosePackage(p, false, false), 0);
+        QCOMPARE(packages(window).SavePackage(p, false), 0);
+        QCOMPARE(packages(window).ClosePackage(p, false, false), 0);
 
         window.SetBusy(bmRestore);
-        window.OpenFilesWhenIdle({ file, QStringLiteral("ignored") }, false);
+        packages(window).OpenFilesWhenIdle({ file, QStringLiteral("ignored") }, false);
         QTest::qWait(150);
-        QVERIFY(window.openPackages().isEmpty());
+        QVERIFY(packages(window).openPackages().isEmpty());
 
         // The busy mode ends while a modal dialog is open: the file still waits for the dialog.
         QDialog modal(&window);
@@ -781,11 +784,10 @@ private slots:
         QVERIFY(QApplication::activeModalWidget());
         window.SetBusy(bmIdle);
         QTest::qWait(150);
-        QVERIFY(window.openPackages().isEmpty());
+        QVERIFY(packages(window).openPackages().isEmpty());
         modal.close();
-        QTRY_COMPARE(window.openPackages().size(), 1);
-        QCOMPARE(window.currentPackage()->FileName, file);
-        QCOMPARE(PackageTree, window.treeModel());
+        QTRY_COMPARE(packages(window).openPackages().size(), 1);
+        QCOMPARE(packages(window).currentPackage()->FileName, file);
         QVERIFY(window.close());
     }
 
@@ -800,18 +802,18 @@ private slots:
             p->SetName(QStringLiteral("Started"));
             file = m_env.path(QStringLiteral("Started.qpkg"));
             dialogs.chooseFiles({ file });
-            QCOMPARE(window.SavePackage(p, false), 0);
+            QCOMPARE(packages(window).SavePackage(p, false), 0);
             QVERIFY(window.close());
         }
         MainWindow window;
         window.show();
-        window.OpenCommandLinePackage({});
-        window.OpenCommandLinePackage({ file, file });
-        window.OpenCommandLinePackage({ m_env.path(QStringLiteral("missing.qpkg")) });
-        QVERIFY(window.openPackages().isEmpty());
+        packages(window).OpenCommandLinePackage({});
+        packages(window).OpenCommandLinePackage({ file, file });
+        packages(window).OpenCommandLinePackage({ m_env.path(QStringLiteral("missing.qpkg")) });
+        QVERIFY(packages(window).openPackages().isEmpty());
         QVERIFY(dialogs.boxes().isEmpty());
-        window.OpenCommandLinePackage({ file });
-        QCOMPARE(window.openPackages().size(), 1);
+        packages(window).OpenCommandLinePackage({ file });
+        QCOMPARE(packages(window).openPackages().size(), 1);
         QVERIFY(window.close());
     }
 
@@ -825,11 +827,10 @@ private slots:
         wizard->SetCompiler(QStringLiteral("vantoBasic ULTRA for AVR"));
         const QString folder = wizard->WorkFolder;
         dialogs.answerBox(MessageBox::Answer::Ok);
-        QCOMPARE(window.AcceptWizardPackage(wizard.get()), 2);
+        QCOMPARE(packages(window).AcceptWizardPackage(wizard.get()), 2);
         QVERIFY(dialogs.boxTexts().first().startsWith(QStringLiteral("Compiler 'vantoBasic ULTRA for AVR'")));
-        QVERIFY(window.openPackages().isEmpty());
-        QVERIFY(!window.currentPackage());
-        QCOMPARE(PackageTree, window.treeModel());
+        QVERIFY(packages(window).openPackages().isEmpty());
+        QVERIFY(!packages(window).currentPackage());
         QVERIFY(!QFileInfo::exists(folder));
         wizard.reset();
         QVERIFY(window.close());
@@ -843,7 +844,7 @@ private slots:
         MainWindow window;
         window.show();
         window.action(ActionId::NewPackage)->trigger();
-        TLibraryPackage* p = window.currentPackage();
+        TLibraryPackage* p = packages(window).currentPackage();
         p->SetCompiler(pic);
         for (const QStringList& files : { QStringList { "a.c", "a.qcl" }, QStringList { "b.qcl" } }) {
             const QString name = files.first().left(1);
@@ -861,8 +862,8 @@ private slots:
         QVERIFY(captions(libraryNode(p, 1)->child(1)).isEmpty());
         QVERIFY(p->Libraries[1]->MainFile.isEmpty());
         QVERIFY(p->Libraries[0]->Devices.isEmpty());
-        QCOMPARE(window.devicesPage()->package(), p);
-        QVERIFY(window.deviceSearches()->libraryDialog()->libraryList()->count() == 0);
+        QCOMPARE(devicesPage(window)->package(), p);
+        QVERIFY(deviceSearches(window)->libraryDialog()->libraryList()->count() == 0);
         QVERIFY(p->Modified);
         p->SetModified(false);
         QVERIFY(window.close());
@@ -878,10 +879,10 @@ private slots:
         wizard->SetCompiler(kArm);
         const QString folder = wizard->WorkFolder;
         QVERIFY(QFileInfo::exists(folder));
-        QCOMPARE(window.AcceptWizardPackage(wizard.get()), 0);
+        QCOMPARE(packages(window).AcceptWizardPackage(wizard.get()), 0);
         wizard.reset();
         QVERIFY(QFileInfo::exists(folder));
-        TLibraryPackage* p = window.currentPackage();
+        TLibraryPackage* p = packages(window).currentPackage();
         QCOMPARE(p->Name, QStringLiteral("Wiz"));
         QCOMPARE(p->WorkFolder, folder);
         QVERIFY(p->Modified);
@@ -901,7 +902,7 @@ private slots:
             p->SetName(QStringLiteral("Dropped"));
             good = m_env.path(QStringLiteral("Dropped.QPKG"));
             dialogs.chooseFiles({ good });
-            QCOMPARE(window.SavePackage(p, false), 0);
+            QCOMPARE(packages(window).SavePackage(p, false), 0);
             QVERIFY(window.close());
         }
         QFile bad(m_env.path(QStringLiteral("broken.qpkg")));
@@ -911,24 +912,24 @@ private slots:
         QDir().mkpath(m_env.path(QStringLiteral("folder.qpkg")));
         const QStringList dropped { sourceFile(QStringLiteral("notes.txt")), m_env.path(QStringLiteral("folder.qpkg")),
             bad.fileName(), good };
-        QCOMPARE(MainWindow::DroppedPackageFiles(dropped), (QStringList { bad.fileName(), good }));
+        QCOMPARE(PackageCommands::DroppedPackageFiles(dropped), (QStringList { bad.fileName(), good }));
 
         MainWindow window;
         window.show();
-        QCOMPARE(window.OpenPackageFile(good), 0);
-        QCOMPARE(window.ClosePackage(window.currentPackage(), false, false), 0);
+        QCOMPARE(packages(window).OpenPackageFile(good), 0);
+        QCOMPARE(packages(window).ClosePackage(packages(window).currentPackage(), false, false), 0);
         window.SetBusy(bmBackup);
         QList<QUrl> urls;
         for (const QString& f : dropped)
             urls.append(QUrl::fromLocalFile(f));
         urls.append(QUrl(QStringLiteral("https://example.com/remote.qpkg")));
-        window.OpenDroppedUrls(urls);
+        packages(window).OpenDroppedUrls(urls);
         QTest::qWait(20);
-        QVERIFY(window.openPackages().isEmpty());
+        QVERIFY(packages(window).openPackages().isEmpty());
         window.SetBusy(bmIdle);
-        QTRY_COMPARE(window.openPackages().size(), 1);
-        QCOMPARE(window.currentPackage()->Name, QStringLiteral("Dropped"));
-        QCOMPARE(window.ClosePackage(window.currentPackage(), false, false), 0);
+        QTRY_COMPARE(packages(window).openPackages().size(), 1);
+        QCOMPARE(packages(window).currentPackage()->Name, QStringLiteral("Dropped"));
+        QCOMPARE(packages(window).ClosePackage(packages(window).currentPackage(), false, false), 0);
 
         // The same through a drop onto the window, one broken and one good package.
         QMimeData mime;
@@ -938,8 +939,8 @@ private slots:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&window, &drop);
-        QTRY_COMPARE(window.openPackages().size(), 1);
-        QCOMPARE(window.currentPackage()->FileName, good);
+        QTRY_COMPARE(packages(window).openPackages().size(), 1);
+        QCOMPARE(packages(window).currentPackage()->FileName, good);
         QVERIFY(window.close());
     }
 
@@ -952,8 +953,8 @@ private slots:
         p->SetName(QStringLiteral("Handed"));
         const QString file = m_env.path(QStringLiteral("Handed.qpkg"));
         dialogs.chooseFiles({ file });
-        QCOMPARE(window.SavePackage(p, false), 0);
-        QCOMPARE(window.ClosePackage(p, false, false), 0);
+        QCOMPARE(packages(window).SavePackage(p, false), 0);
+        QCOMPARE(packages(window).ClosePackage(p, false, false), 0);
 
         InstanceServer server;
         const QString name = m_env.path(QStringLiteral("channel"));
@@ -971,8 +972,8 @@ private slots:
         client.join();
         QVERIFY(result.tookOver);
         QCOMPARE(result.answer, 1);
-        QTRY_COMPARE(window.openPackages().size(), 1);
-        QCOMPARE(window.currentPackage()->FileName, file);
+        QTRY_COMPARE(packages(window).openPackages().size(), 1);
+        QCOMPARE(packages(window).currentPackage()->FileName, file);
         // The second start's front request brings the window back.
         QTRY_VERIFY(!window.isMinimized());
         QVERIFY(window.isVisible());

@@ -1,3 +1,4 @@
+#include "WindowParts.h"
 #include "WindowTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/compiler/CompilerSelection.h"
@@ -28,6 +29,8 @@
 #include <QtTest>
 
 using fixtures::choose;
+
+using namespace WindowParts;
 
 namespace {
 
@@ -71,8 +74,8 @@ class TestPackageWizard : public QObject
     // The window's wizard, shown (not modally) at its welcome step with the window's compilers.
     PackageWizard& showWizard()
     {
-        PackageWizard* w = m_window->packageWizard();
-        w->SetCompilerItems(m_window->compilerList());
+        PackageWizard* w = packageWizard(*m_window);
+        w->SetCompilerItems(compilerList(*m_window));
         w->show();
         return *w;
     }
@@ -147,7 +150,7 @@ private slots:
     void cleanup()
     {
         ScriptedDialogs dialogs;
-        for (int i = 0; i < m_window->openPackages().size(); ++i)
+        for (int i = 0; i < packages(*m_window).openPackages().size(); ++i)
             dialogs.answerBox(MessageBox::Answer::No);
         m_window->close();
         m_window.reset();
@@ -571,7 +574,7 @@ private slots:
         w.reject();
         QVERIFY(!w.isVisible());
         QCOMPARE(w.result(), int(QDialog::Rejected));
-        QVERIFY(m_window->openPackages().isEmpty());
+        QVERIFY(packages(*m_window).openPackages().isEmpty());
         // The cancelled package's folder goes with the next showing, which starts afresh.
         QVERIFY(QFileInfo(folder).isDir());
         PackageWizard& again = showWizard();
@@ -750,7 +753,7 @@ private slots:
         QString folder;
         bool driven = false;
         QTimer::singleShot(0, this, [&] {
-            PackageWizard& w = *m_window->packageWizard();
+            PackageWizard& w = *packageWizard(*m_window);
             // A failed check must not leave the modal window waiting for a user.
             auto unblock = qScopeGuard([&] {
                 if (!driven)
@@ -783,9 +786,8 @@ private slots:
         });
         m_window->action(ActionId::NewPackageWizard)->trigger();
         QVERIFY(driven);
-        QCOMPARE(PackageTree, m_window->treeModel());
 
-        TLibraryPackage* p = m_window->currentPackage();
+        TLibraryPackage* p = packages(*m_window).currentPackage();
         QVERIFY(p);
         QCOMPARE(p->Name, QStringLiteral("Wizarded"));
         QCOMPARE(p->Author, QStringLiteral("Ann"));
@@ -804,10 +806,10 @@ private slots:
         const QString file = m_env.path(QStringLiteral("out/Wizarded.qpkg"));
         QDir().mkpath(QFileInfo(file).absolutePath());
         dialogs.chooseFiles({ file });
-        QCOMPARE(m_window->SavePackage(p, true), 0);
-        QCOMPARE(m_window->ClosePackage(p, false, false), 0);
-        QCOMPARE(m_window->OpenPackageFile(file), 0);
-        TLibraryPackage* reopened = m_window->currentPackage();
+        QCOMPARE(packages(*m_window).SavePackage(p, true), 0);
+        QCOMPARE(packages(*m_window).ClosePackage(p, false, false), 0);
+        QCOMPARE(packages(*m_window).OpenPackageFile(file), 0);
+        TLibraryPackage* reopened = packages(*m_window).currentPackage();
         QVERIFY(reopened);
         QCOMPARE(reopened->Name, QStringLiteral("Wizarded"));
         QCOMPARE(reopened->GetCompilerName(), kArmC);

@@ -5,13 +5,13 @@
 #include "app/packer/InstalledPackages.h"
 #include "app/packer/PackerActions.h"
 #include "app/packer/PackerRun.h"
+#include "app/widgets/LogView.h"
 #include "model/CompilerInfo.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -93,54 +93,6 @@ private slots:
         QVERIFY(!IsBackupFileName(QString()));
     }
 
-    void splitter_data()
-    {
-        QTest::addColumn<QByteArrayList>("chunks");
-        QTest::addColumn<QStringList>("log");
-        QTest::newRow("plain lines") << QByteArrayList { "one\ntwo\n" } << QStringList { "one", "two" };
-        QTest::newRow("progress rewrites its line") << QByteArrayList { "Installing\n", "\r 10%", "\r 20%", "\r 30%\n",
-            "done\n" } << QStringList { "Installing", " 30%", "done" };
-        QTest::newRow("10 then 20 percent without a new line")
-            << QByteArrayList { "copy 10%\rcopy 20%" } << QStringList { "copy 20%" };
-        QTest::newRow("line cut across chunks")
-            << QByteArrayList { "hel", "lo wor", "ld\r\n", "next" } << QStringList { "hello world", "next" };
-        QTest::newRow("CR LF split across chunks") << QByteArrayList { "a\r", "\nb\r\n" } << QStringList { "a", "b" };
-        QTest::newRow("empty line kept") << QByteArrayList { "a\n\nb\n" } << QStringList { "a", "", "b" };
-    }
-    void splitter()
-    {
-        QFETCH(QByteArrayList, chunks);
-        QFETCH(QStringList, log);
-        QPlainTextEdit edit;
-        PackerOutputSplitter s;
-        s.onRead = [&](const QString& text, bool startsOnNewLine) {
-            PackerActions::appendProcessOutput(&edit, text, startsOnNewLine);
-        };
-        for (const QByteArray& c : chunks)
-            s.feed(c);
-        QCOMPARE(edit.toPlainText(), log.join(QLatin1Char('\n')));
-    }
-
-    void firstPieceWithoutNewLineIsKept()
-    {
-        QPlainTextEdit edit;
-        PackerActions::appendProcessOutput(&edit, QStringLiteral("50%"), false);
-        QCOMPARE(edit.toPlainText(), QStringLiteral("50%"));
-        PackerActions::appendProcessOutput(&edit, QStringLiteral("60%"), false);
-        QCOMPARE(edit.toPlainText(), QStringLiteral("60%"));
-    }
-
-    void splitterBoundsALineThatNeverEnds()
-    {
-        PackerOutputSplitter s;
-        qsizetype longest = 0;
-        s.onRead = [&](const QString& text, bool) { longest = qMax(longest, text.size()); };
-        const QByteArray block(16 * 1024, 'x');
-        for (int i = 0; i < 10; ++i)
-            s.feed(block);
-        QCOMPARE(longest, qsizetype(PackerOutputSplitter::kMaxLineLength));
-    }
-
     void runRecordsArgumentsAndOutput()
     {
         QTemporaryDir dir;
@@ -155,8 +107,8 @@ private slots:
             "printf 'Done\\n'\n",
             true);
         PackerRun run;
-        QPlainTextEdit edit;
-        run.onRead = [&](const QString& t, bool n) { PackerActions::appendProcessOutput(&edit, t, n); };
+        LogView edit;
+        run.onRead = [&](const QString& t, bool n) { edit.appendOutput(t, n); };
         const PackerCommand command = InstallCommandLine(
             dir.filePath(QStringLiteral("bin")), QStringLiteral("/a b/\"q\" c.qpkg"), QStringLiteral("C 1\\"));
         QVERIFY(run.run(command, dir.path()));
@@ -170,9 +122,9 @@ private slots:
     void runFailures()
     {
         QTemporaryDir dir;
-        QPlainTextEdit edit;
+        LogView edit;
         PackerRun run;
-        run.onRead = [&](const QString& t, bool n) { PackerActions::appendProcessOutput(&edit, t, n); };
+        run.onRead = [&](const QString& t, bool n) { edit.appendOutput(t, n); };
 
         QVERIFY(!run.run(RestoreCommandLine(dir.filePath(QStringLiteral("none")), QStringLiteral("x")), dir.path()));
         QVERIFY(run.errorString().contains(QStringLiteral("could not be started")));

@@ -1,6 +1,7 @@
 #include "AppTestEnvironment.h"
 #include "PackerTestSupport.h"
 #include "ScriptedDialogs.h"
+#include "WindowParts.h"
 #include "app/MainWindow.h"
 #include "app/packer/BackupDialog.h"
 #include "app/packer/ExtractDialog.h"
@@ -25,6 +26,8 @@
 #include <QtTest>
 
 using fixtures::contents;
+
+using namespace WindowParts;
 
 Q_DECLARE_METATYPE(MessageBox::Answer)
 
@@ -105,9 +108,9 @@ class TestPackerWindow : public QObject
     TLibraryPackage* openPackage(MainWindow& window, const QString& name, const QString& compiler = kArm)
     {
         const QString file = packageFile(name, compiler);
-        if (file.isEmpty() || window.OpenPackageFile(file) != 0)
+        if (file.isEmpty() || packages(window).OpenPackageFile(file) != 0)
             return nullptr;
-        return window.currentPackage();
+        return packages(window).currentPackage();
     }
 
     // Registers the products where a packer started by the test finds them too.
@@ -125,7 +128,7 @@ class TestPackerWindow : public QObject
     {
         window.show();
         window.action(ActionId::ViewLog)->trigger();
-        window.packer()->setPackerFolder(m_packerFolder);
+        packer(window)->setPackerFolder(m_packerFolder);
     }
 
 private slots:
@@ -163,8 +166,8 @@ private slots:
             QStringLiteral("[-ISP]\n[%1]\n[-COMP]\n[%2]\n").arg(p->FileName, kArm));
         QCOMPARE(QString::fromUtf8(contents(m_packerFolder + QStringLiteral("pack_im_ex.cwd"))).trimmed(),
             QDir(m_packerFolder).canonicalPath());
-        QCOMPARE(window.logText(), QStringLiteral("Installing\nCopying 20%"));
-        QVERIFY(window.packer()->IsPackageInstalled(QStringLiteral("blinky lib")));
+        QCOMPARE(logText(window), QStringLiteral("Installing\nCopying 20%"));
+        QVERIFY(packer(window)->IsPackageInstalled(QStringLiteral("blinky lib")));
         window.updateActions();
         QVERIFY(window.action(ActionId::UninstallPackage)->isEnabled());
         QVERIFY(dialogs.allAnswered());
@@ -213,7 +216,7 @@ private slots:
         QCOMPARE(dialogs.boxes().first().buttons, MessageBox::Buttons::YesCancel);
         QCOMPARE(QFileInfo::exists(m_packerFolder + QStringLiteral("pack_im_ex.args")), packerRuns);
         QCOMPARE(p->Modified, !packerRuns);
-        QVERIFY(window.packer()->IsPackageInstalled(QStringLiteral("Edited")));
+        QVERIFY(packer(window)->IsPackageInstalled(QStringLiteral("Edited")));
         QCOMPARE(window.BusyMode(), quint8(bmIdle));
         p->SetModified(false);
     }
@@ -231,7 +234,7 @@ private slots:
         QVERIFY2(dialogs.boxes().first().text.contains(QStringLiteral("could not be started")),
             qPrintable(dialogs.boxes().first().text));
         QCOMPARE(window.BusyMode(), quint8(bmIdle));
-        QCOMPARE(window.logText(), QString());
+        QCOMPARE(logText(window), QString());
 
         // Present but not executable: the same.
         writeFile(m_packerFolder + QStringLiteral("pack_im_ex"), "#!/bin/sh\necho never\n");
@@ -250,7 +253,7 @@ private slots:
         QVERIFY(openPackage(window, QStringLiteral("Failing")));
         writePacker("echo 'Error: the package is broken' >&2\nexit 3\n");
         window.action(ActionId::InstallPackage)->trigger();
-        QCOMPARE(window.logText(), QStringLiteral("Error: the package is broken\nThe packer ended with exit code 3."));
+        QCOMPARE(logText(window), QStringLiteral("Error: the package is broken\nThe packer ended with exit code 3."));
         QCOMPARE(window.BusyMode(), quint8(bmIdle));
     }
 
@@ -272,8 +275,8 @@ private slots:
         // Ends the connection before the flags above go out of scope: closing the window still writes to the log.
         QObject connectionScope;
         // Pressed as soon as the packer has said something: nothing here waits on a clock.
-        connect(window.resultsLog(), &QPlainTextEdit::textChanged, &connectionScope, [&] {
-            if (!window.logText().startsWith(QStringLiteral("started")) || stopOffered)
+        connect(resultsLog(window), &QPlainTextEdit::textChanged, &connectionScope, [&] {
+            if (!logText(window).startsWith(QStringLiteral("started")) || stopOffered)
                 return;
             window.updateActions();
             stopOffered = stop->isEnabled() && !stopButton->isHidden();
@@ -285,9 +288,9 @@ private slots:
 
         QVERIFY(stopOffered);
         QVERIFY(otherCommandsBlocked);
-        QCOMPARE(window.logText(), QStringLiteral("started\nThe packer was stopped before it ended."));
+        QCOMPARE(logText(window), QStringLiteral("started\nThe packer was stopped before it ended."));
         QCOMPARE(window.BusyMode(), quint8(bmIdle));
-        QVERIFY(!window.packer()->isRunning());
+        QVERIFY(!packer(window)->isRunning());
         QVERIFY(stopButton->isHidden());
         QVERIFY(!stop->isEnabled());
     }
@@ -309,14 +312,14 @@ private slots:
         QCOMPARE(dialogs.fileDialogs().last().filter, QStringLiteral("Package backup files (*.pckgb)|*.pckgb"));
         QVERIFY(!QFileInfo::exists(m_packerFolder + QStringLiteral("pack_im_ex.args")));
         // Cancelled, and still the list is read again.
-        QVERIFY(window.packer()->IsPackageInstalled(QStringLiteral("Restored")));
+        QVERIFY(packer(window)->IsPackageInstalled(QStringLiteral("Restored")));
         QCOMPARE(window.BusyMode(), quint8(bmIdle));
 
         const QString backup = m_env->path(QStringLiteral("b k/Old.PCKGB"));
         dialogs.chooseFiles({ backup });
         window.action(ActionId::RestoreBackup)->trigger();
         QCOMPARE(QString::fromUtf8(packerArguments()), QStringLiteral("[-IM]\n[%1]\n").arg(backup));
-        QCOMPARE(window.packer()->backupFileName(), backup);
+        QCOMPARE(packer(window)->backupFileName(), backup);
         QCOMPARE(window.openDialog().initialDir(), m_env->path(QStringLiteral("b k")));
         dialogs.chooseFiles({ backup });
         window.action(ActionId::RestoreBackup)->trigger();
@@ -333,9 +336,9 @@ private slots:
         QVERIFY(p);
         writePacker("echo done\n");
 
-        BackupDialog* backup = window.packer()->backupDialog();
+        BackupDialog* backup = packer(window)->backupDialog();
         whenShown(backup, [&](BackupDialog* d) {
-            QCOMPARE(d->compilerBox()->count(), window.compilerList()->count());
+            QCOMPARE(d->compilerBox()->count(), compilerList(window)->count());
             QCOMPARE(d->compilerBox()->currentText(), kArm);
             d->fileNameEdit()->setText(QStringLiteral("saved.bak"));
             d->folderEdit()->setText(m_env->path(QStringLiteral("new/backups")));
@@ -347,7 +350,7 @@ private slots:
         QVERIFY(QFileInfo(m_env->path(QStringLiteral("new/backups"))).isDir());
         QCOMPARE(window.BusyMode(), quint8(bmIdle));
 
-        ExtractDialog* extract = window.packer()->extractDialog();
+        ExtractDialog* extract = packer(window)->extractDialog();
         whenShown(extract, [&](ExtractDialog* d) {
             QCOMPARE(d->fileNameEdit()->text(), p->FileName);
             d->folderEdit()->setText(m_env->path(QStringLiteral("out dir/")));
@@ -380,16 +383,16 @@ private slots:
         pic.libraries.first().mainFile = QStringLiteral("leds");
         const QString picFile = m_env->path(QStringLiteral("pkgs/PicPkg.qpkg"));
         QVERIFY(fixtures::QpkgBuilder::writeFile(picFile, pic.build()));
-        QCOMPARE(window.OpenPackageFile(picFile), 0);
-        TLibraryPackage* picPackage = window.currentPackage();
+        QCOMPARE(packages(window).OpenPackageFile(picFile), 0);
+        TLibraryPackage* picPackage = packages(window).currentPackage();
         QVERIFY(picPackage != arm);
 
         window.updateActions();
         QVERIFY(!window.action(ActionId::UninstallPackage)->isEnabled());
-        QCOMPARE(window.packer()->installedPackages().names(), QStringList { "Other" });
-        window.SetCurrentPackage(arm);
+        QCOMPARE(packer(window)->installedPackages().names(), QStringList { "Other" });
+        packages(window).SetCurrentPackage(arm);
         QVERIFY(window.action(ActionId::UninstallPackage)->isEnabled());
-        QCOMPARE(window.packer()->installedPackages().names(), QStringList { "ArmPkg" });
+        QCOMPARE(packer(window)->installedPackages().names(), QStringList { "ArmPkg" });
     }
 
     void realPackerRefuses_data()
@@ -516,41 +519,41 @@ private slots:
         p->SetAuthor(QStringLiteral("Someone Else"));
         dialogs.answerBox(MessageBox::Answer::Yes);
         window.action(ActionId::InstallPackage)->trigger();
-        QVERIFY2(window.logText().contains(QStringLiteral("Package 'Blinky' installed for ") + kArm),
-            qPrintable(window.logText()));
+        QVERIFY2(logText(window).contains(QStringLiteral("Package 'Blinky' installed for ") + kArm),
+            qPrintable(logText(window)));
         QVERIFY(!p->Modified);
         const QString installed = installFolder(kArm) + QStringLiteral("Packages/Blinky/");
         QCOMPARE(contents(installed + QStringLiteral("Uses/leds.h")), QByteArray("void leds(void);\n"));
         QVERIFY(QFileInfo::exists(installed + QStringLiteral("Help/leds.txt")));
         QVERIFY(QFileInfo::exists(installed + QStringLiteral("Examples/sub/blink.c")));
-        QCOMPARE(window.packer()->installedPackages().names(), QStringList { "Blinky" });
+        QCOMPARE(WindowParts::packer(window)->installedPackages().names(), QStringList { "Blinky" });
         window.updateActions();
         QVERIFY(window.action(ActionId::UninstallPackage)->isEnabled());
 
-        whenShown(window.packer()->backupDialog(), [&](BackupDialog* d) {
+        whenShown(WindowParts::packer(window)->backupDialog(), [&](BackupDialog* d) {
             d->fileNameEdit()->setText(QStringLiteral("all"));
             d->folderEdit()->setText(m_env->path(QStringLiteral("backups")));
         });
         window.action(ActionId::BackupPackages)->trigger();
         const QString backup = m_env->path(QStringLiteral("backups/all.pckgb"));
-        QVERIFY2(QFileInfo(backup).isFile(), qPrintable(window.logText()));
+        QVERIFY2(QFileInfo(backup).isFile(), qPrintable(logText(window)));
 
         window.action(ActionId::UninstallPackage)->trigger();
-        QVERIFY2(window.packer()->installedPackages().names().isEmpty(), qPrintable(window.logText()));
+        QVERIFY2(WindowParts::packer(window)->installedPackages().names().isEmpty(), qPrintable(logText(window)));
         QVERIFY(!QFileInfo::exists(installed));
         window.updateActions();
         QVERIFY(!window.action(ActionId::UninstallPackage)->isEnabled());
 
         dialogs.chooseFiles({ backup });
         window.action(ActionId::RestoreBackup)->trigger();
-        QCOMPARE(window.packer()->installedPackages().names(), QStringList { "Blinky" });
+        QCOMPARE(WindowParts::packer(window)->installedPackages().names(), QStringList { "Blinky" });
         QCOMPARE(contents(installed + QStringLiteral("Uses/leds.c")), QByteArray("void leds(void) {}\n"));
 
         const QString folder = m_env->path(QStringLiteral("extracted/here"));
-        whenShown(window.packer()->extractDialog(), [&](ExtractDialog* d) { d->folderEdit()->setText(folder); });
+        whenShown(
+            WindowParts::packer(window)->extractDialog(), [&](ExtractDialog* d) { d->folderEdit()->setText(folder); });
         window.action(ActionId::ExtractPackage)->trigger();
-        QVERIFY2(
-            window.logText().contains(QStringLiteral("Package 'Blinky' extracted.")), qPrintable(window.logText()));
+        QVERIFY2(logText(window).contains(QStringLiteral("Package 'Blinky' extracted.")), qPrintable(logText(window)));
         QCOMPARE(contents(folder + QStringLiteral("/Uses/leds.h")), QByteArray("void leds(void);\n"));
         QCOMPARE(
             contents(folder + QStringLiteral("/Examples/sub/blink.c")), QByteArray("int main(void) { leds(); }\n"));

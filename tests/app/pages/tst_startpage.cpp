@@ -1,5 +1,6 @@
 #include "AppTestEnvironment.h"
 #include "ScriptedDialogs.h"
+#include "WindowParts.h"
 #include "app/AboutBox.h"
 #include "app/MainWindow.h"
 #include "app/RecentPackageList.h"
@@ -31,7 +32,17 @@
 #include <QtTest>
 #include <functional>
 
+using namespace WindowParts;
+
 namespace {
+
+// A web address as the window reads it from the user's settings file.
+QString settingsWebAddress(const QString& key)
+{
+    SettingsFile settings;
+    settings.load(SettingsFile::location().fileName);
+    return StartPageTexts::webAddress(settings, key);
+}
 
 const QString kArm = QStringLiteral("vantoC ULTRA for ARM");
 
@@ -118,7 +129,7 @@ class TestStartPage : public QObject
 
     void closeWindow(MainWindow& window, ScriptedDialogs& dialogs)
     {
-        for (TLibraryPackage* p : window.openPackages()) {
+        for (TLibraryPackage* p : packages(window).openPackages()) {
             if (p->Modified)
                 dialogs.answerBox(MessageBox::Answer::No);
         }
@@ -296,23 +307,23 @@ void TestStartPage::openingFeedsRecentMenuAndStartPage()
     const QString b = packageFile(QStringLiteral("Beta.qpkg"));
     MainWindow window;
     window.show();
-    QVERIFY(window.recentPackagesMenu()->actions().isEmpty());
-    QVERIFY(!window.recentPackagesMenu()->menuAction()->isEnabled());
-    QCOMPARE(window.OpenPackageFile(a), 0);
-    QCOMPARE(window.OpenPackageFile(b), 0);
-    QCOMPARE(window.OpenPackageFile(a), 0);
-    QCOMPARE(itemCaptions(window.recentPackagesMenu()), QStringList({ "&0. " + b, "&1. " + a }));
-    QVERIFY(window.recentPackagesMenu()->menuAction()->isEnabled());
-    QCOMPARE(window.recentProjects().size(), size_t(2));
-    QCOMPARE(window.recentProjects()[0].FileName, QStringLiteral("Beta.qpkg"));
-    QCOMPARE(window.recentProjects()[0].FileAge, FileAgeOf(b));
+    QVERIFY(recentPackagesMenu(window)->actions().isEmpty());
+    QVERIFY(!recentPackagesMenu(window)->menuAction()->isEnabled());
+    QCOMPARE(packages(window).OpenPackageFile(a), 0);
+    QCOMPARE(packages(window).OpenPackageFile(b), 0);
+    QCOMPARE(packages(window).OpenPackageFile(a), 0);
+    QCOMPARE(itemCaptions(recentPackagesMenu(window)), QStringList({ "&0. " + b, "&1. " + a }));
+    QVERIFY(recentPackagesMenu(window)->menuAction()->isEnabled());
+    QCOMPARE(recentPackages(window).projects().size(), size_t(2));
+    QCOMPARE(recentPackages(window).projects()[0].FileName, QStringLiteral("Beta.qpkg"));
+    QCOMPARE(recentPackages(window).projects()[0].FileAge, FileAgeOf(b));
 
     // Closing a package refreshes the start page's slots.
     window.action(ActionId::ClosePackage)->trigger();
-    window.ClosePackage(window.currentPackage(), false, false);
-    window.ClosePackage(window.currentPackage(), false, false);
-    QVERIFY(window.openPackages().isEmpty());
-    StartPage* page = window.startPage();
+    packages(window).ClosePackage(packages(window).currentPackage(), false, false);
+    packages(window).ClosePackage(packages(window).currentPackage(), false, false);
+    QVERIFY(packages(window).openPackages().isEmpty());
+    StartPage* page = startPage(window);
     QVERIFY(page->slot(0).name->isVisible());
     QVERIFY(page->slot(1).location->isVisible());
     QVERIFY(!page->slot(2).name->isVisible());
@@ -323,11 +334,11 @@ void TestStartPage::openingFeedsRecentMenuAndStartPage()
 
     // Clicking a slot's name opens its package; the menu does as well.
     QTest::mouseClick(page->slot(1).name, Qt::LeftButton);
-    QCOMPARE(window.openPackages().size(), 1);
-    QCOMPARE(window.currentPackage()->FileName, a);
-    QCOMPARE(itemCaptions(window.recentPackagesMenu()).first(), "&0. " + a);
-    window.recentPackagesMenu()->actions().at(1)->trigger();
-    QCOMPARE(window.currentPackage()->FileName, b);
+    QCOMPARE(packages(window).openPackages().size(), 1);
+    QCOMPARE(packages(window).currentPackage()->FileName, a);
+    QCOMPARE(itemCaptions(recentPackagesMenu(window)).first(), "&0. " + a);
+    recentPackagesMenu(window)->actions().at(1)->trigger();
+    QCOMPARE(packages(window).currentPackage()->FileName, b);
     QVERIFY(dialogs.boxes().isEmpty());
     closeWindow(window, dialogs);
 }
@@ -346,8 +357,8 @@ void TestStartPage::missingAndForeignRecentEntriesOpenNothing()
     QVERIFY(QFile::remove(gone));
     MainWindow window;
     window.show();
-    StartPage* page = window.startPage();
-    QCOMPARE(window.recentPackages().items(), QStringList({ gone, text, kept }));
+    StartPage* page = startPage(window);
+    QCOMPARE(recentPackages(window).list().items(), QStringList({ gone, text, kept }));
     QVERIFY(
         page->slot(0).location->text().contains(QStringLiteral("Project name not valid or project does not exist")));
     QVERIFY(page->slot(0).location->text().contains(QStringLiteral("#FF0000")));
@@ -356,9 +367,9 @@ void TestStartPage::missingAndForeignRecentEntriesOpenNothing()
     QVERIFY(page->slot(2).location->text().contains(QStringLiteral("Kept.qpkg")));
 
     QTest::mouseClick(page->slot(0).name, Qt::LeftButton);
-    window.recentPackagesMenu()->actions().at(0)->trigger();
-    window.recentPackagesMenu()->actions().at(1)->trigger();
-    QVERIFY(window.openPackages().isEmpty());
+    recentPackagesMenu(window)->actions().at(0)->trigger();
+    recentPackagesMenu(window)->actions().at(1)->trigger();
+    QVERIFY(packages(window).openPackages().isEmpty());
     QVERIFY(dialogs.boxes().isEmpty());
     QVERIFY(dialogs.fileDialogs().isEmpty());
     closeWindow(window, dialogs);
@@ -375,26 +386,26 @@ void TestStartPage::recentListSurvivesRestart()
         window.show();
         for (int i = 0; i < 12; ++i) {
             paths.prepend(packageFile(QStringLiteral("P%1.qpkg").arg(i)));
-            QCOMPARE(window.OpenPackageFile(paths.first()), 0);
+            QCOMPARE(packages(window).OpenPackageFile(paths.first()), 0);
         }
         closeWindow(window, dialogs);
     }
     {
         MainWindow window;
         window.show();
-        QCOMPARE(window.recentPackages().items(), paths.mid(0, 10));
-        QCOMPARE(window.recentPackagesMenu()->actions().size(), 10);
+        QCOMPARE(recentPackages(window).list().items(), paths.mid(0, 10));
+        QCOMPARE(recentPackagesMenu(window)->actions().size(), 10);
         closeWindow(window, dialogs);
     }
     // Saving a package puts its file at the top as well.
     {
         MainWindow window;
         window.show();
-        QCOMPARE(window.OpenPackageFile(paths.at(5)), 0);
+        QCOMPARE(packages(window).OpenPackageFile(paths.at(5)), 0);
         const QString copy = m_env.path(QStringLiteral("packages/Saved.qpkg"));
         dialogs.chooseFiles({ copy });
-        QCOMPARE(window.SavePackage(window.currentPackage(), true), 0);
-        QCOMPARE(window.recentPackages().items().mid(0, 2), QStringList({ copy, paths.at(5) }));
+        QCOMPARE(packages(window).SavePackage(packages(window).currentPackage(), true), 0);
+        QCOMPARE(recentPackages(window).list().items().mid(0, 2), QStringList({ copy, paths.at(5) }));
         closeWindow(window, dialogs);
     }
     SettingsFile settings;
@@ -413,7 +424,7 @@ void TestStartPage::windowSettingsSurviveRestart()
         window.action(ActionId::ViewLog)->trigger();
         window.action(ActionId::ViewStartPage)->trigger();
         window.openDialog().setInitialDir(QStringLiteral("/data/open, here"));
-        window.saveDialog().setInitialDir(QStringLiteral("/data/save"));
+        packages(window).saveDialog().setInitialDir(QStringLiteral("/data/save"));
         window.showMinimized();
         closeWindow(window, dialogs);
     }
@@ -431,10 +442,10 @@ void TestStartPage::windowSettingsSurviveRestart()
         // Exactly where it was: not moved by the frame's width and title.
         QCOMPARE(window.geometry(), QRect(100, 120, 900, 640));
         QVERIFY(!window.isMinimized());
-        QVERIFY(window.viewLogChecked());
-        QVERIFY(!window.viewStartPageChecked());
+        QVERIFY(window.action(ActionId::ViewLog)->isChecked());
+        QVERIFY(!window.action(ActionId::ViewStartPage)->isChecked());
         QCOMPARE(window.openDialog().initialDir(), QStringLiteral("/data/open, here"));
-        QCOMPARE(window.saveDialog().initialDir(), QStringLiteral("/data/save"));
+        QCOMPARE(packages(window).saveDialog().initialDir(), QStringLiteral("/data/save"));
         window.showMaximized();
         closeWindow(window, dialogs);
     }
@@ -457,49 +468,49 @@ void TestStartPage::statusBarPanels()
     window.show();
     window.updateActions();
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(window.statusPanel(i)->text(), QString());
-    QCOMPARE(window.statusPanel(0)->width(), 0);
+        QCOMPARE(statusPanel(window, i)->text(), QString());
+    QCOMPARE(statusPanel(window, 0)->width(), 0);
 
     window.action(ActionId::NewPackage)->trigger();
-    window.compilerList()->setCurrentIndex(-1);
+    compilerList(window)->setCurrentIndex(-1);
     window.updateActions();
-    QCOMPARE(window.statusPanel(0)->text(), QStringLiteral("Please select target compiler."));
-    QCOMPARE(window.statusPanel(0)->width(),
-        window.statusPanel(0)->fontMetrics().horizontalAdvance(QStringLiteral("Please select target compiler.")) + 20);
+    QCOMPARE(statusPanel(window, 0)->text(), QStringLiteral("Please select target compiler."));
+    QCOMPARE(statusPanel(window, 0)->width(),
+        statusPanel(window, 0)->fontMetrics().horizontalAdvance(QStringLiteral("Please select target compiler.")) + 20);
     // A package never saved shows its name until it has a file, also after a rename.
-    TLibraryPackage* fresh = window.currentPackage();
-    QCOMPARE(window.statusPanel(1)->text(), QStringLiteral("Package name: ") + fresh->Name);
+    TLibraryPackage* fresh = packages(window).currentPackage();
+    QCOMPARE(statusPanel(window, 1)->text(), QStringLiteral("Package name: ") + fresh->Name);
     QVERIFY(!fresh->Name.isEmpty());
-    window.generalInfoPage()->fields()->packageNameEdit()->setText(QStringLiteral("Renamed"));
-    window.generalInfoPage()->applyPackageName();
+    generalInfoPage(window)->fields()->packageNameEdit()->setText(QStringLiteral("Renamed"));
+    generalInfoPage(window)->applyPackageName();
     window.updateActions();
-    QCOMPARE(window.statusPanel(1)->text(), QStringLiteral("Package name: Renamed"));
-    QCOMPARE(window.statusPanel(2)->text(), QStringLiteral("Modified"));
-    QCOMPARE(window.statusPanel(3)->text(), QString());
+    QCOMPARE(statusPanel(window, 1)->text(), QStringLiteral("Package name: Renamed"));
+    QCOMPARE(statusPanel(window, 2)->text(), QStringLiteral("Modified"));
+    QCOMPARE(statusPanel(window, 3)->text(), QString());
 
     const QString file = packageFile(QStringLiteral("Status.qpkg"));
-    QCOMPARE(window.OpenPackageFile(file), 0);
+    QCOMPARE(packages(window).OpenPackageFile(file), 0);
     window.updateActions();
-    QCOMPARE(window.statusPanel(0)->text(), QStringLiteral("Target compiler: ") + kArm);
-    QCOMPARE(window.statusPanel(1)->text(), QStringLiteral("Package name: ") + file);
-    QCOMPARE(window.statusPanel(2)->text(), QString());
-    QCOMPARE(window.statusPanel(2)->width(), 0);
+    QCOMPARE(statusPanel(window, 0)->text(), QStringLiteral("Target compiler: ") + kArm);
+    QCOMPARE(statusPanel(window, 1)->text(), QStringLiteral("Package name: ") + file);
+    QCOMPARE(statusPanel(window, 2)->text(), QString());
+    QCOMPARE(statusPanel(window, 2)->width(), 0);
 
     // A narrow window shortens the path so that it fits its panel.
     window.resize(420, 500);
     window.updateActions();
-    QLabel* panel = window.statusPanel(1);
+    QLabel* panel = statusPanel(window, 1);
     QVERIFY(panel->text().startsWith(QStringLiteral("Package name: ")));
     QVERIFY(panel->text() != QStringLiteral("Package name: ") + file);
     QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->width());
 
-    window.ClosePackage(window.currentPackage(), false, true);
+    packages(window).ClosePackage(packages(window).currentPackage(), false, true);
     dialogs.answerBox(MessageBox::Answer::No);
-    window.ClosePackage(window.currentPackage(), true, true);
-    QVERIFY(!window.currentPackage());
+    packages(window).ClosePackage(packages(window).currentPackage(), true, true);
+    QVERIFY(!packages(window).currentPackage());
     window.updateActions();
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(window.statusPanel(i)->text(), QString());
+        QCOMPARE(statusPanel(window, i)->text(), QString());
     closeWindow(window, dialogs);
 }
 
@@ -512,25 +523,25 @@ void TestStartPage::aboutBoxAndTips()
     QVERIFY(about);
     bool seen = false;
     whenModal([&seen, &window](QWidget* modal) {
-        QCOMPARE(modal, window.aboutBox());
+        QCOMPARE(modal, aboutBox(window));
         QCOMPARE(modal->windowTitle(), QStringLiteral("About Package Manager"));
-        const QStringList lines = window.aboutBox()->lines();
+        const QStringList lines = aboutBox(window)->lines();
         QCOMPARE(lines.size(), 8);
         QCOMPARE(lines.at(2), QStringLiteral("Package Manager"));
         QCOMPARE(lines.at(4), QStringLiteral("v.") + MainWindow::GetFileVersionText(QString()));
         QVERIFY(lines.at(6).contains(QString::number(QDate::currentDate().year())));
-        QCOMPARE(lines.at(7), window.webAddress(QStringLiteral("AboutWebAddress")));
+        QCOMPARE(lines.at(7), settingsWebAddress(QStringLiteral("AboutWebAddress")));
         QTest::keyClick(modal, Qt::Key_Q);
         seen = true;
     });
     about->trigger();
     QVERIFY(seen);
-    QVERIFY(!window.aboutBox()->isVisible());
+    QVERIFY(!aboutBox(window)->isVisible());
 
     // The tips go round; the check box decides whether they show at start.
     QStringList shown;
     whenModal([&shown, &window](QWidget* modal) {
-        TipOfDayDialog* tips = window.tipOfDay();
+        TipOfDayDialog* tips = tipOfDay(window);
         QCOMPARE(modal, tips);
         QCOMPARE(tips->windowTitle(), QStringLiteral("Tips and Tricks"));
         QVERIFY(!tips->showOnStartupBox()->isChecked());
@@ -561,9 +572,9 @@ void TestStartPage::tipsShownAtFirstStartWhenWanted()
     MainWindow window;
     bool shown = false;
     whenModal([&shown, &window](QWidget* modal) {
-        QCOMPARE(modal, window.tipOfDay());
-        window.tipOfDay()->showOnStartupBox()->setChecked(false);
-        window.tipOfDay()->closeButton()->click();
+        QCOMPARE(modal, tipOfDay(window));
+        tipOfDay(window)->showOnStartupBox()->setChecked(false);
+        tipOfDay(window)->closeButton()->click();
         shown = true;
     });
     window.show();
@@ -582,22 +593,22 @@ void TestStartPage::webLinksOpenOnlyWebPages()
     MainWindow window;
     window.resize(1000, 600);
     window.show();
-    StartPage* page = window.startPage();
+    StartPage* page = startPage(window);
     QTest::mouseClick(page->homePageImage(), Qt::LeftButton);
     QTest::mouseClick(page->libraryExchangeImage(), Qt::LeftButton);
     QTest::mouseClick(page->productPageLabel(), Qt::LeftButton);
     QCOMPARE(catcher.opened,
         QList<QUrl>({ QUrl(QStringLiteral("http://www.home.example")),
-            StartPageTexts::safeWebUrl(window.webAddress(QStringLiteral("ProductPage"))) }));
+            StartPageTexts::safeWebUrl(settingsWebAddress(QStringLiteral("ProductPage"))) }));
     QVERIFY(catcher.opened.last().scheme().startsWith(QStringLiteral("http")));
 
     // The create link starts a new package.
     QTest::mouseClick(page->newPackageLabel(), Qt::LeftButton);
-    QCOMPARE(window.openPackages().size(), 1);
+    QCOMPARE(packages(window).openPackages().size(), 1);
 
     // Shown as a tab beside the tree, the page may be far narrower than the window: no link vanishes or
     // is cut off, the page scrolls instead.
-    window.ShowPage(MainWindow::pgStart);
+    window.ShowPage(pgStart);
     auto* scroller = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
     QVERIFY(scroller);
     for (int width : { 1000, 700, 560, 460 }) {
@@ -621,12 +632,12 @@ void TestStartPage::startPageOffWhenOnlyTabLeavesNoPage()
     ScriptedDialogs dialogs;
     MainWindow window;
     window.show();
-    QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgStart));
+    QCOMPARE(pages(window)->currentIndex(), int(pgStart));
     window.action(ActionId::ViewStartPage)->trigger();
-    QVERIFY(!window.viewStartPageChecked());
-    QCOMPARE(window.pages()->currentIndex(), -1);
+    QVERIFY(!window.action(ActionId::ViewStartPage)->isChecked());
+    QCOMPARE(pages(window)->currentIndex(), -1);
     window.action(ActionId::ViewStartPage)->trigger();
-    QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgStart));
+    QCOMPARE(pages(window)->currentIndex(), int(pgStart));
     closeWindow(window, dialogs);
 }
 

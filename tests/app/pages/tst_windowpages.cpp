@@ -1,3 +1,4 @@
+#include "WindowParts.h"
 #include "WindowTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/compiler/RebuildRunner.h"
@@ -36,6 +37,8 @@
 #include <QToolButton>
 #include <QtTest>
 #include <functional>
+
+using namespace WindowParts;
 
 using namespace WindowTest;
 
@@ -76,8 +79,8 @@ class TestWindowPages : public QObject
     static QList<int> visibleTabs(MainWindow& window)
     {
         QList<int> tabs;
-        for (int i = 0; i < window.pages()->count(); ++i) {
-            if (window.pages()->isTabVisible(i))
+        for (int i = 0; i < pages(window)->count(); ++i) {
+            if (pages(window)->isTabVisible(i))
                 tabs.append(i);
         }
         return tabs;
@@ -100,24 +103,24 @@ private slots:
         ScriptedDialogs dialogs;
         MainWindow window;
         window.show();
-        QVERIFY(!window.treePanel()->isVisible());
-        QVERIFY(!window.infoPanel()->isVisible());
+        QVERIFY(!treePanel(window)->isVisible());
+        QVERIFY(!infoPanel(window)->isVisible());
         TLibraryPackage* p = newPackage(window, kC);
-        QVERIFY(window.treePanel()->isVisible());
-        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgGeneralInfo));
-        QVERIFY(window.infoPanel()->isVisible());
-        QCOMPARE(window.compilerList()->currentText(), kC);
-        QCOMPARE(window.generalInfoPage()->fields()->packageNameEdit()->text(), p->Name);
-        QCOMPARE(window.examplesList()->count(), 0);
+        QVERIFY(treePanel(window)->isVisible());
+        QCOMPARE(pages(window)->currentIndex(), int(pgGeneralInfo));
+        QVERIFY(infoPanel(window)->isVisible());
+        QCOMPARE(compilerList(window)->currentText(), kC);
+        QCOMPARE(generalInfoPage(window)->fields()->packageNameEdit()->text(), p->Name);
+        QCOMPARE(examplesList(window)->count(), 0);
 
         dialogs.answerBox(MessageBox::Answer::No);
-        QCOMPARE(window.ClosePackage(p, true, true), 0);
-        QVERIFY(!window.treePanel()->isVisible());
-        QVERIFY(!window.infoPanel()->isVisible());
-        QCOMPARE(window.compilerList()->currentIndex(), -1);
-        QCOMPARE(window.generalInfoPage()->fields()->packageNameEdit()->text(), QString());
-        QCOMPARE(window.devicesPage()->deviceList()->count(), 0);
-        QCOMPARE(window.devicesPage()->deviceListGroup()->title(), QStringLiteral("Device List (0/0)"));
+        QCOMPARE(packages(window).ClosePackage(p, true, true), 0);
+        QVERIFY(!treePanel(window)->isVisible());
+        QVERIFY(!infoPanel(window)->isVisible());
+        QCOMPARE(compilerList(window)->currentIndex(), -1);
+        QCOMPARE(generalInfoPage(window)->fields()->packageNameEdit()->text(), QString());
+        QCOMPARE(devicesPage(window)->deviceList()->count(), 0);
+        QCOMPARE(devicesPage(window)->deviceListGroup()->title(), QStringLiteral("Device List (0/0)"));
         closeAll(window, dialogs);
     }
 
@@ -145,13 +148,13 @@ private slots:
         // The window takes a new minimum size through posted layout requests.
         QTest::qWait(50);
         QCOMPARE(window.size(), before);
-        QCOMPARE(window.treePanel()->width(), 220);
+        QCOMPARE(treePanel(window)->width(), 220);
 
         // A caption longer than the panel scrolls sideways instead of being cut short.
-        window.packageTree()->setFixedWidth(60);
+        packageTree(window)->setFixedWidth(60);
         QCoreApplication::processEvents();
-        QVERIFY(window.packageTree()->header()->sectionSize(0)
-            >= window.packageTree()->fontMetrics().horizontalAdvance(p->Name));
+        QVERIFY(packageTree(window)->header()->sectionSize(0)
+            >= packageTree(window)->fontMetrics().horizontalAdvance(p->Name));
         closeAll(window, dialogs);
     }
 
@@ -161,26 +164,26 @@ private slots:
         ScriptedDialogs dialogs;
         MainWindow window;
         window.show();
-        QVERIFY(window.viewStartPageChecked());
-        QVERIFY(!window.viewLogChecked());
+        QVERIFY(window.action(ActionId::ViewStartPage)->isChecked());
+        QVERIFY(!window.action(ActionId::ViewLog)->isChecked());
         newPackage(window, kC);
-        QCOMPARE(visibleTabs(window), (QList<int> { MainWindow::pgStart, MainWindow::pgGeneralInfo }));
-        window.ShowPage(MainWindow::pgStart);
-        QCOMPARE(visibleTabs(window), (QList<int> { MainWindow::pgStart, MainWindow::pgGeneralInfo }));
-        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgStart));
-        QVERIFY(!window.infoPanel()->isVisible());
-        window.ShowPage(MainWindow::pgLog);
-        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgStart));
-        window.ShowPage(MainWindow::pgDevices);
-        QCOMPARE(visibleTabs(window), (QList<int> { MainWindow::pgStart, MainWindow::pgDevices }));
-        QVERIFY(window.infoPanel()->isVisible());
+        QCOMPARE(visibleTabs(window), (QList<int> { pgStart, pgGeneralInfo }));
+        window.ShowPage(pgStart);
+        QCOMPARE(visibleTabs(window), (QList<int> { pgStart, pgGeneralInfo }));
+        QCOMPARE(pages(window)->currentIndex(), int(pgStart));
+        QVERIFY(!infoPanel(window)->isVisible());
+        window.ShowPage(pgLog);
+        QCOMPARE(pages(window)->currentIndex(), int(pgStart));
+        window.ShowPage(pgDevices);
+        QCOMPARE(visibleTabs(window), (QList<int> { pgStart, pgDevices }));
+        QVERIFY(infoPanel(window)->isVisible());
 
         // Both View items off: a page shows without any tab.
         window.action(ActionId::ViewStartPage)->trigger();
-        window.ShowPage(MainWindow::pgGeneralInfo);
+        window.ShowPage(pgGeneralInfo);
         QCOMPARE(visibleTabs(window), QList<int>());
-        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgGeneralInfo));
-        QVERIFY(window.generalInfoPage()->isVisible());
+        QCOMPARE(pages(window)->currentIndex(), int(pgGeneralInfo));
+        QVERIFY(generalInfoPage(window)->isVisible());
         closeAll(window, dialogs);
     }
 
@@ -191,14 +194,14 @@ private slots:
         MainWindow window;
         window.show();
         newPackage(window, kC);
-        auto* bar = window.pages()->findChild<QTabBar*>();
+        auto* bar = pages(window)->findChild<QTabBar*>();
         QVERIFY(bar);
         QCOMPARE(bar->count(), visibleTabs(window).size());
         for (int i = 0; i < bar->count(); ++i)
             bar->setCurrentIndex(i);
         QList<int> shown = visibleTabs(window);
-        QVERIFY(shown.contains(window.pages()->currentIndex()));
-        QVERIFY(!window.pages()->page(MainWindow::pgDevices)->isVisible());
+        QVERIFY(shown.contains(pages(window)->currentIndex()));
+        QVERIFY(!pages(window)->page(pgDevices)->isVisible());
         closeAll(window, dialogs);
     }
 
@@ -238,7 +241,7 @@ private slots:
         MainWindow window;
         window.show();
         TLibraryPackage* p = newPackage(window, kC);
-        QLineEdit* name = window.generalInfoPage()->fields()->packageNameEdit();
+        QLineEdit* name = generalInfoPage(window)->fields()->packageNameEdit();
         name->setFocus();
         name->selectAll();
         QTest::keyClicks(name, QStringLiteral("Motors"));
@@ -252,36 +255,36 @@ private slots:
     void deviceCheckListOfTheSelectedLibrary()
     {
         ScriptedDialogs dialogs;
-        MainWindow window;
-        window.show();
-        TLibraryPackage* p = newPackage(window, kC);
-        TLibrary* lib = addLibrary(p, QStringLiteral("L"));
+        fixtures::WindowWithLibrary setup(kC);
+        MainWindow& window = setup.window;
+        TLibraryPackage* p = setup.package;
+        TLibrary* lib = setup.library;
         lib->AddDevice(QStringLiteral("STM32F4"));
         p->SetModified(false);
-        window.packageTree()->selectOnly(node(lib->LibraryNode));
-        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgDevices));
-        QListWidget* list = window.devicesPage()->deviceList();
+        packageTree(window)->selectOnly(node(lib->LibraryNode));
+        QCOMPARE(pages(window)->currentIndex(), int(pgDevices));
+        QListWidget* list = devicesPage(window)->deviceList();
         QCOMPARE(rowTexts(list), (QStringList { "P16F84A", "P18F452", "STM32F4" }));
         QCOMPARE(tickedRows(list), QStringList { "STM32F4" });
         // The compiled definition of P18F452 is missing.
         QVERIFY(list->item(1)->font().bold());
         QVERIFY(!list->item(0)->font().bold());
-        QCOMPARE(window.devicesPage()->deviceListGroup()->title(), QStringLiteral("Device List (1/3)"));
+        QCOMPARE(devicesPage(window)->deviceListGroup()->title(), QStringLiteral("Device List (1/3)"));
         QVERIFY(!p->Modified);
 
         list->item(0)->setCheckState(Qt::Checked);
         QCOMPARE(lib->Devices.strings(), (QStringList { "STM32F4", "P16F84A" }));
         QVERIFY(p->Modified);
-        QCOMPARE(window.devicesPage()->deviceListGroup()->title(), QStringLiteral("Device List (2/3)"));
+        QCOMPARE(devicesPage(window)->deviceListGroup()->title(), QStringLiteral("Device List (2/3)"));
 
         window.action(ActionId::InvertSelection)->trigger();
         QCOMPARE(lib->Devices.strings(), QStringList { "P18F452" });
         QCOMPARE(tickedRows(list), QStringList { "P18F452" });
 
-        window.devicesPage()->onlySelectedBox()->click();
+        devicesPage(window)->onlySelectedBox()->click();
         QCOMPARE(rowTexts(list), QStringList { "P18F452" });
         QVERIFY(list->item(0)->font().bold());
-        window.devicesPage()->onlySelectedBox()->click();
+        devicesPage(window)->onlySelectedBox()->click();
         QCOMPARE(list->count(), 3);
 
         window.action(ActionId::SelectAll)->trigger();
@@ -293,7 +296,7 @@ private slots:
         // Another library of the package brings its own ticks.
         TLibrary* other = addLibrary(p, QStringLiteral("M"));
         other->AddDevice(QStringLiteral("P16F84A"));
-        window.packageTree()->selectOnly(node(other->MainFileNode));
+        packageTree(window)->selectOnly(node(other->MainFileNode));
         QCOMPARE(tickedRows(list), QStringList { "P16F84A" });
         closeAll(window, dialogs);
     }
@@ -324,9 +327,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         TLibraryPackage* p = newPackage(window, kC);
         TLibrary* lib = addLibrary(p, QStringLiteral("L"));
-        window.packageTree()->selectOnly(node(lib->LibraryNode));
-        window.packageTree()->setFocus();
-        QToolButton* starter = window.devicesPage()->findChild<QToolButton*>(button);
+        packageTree(window)->selectOnly(node(lib->LibraryNode));
+        packageTree(window)->setFocus();
+        QToolButton* starter = devicesPage(window)->findChild<QToolButton*>(button);
         QVERIFY(starter);
         for (qsizetype i = 0; i < boxes.size(); ++i)
             dialogs.answerBox(MessageBox::Answer::Ok);
@@ -359,7 +362,7 @@ private slots:
         });
         QTest::mouseClick(starter, Qt::LeftButton);
         QVERIFY(searched);
-        QVERIFY(!window.deviceSearches()->progressWindow()->isVisible());
+        QVERIFY(!deviceSearches(window)->progressWindow()->isVisible());
         QCOMPARE(dialogs.boxTexts().size(), boxes.size());
         for (qsizetype i = 0; i < boxes.size(); ++i)
             QVERIFY2(dialogs.boxTexts().at(i).startsWith(boxes.at(i)), qPrintable(dialogs.boxTexts().at(i)));
@@ -386,8 +389,8 @@ private slots:
         window.show();
         TLibraryPackage* first = newPackage(window, kC);
         TLibrary* lib = addLibrary(first, QStringLiteral("L"));
-        window.packageTree()->selectOnly(node(lib->LibraryNode));
-        QListWidget* list = window.devicesPage()->deviceList();
+        packageTree(window)->selectOnly(node(lib->LibraryNode));
+        QListWidget* list = devicesPage(window)->deviceList();
         QCOMPARE(list->item(1)->text(), QStringLiteral("P18F452"));
         QVERIFY(list->item(1)->font().bold());
 
@@ -395,15 +398,15 @@ private slots:
         const QString compiled = c.addCompiledDefinition(QStringLiteral("P18F452"), QStringLiteral(".eqcl"));
         const auto removeAgain = qScopeGuard([&] { QFile::remove(compiled); });
         if (rebuild)
-            emit window.rebuildRunner()->finished();
+            emit compilers(window).rebuildRunner()->finished();
         else
-            window.devicesPage()->refreshButton()->click();
+            devicesPage(window)->refreshButton()->click();
         QVERIFY(!list->item(1)->font().bold());
 
         TLibraryPackage* second = newPackage(window, kC);
         TLibrary* other = addLibrary(second, QStringLiteral("M"));
-        window.packageTree()->selectOnly(node(other->LibraryNode));
-        QCOMPARE(window.devicesPage()->package(), second);
+        packageTree(window)->selectOnly(node(other->LibraryNode));
+        QCOMPARE(devicesPage(window)->package(), second);
         QCOMPARE(list->count(), 3);
         for (int i = 0; i < list->count(); ++i)
             QVERIFY2(!list->item(i)->font().bold(), qPrintable(list->item(i)->text()));
@@ -413,12 +416,12 @@ private slots:
     void clipboardCopyPasteAndAppend()
     {
         ScriptedDialogs dialogs;
-        MainWindow window;
-        window.show();
-        TLibraryPackage* p = newPackage(window, kC);
-        TLibrary* lib = addLibrary(p, QStringLiteral("L"));
-        window.packageTree()->selectOnly(node(lib->LibraryNode));
-        DevicesPage* page = window.devicesPage();
+        fixtures::WindowWithLibrary setup(kC);
+        MainWindow& window = setup.window;
+        TLibraryPackage* p = setup.package;
+        TLibrary* lib = setup.library;
+        packageTree(window)->selectOnly(node(lib->LibraryNode));
+        DevicesPage* page = devicesPage(window);
         QClipboard* clipboard = QGuiApplication::clipboard();
 
         clipboard->setText(QStringLiteral("stm32f4\r\nABC1\r\np16f84a \r\n"));
@@ -460,36 +463,36 @@ private slots:
         const QString file = m_env.path(QStringLiteral("out/Shown.qpkg"));
         QDir().mkpath(m_env.path(QStringLiteral("out")));
         dialogs.chooseFiles({ file });
-        QCOMPARE(window.SavePackage(p, true), 0);
-        QCOMPARE(window.ClosePackage(p, true, true), 0);
+        QCOMPARE(packages(window).SavePackage(p, true), 0);
+        QCOMPARE(packages(window).ClosePackage(p, true, true), 0);
 
-        QCOMPARE(window.OpenPackageFile(file), 0);
-        TLibraryPackage* q = window.currentPackage();
+        QCOMPARE(packages(window).OpenPackageFile(file), 0);
+        TLibraryPackage* q = packages(window).currentPackage();
         QVERIFY(q);
         QVERIFY(!q->Modified);
-        QCOMPARE(window.generalInfoPage()->fields()->authorEdit()->text(), QStringLiteral("Ann"));
-        QCOMPARE(window.generalInfoPage()->fields()->descriptionEdit()->toPlainText(),
+        QCOMPARE(generalInfoPage(window)->fields()->authorEdit()->text(), QStringLiteral("Ann"));
+        QCOMPARE(generalInfoPage(window)->fields()->descriptionEdit()->toPlainText(),
             QStringLiteral("first line\nsecond line"));
-        QCOMPARE(rowTexts(window.examplesList()), QStringList { ".\\Examples\\demo\\blink.c" });
-        QCOMPARE(rowTexts(window.helpFilesList()), QStringList { ".\\Help\\guide.pdf" });
+        QCOMPARE(rowTexts(examplesList(window)), QStringList { ".\\Examples\\demo\\blink.c" });
+        QCOMPARE(rowTexts(helpFilesList(window)), QStringList { ".\\Help\\guide.pdf" });
 
         // Every node brings its page forward; none of it is an edit.
         std::function<void(TreeNode*)> visit = [&](TreeNode* n) {
-            window.packageTree()->selectOnly(n);
+            packageTree(window)->selectOnly(n);
             QVERIFY2(!q->Modified, qPrintable(n->data->Caption));
             for (auto& child : n->children)
                 visit(child.get());
         };
         visit(node(q->PackageNode));
-        for (int page = MainWindow::pgStart; page <= MainWindow::pgHelpFiles; ++page)
+        for (int page = pgStart; page <= pgHelpFiles; ++page)
             window.ShowPage(page);
         QVERIFY(!q->Modified);
-        window.packageTree()->selectOnly(node(q->LibrariesNode));
-        QCOMPARE(rowTexts(window.libraryFilesList()), QStringList { "Core" });
-        window.packageTree()->selectOnly(node(q->ExamplesNode));
-        QCOMPARE(rowTexts(window.examplesList()), QStringList { "[demo]" });
-        window.packageTree()->selectOnly(node(q->HelpNode));
-        QCOMPARE(rowTexts(window.helpFilesList()), QStringList { "guide.pdf" });
+        packageTree(window)->selectOnly(node(q->LibrariesNode));
+        QCOMPARE(rowTexts(libraryFilesList(window)), QStringList { "Core" });
+        packageTree(window)->selectOnly(node(q->ExamplesNode));
+        QCOMPARE(rowTexts(examplesList(window)), QStringList { "[demo]" });
+        packageTree(window)->selectOnly(node(q->HelpNode));
+        QCOMPARE(rowTexts(helpFilesList(window)), QStringList { "guide.pdf" });
         QVERIFY(!q->Modified);
         closeAll(window, dialogs);
     }

@@ -55,10 +55,9 @@ private slots:
         m_model = std::make_unique<PackageTreeModel>();
         m_tester = std::make_unique<QAbstractItemModelTester>(
             m_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        PackageTree = m_model.get();
         m_package = std::make_unique<TLibraryPackage>();
         m_package->SetName(QStringLiteral("Pkg"));
-        m_root = CreatePackageNode();
+        m_root = CreatePackageNode(m_model.get());
         for (TreeNode* n : { m_root, m_root->child(0), m_root->child(1), m_root->child(2) })
             n->data->Package = m_package.get();
         m_package->SetModified(false);
@@ -69,7 +68,6 @@ private slots:
         m_tester.reset();
         m_model.reset();
         m_package.reset();
-        PackageTree = nullptr;
     }
 
     void packageAndLibraryShape()

@@ -1,3 +1,4 @@
+#include "WindowParts.h"
 #include "WindowTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/tree/PackageTree.h"
@@ -19,6 +20,8 @@
 #include <QtTest>
 #include <functional>
 #include <unistd.h>
+
+using namespace WindowParts;
 
 using namespace WindowTest;
 
@@ -236,7 +239,7 @@ private slots:
         for (const char* name : { "x.c", "y.txt", "manual.chm", "util.c", "defs.h" })
             sourceFile(QString::fromUtf8(name));
 
-        window.packageTree()->selectOnly(nodeAt(root, select));
+        packageTree(window)->selectOnly(nodeAt(root, select));
         window.updateActions();
         QAction* action = window.action(ActionId(command));
         QVERIFY(action->isEnabled());
@@ -268,12 +271,11 @@ private slots:
     void addFilesStopsAtTheFirstInvalidFile()
     {
         ScriptedDialogs dialogs;
-        MainWindow window;
-        window.show();
-        TLibraryPackage* p = newPackage(window, kC);
-        TLibrary* lib = addLibrary(p, QStringLiteral("L"));
+        fixtures::WindowWithLibrary setup(kC);
+        MainWindow& window = setup.window;
+        TLibrary* lib = setup.library;
         window.openDialog().setInitialDir(QStringLiteral("/nowhere/"));
-        window.packageTree()->selectOnly(node(lib->MainFileNode));
+        packageTree(window)->selectOnly(node(lib->MainFileNode));
         dialogs.chooseFiles({ sourceFile(QStringLiteral("in/a.c")), sourceFile(QStringLiteral("in/b.txt")),
             sourceFile(QStringLiteral("in/c.h")) });
         dialogs.answerBox(MessageBox::Answer::Ok);
@@ -286,7 +288,7 @@ private slots:
         QCOMPARE(window.openDialog().initialDir(), QStringLiteral("/nowhere/"));
 
         // A whole accepted choice makes the dialog open in its folder next time.
-        window.packageTree()->selectOnly(node(lib->OtherFilesNode));
+        packageTree(window)->selectOnly(node(lib->OtherFilesNode));
         dialogs.chooseFiles({ sourceFile(QStringLiteral("in/c.h")), sourceFile(QStringLiteral("in/D.C")) });
         window.action(ActionId::AddFiles)->trigger();
         QCOMPARE(lib->Files, (QStringList { ".\\Uses\\a.c", ".\\Uses\\c.h", ".\\Uses\\D.C" }));
@@ -350,11 +352,10 @@ private slots:
     void pascalLibraryTakesIncludeFilesNotHeaders()
     {
         ScriptedDialogs dialogs;
-        MainWindow window;
-        window.show();
-        TLibraryPackage* p = newPackage(window, kPascal);
-        TLibrary* lib = addLibrary(p, QStringLiteral("L"));
-        window.packageTree()->selectOnly(node(lib->OtherFilesNode));
+        fixtures::WindowWithLibrary setup(kPascal);
+        MainWindow& window = setup.window;
+        TLibrary* lib = setup.library;
+        packageTree(window)->selectOnly(node(lib->OtherFilesNode));
         dialogs.chooseFiles({ sourceFile(QStringLiteral("p/defs.inc")), sourceFile(QStringLiteral("p/defs.h")) });
         dialogs.answerBox(MessageBox::Answer::Ok);
         window.action(ActionId::AddFiles)->trigger();
@@ -393,7 +394,7 @@ private slots:
         const QString opened = m_env.path(QStringLiteral("out/Demo_Sensors.qpkg"));
         window.openDialog().setFileName(opened);
         window.openDialog().setInitialDir(m_env.path(QStringLiteral("out/")));
-        window.packageTree()->selectOnly(nodeAt(node(p->PackageNode), select));
+        packageTree(window)->selectOnly(nodeAt(node(p->PackageNode), select));
         window.updateActions();
         dialogs.cancelFileDialog();
         window.action(ActionId::AddFiles)->trigger();
@@ -401,7 +402,7 @@ private slots:
         const FileDialogs::Request& asked = dialogs.fileDialogs().first();
         QCOMPARE(asked.mode, FileDialogs::Mode::OpenFiles);
         QCOMPARE(asked.fileName, QString());
-        QCOMPARE(asked.filter, filter.isEmpty() ? window.libraryFileFilter() : filter);
+        QCOMPARE(asked.filter, filter.isEmpty() ? compilers(window).libraryFileFilter() : filter);
         QVERIFY(!asked.filter.isEmpty());
         QCOMPARE(asked.initialDir, m_env.path(QStringLiteral("out/")));
 
@@ -425,7 +426,7 @@ private slots:
         MainWindow window;
         window.show();
         TLibraryPackage* p = fullPackage(window);
-        window.packageTree()->selectOnly(node(p->ExamplesNode));
+        packageTree(window)->selectOnly(node(p->ExamplesNode));
         dialogs.cancelFileDialog();
         window.action(ActionId::AddFiles)->trigger();
         dialogs.cancelFileDialog();
@@ -534,11 +535,11 @@ private slots:
 
         TreeNode* target = nodeAt(root, select);
         QVERIFY(target);
-        window.packageTree()->selectOnly(target);
+        packageTree(window)->selectOnly(target);
         window.updateActions();
         dialogs.answerBox(MessageBox::Answer::Ok);
         if (command < 0) {
-            PackageTreeModel* model = window.treeModel();
+            PackageTreeModel* model = treeModel(window);
             model->setData(model->indexOf(target), input.first());
         } else {
             QStringList chosen;
@@ -568,12 +569,12 @@ private slots:
         MainWindow window;
         window.show();
         TLibraryPackage* p = fullPackage(window);
-        window.packageTree()->selectOnly(node(p->ExamplesNode));
-        QCOMPARE(window.pages()->currentIndex(), int(MainWindow::pgExamples));
+        packageTree(window)->selectOnly(node(p->ExamplesNode));
+        QCOMPARE(pages(window)->currentIndex(), int(pgExamples));
         auto texts = [&] {
             QStringList result;
-            for (int i = 0; i < window.examplesList()->count(); ++i)
-                result.append(window.examplesList()->item(i)->text());
+            for (int i = 0; i < examplesList(window)->count(); ++i)
+                result.append(examplesList(window)->item(i)->text());
             return result;
         };
         QCOMPARE(texts(), (QStringList { "[demo]", "top.c" }));
@@ -605,19 +606,19 @@ private slots:
         QCOMPARE(node(second->DependencyNode)->data->Kind, nkDependencyGroup);
         QCOMPARE(node(second->MainFileNode)->data->Kind, nkMainFileGroup);
         QCOMPARE(node(second->OtherFilesNode)->data->Kind, nkOtherFilesGroup);
-        QCOMPARE(window.packageTree()->selectedNodes(), QList<TreeNode*> { libs->child(1) });
+        QCOMPARE(packageTree(window)->selectedNodes(), QList<TreeNode*> { libs->child(1) });
         QCOMPARE(p->CurrentLibrary, 1);
         QVERIFY(p->Modified);
 
         TreeNode* examples = node(p->ExamplesNode);
-        window.packageTree()->selectOnly(examples);
+        packageTree(window)->selectOnly(examples);
         window.action(ActionId::NewFolder)->trigger();
-        window.packageTree()->selectOnly(examples);
+        packageTree(window)->selectOnly(examples);
         window.action(ActionId::NewFolder)->trigger();
         QCOMPARE(captions(examples), (QStringList { "NewFolder", "NewFolder1" }));
         QCOMPARE(examples->child(1)->data->Path, QStringLiteral(".\\Examples\\NewFolder1"));
         QVERIFY(QFileInfo(p->FullPath(QStringLiteral(".\\Examples\\NewFolder1"))).isDir());
-        QCOMPARE(window.packageTree()->selectedNodes(), QList<TreeNode*> { examples->child(1) });
+        QCOMPARE(packageTree(window)->selectedNodes(), QList<TreeNode*> { examples->child(1) });
         closeAll(window, dialogs);
     }
 
@@ -629,17 +630,17 @@ private slots:
         TLibraryPackage* p = fullPackage(window);
         TLibrary* core = p->Libraries[0].get();
         TreeNode* main = node(core->MainFileNode);
-        window.packageTree()->selectOnly(main->child(0));
+        packageTree(window)->selectOnly(main->child(0));
         dialogs.answerBox(MessageBox::Answer::Yes);
         window.action(ActionId::Remove)->trigger();
         QCOMPARE(core->MainFile, QStringLiteral("core"));
-        window.packageTree()->selectOnly(main->child(0));
+        packageTree(window)->selectOnly(main->child(0));
         dialogs.answerBox(MessageBox::Answer::Yes);
         window.action(ActionId::Remove)->trigger();
         QCOMPARE(core->MainFile, QString());
         QCOMPARE(core->Files, QStringList { ".\\Uses\\core.h" });
         // Nothing left under the group: the group itself is selected.
-        QCOMPARE(window.packageTree()->selectedNodes(), QList<TreeNode*> { main });
+        QCOMPARE(packageTree(window)->selectedNodes(), QList<TreeNode*> { main });
         closeAll(window, dialogs);
     }
 
@@ -652,10 +653,10 @@ private slots:
         for (const char* name : { "L1", "L2", "L3", "L4" })
             addLibrary(p, QString::fromUtf8(name));
         TreeNode* libs = node(p->LibrariesNode);
-        PackageTreeView* tree = window.packageTree();
+        PackageTreeView* tree = packageTree(window);
 
         tree->selectOnly(libs->child(0));
-        tree->selectionModel()->select(window.treeModel()->indexOf(libs->child(1)), QItemSelectionModel::Select);
+        tree->selectionModel()->select(treeModel(window)->indexOf(libs->child(1)), QItemSelectionModel::Select);
         dialogs.answerBox(MessageBox::Answer::Yes);
         window.action(ActionId::Remove)->trigger();
         QCOMPARE(packageList(p, QStringLiteral("libraries")), (QStringList { "L3", "L4" }));
@@ -682,12 +683,12 @@ private slots:
         MainWindow window;
         window.show();
         TLibraryPackage* p = fullPackage(window);
-        PackageTreeView* tree = window.packageTree();
+        PackageTreeView* tree = packageTree(window);
 
         // A group is never removed, asked or not.
         tree->selectOnly(node(p->HelpNode));
         dialogs.answerBox(MessageBox::Answer::Ok);
-        window.RemoveSelectedNodes(false);
+        treeActions(window).RemoveSelectedNodes(false);
         QCOMPARE(dialogs.boxes().size(), 1);
         QCOMPARE(dialogs.boxes().first().kind, MessageBox::Kind::Confirmation);
         QCOMPARE(dialogs.boxes().first().buttons, MessageBox::Buttons::Ok);
@@ -724,22 +725,22 @@ private slots:
         TreeNode* rootB = node(b->PackageNode);
 
         // Cancel at the save question: the package stays open, its node selected.
-        window.packageTree()->selectOnly(rootB);
+        packageTree(window)->selectOnly(rootB);
         window.updateActions();
         QVERIFY(!window.action(ActionId::Remove)->isEnabled());
         dialogs.answerBox(MessageBox::Answer::Yes);
         dialogs.answerBox(MessageBox::Answer::Cancel);
-        window.RemoveSelectedNodes(true);
+        treeActions(window).RemoveSelectedNodes(true);
         QCOMPARE(dialogs.boxTexts().first(), QStringLiteral("Do you want to close selected package(s)?"));
-        QCOMPARE(window.openPackages(), (QList<TLibraryPackage*> { a, b }));
-        QCOMPARE(window.packageTree()->selectedNodes(), QList<TreeNode*> { rootB });
+        QCOMPARE(packages(window).openPackages(), (QList<TLibraryPackage*> { a, b }));
+        QCOMPARE(packageTree(window)->selectedNodes(), QList<TreeNode*> { rootB });
         QCOMPARE(window.BusyMode(), quint8(bmIdle));
 
         dialogs.answerBox(MessageBox::Answer::Yes);
         dialogs.answerBox(MessageBox::Answer::No);
-        window.RemoveSelectedNodes(true);
-        QCOMPARE(window.openPackages(), QList<TLibraryPackage*> { a });
-        QCOMPARE(window.packageTree()->selectedNodes(), QList<TreeNode*> { node(a->PackageNode) });
+        treeActions(window).RemoveSelectedNodes(true);
+        QCOMPARE(packages(window).openPackages(), QList<TLibraryPackage*> { a });
+        QCOMPARE(packageTree(window)->selectedNodes(), QList<TreeNode*> { node(a->PackageNode) });
         QCOMPARE(window.BusyMode(), quint8(bmIdle));
         closeAll(window, dialogs);
     }
@@ -747,13 +748,13 @@ private slots:
     void addDependencyRebuildsTheGroup()
     {
         ScriptedDialogs dialogs;
-        MainWindow window;
-        window.show();
-        TLibraryPackage* p = newPackage(window, kC);
-        TLibrary* lib = addLibrary(p, QStringLiteral("L"));
-        window.packageTree()->selectOnly(node(lib->LibraryNode));
+        fixtures::WindowWithLibrary setup(kC);
+        MainWindow& window = setup.window;
+        TLibraryPackage* p = setup.package;
+        TLibrary* lib = setup.library;
+        packageTree(window)->selectOnly(node(lib->LibraryNode));
         int shown = 0;
-        window.showDependencyDialog = [&](TLibraryPackage* package) {
+        treeActions(window).showDependencyDialog = [&](TLibraryPackage* package) {
             QCOMPARE(package, p);
             ++shown;
         };
@@ -775,7 +776,8 @@ private slots:
         QCOMPARE(captions(node(lib->DependencyNode)), (QStringList { "A", "B" }));
         QVERIFY(p->Modified);
 
-        window.showDependencyDialog = [&](TLibraryPackage* package) { package->Libraries[0]->Dependencies = { "C" }; };
+        treeActions(window).showDependencyDialog
+            = [&](TLibraryPackage* package) { package->Libraries[0]->Dependencies = { "C" }; };
         window.action(ActionId::AddLibDependency)->trigger();
         QCOMPARE(captions(node(lib->DependencyNode)), QStringList { "C" });
         QCOMPARE(node(lib->DependencyNode)->child(0)->data->Kind, nkDependency);
@@ -789,12 +791,12 @@ private slots:
         window.show();
         TLibraryPackage* p = fullPackage(window);
         QStringList opened;
-        window.openFileWithDesktop = [&](const QString& file) {
+        treeActions(window).openFileWithDesktop = [&](const QString& file) {
             opened.append(file);
             return true;
         };
         TreeNode* guide = node(p->HelpNode)->child(0);
-        window.packageTree()->selectOnly(guide);
+        packageTree(window)->selectOnly(guide);
         window.updateActions();
         window.action(ActionId::OpenItem)->trigger();
         QCOMPARE(opened, QStringList { p->FullPath(QStringLiteral(".\\Help\\guide.pdf")) });
@@ -814,9 +816,9 @@ private slots:
         // A double click opens as the command does.
         opened.clear();
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        window.packageTree()->scrollTo(window.treeModel()->indexOf(guide));
-        const QRect rect = window.packageTree()->visualRect(window.treeModel()->indexOf(guide));
-        QTest::mouseDClick(window.packageTree()->viewport(), Qt::LeftButton, {}, rect.center());
+        packageTree(window)->scrollTo(treeModel(window)->indexOf(guide));
+        const QRect rect = packageTree(window)->visualRect(treeModel(window)->indexOf(guide));
+        QTest::mouseDClick(packageTree(window)->viewport(), Qt::LeftButton, {}, rect.center());
         QCOMPARE(opened.size(), 1);
         closeAll(window, dialogs);
     }
@@ -873,7 +875,7 @@ private slots:
         };
         QVERIFY(!enabled(ActionId::NewLibrary));
         TLibraryPackage* p = fullPackage(window);
-        PackageTreeView* tree = window.packageTree();
+        PackageTreeView* tree = packageTree(window);
         tree->selectionModel()->clearSelection();
         QVERIFY(enabled(ActionId::NewLibrary));
         QVERIFY(!enabled(ActionId::AddFiles));
@@ -901,8 +903,8 @@ private slots:
         window.SetBusy(bmIdle);
 
         // Without a compiler only the dependency and alias commands remain.
-        const QSignalBlocker blocker(window.compilerList());
-        window.compilerList()->setCurrentIndex(-1);
+        const QSignalBlocker blocker(compilerList(window));
+        compilerList(window)->setCurrentIndex(-1);
         tree->selectOnly(node(core->LibraryNode));
         QVERIFY(enabled(ActionId::AddLibDependency));
         QVERIFY(enabled(ActionId::SetLibraryAlias));
