@@ -166,4 +166,13 @@ inline QMenu* recentPackagesMenu(const MainWindow& window)
     return part<QMenu>(window, QStringLiteral("recentPackagesMenu"));
 }
 
+// The texts of a list's rows, in order.
+inline QStringList rowTexts(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->item(i)->text());
+    return texts;
+}
+
 } // namespace WindowParts

@@ -161,14 +161,6 @@ void clickEntry(QTreeWidget* tree, QTreeWidgetItem* item)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
 }
 
-QStringList titlesOf(const QListWidget* list)
-{
-    QStringList titles;
-    for (int i = 0; i < list->count(); ++i)
-        titles << list->item(i)->text();
-    return titles;
-}
-
 QStringList visibleKeywords(const QListWidget* list)
 {
     QStringList keywords;
@@ -473,7 +465,7 @@ private slots:
 
         service.ShowHelp("Libraries");
         QCOMPARE(help->tabs()->currentIndex(), 1);
-        QCOMPARE(titlesOf(help->topicList()), QStringList({ "Package wizard", "Command reference" }));
+        QCOMPARE(rowTexts(help->topicList()), QStringList({ "Package wizard", "Command reference" }));
         QCOMPARE(help->currentPath(), QStringLiteral("/startpage.htm"));
         help->topicList()->setCurrentRow(1);
         QTest::mouseClick(help->displayButton(), Qt::LeftButton);
@@ -510,7 +502,7 @@ private slots:
         // The sub-entry stays under the keyword it belongs to.
         QCOMPARE(visibleKeywords(help->keywordList()), QStringList({ "Libraries", "Package wizard", "library steps" }));
         QCOMPARE(help->keywordList()->currentItem()->text(), QStringLiteral("Libraries"));
-        QCOMPARE(titlesOf(help->topicList()), QStringList({ "Package wizard", "Command reference" }));
+        QCOMPARE(rowTexts(help->topicList()), QStringList({ "Package wizard", "Command reference" }));
         // Listing the topics shows none of them yet.
         QCOMPARE(help->currentPath(), QStringLiteral("/welcome.htm"));
 
@@ -533,7 +525,7 @@ private slots:
         const QList<QListWidgetItem*> steps = keywords->findItems("library steps", Qt::MatchEndsWith);
         QCOMPARE(steps.size(), 1);
         QTest::mouseClick(keywords->viewport(), Qt::LeftButton, {}, keywords->visualItemRect(steps.first()).center());
-        QCOMPARE(titlesOf(topics), QStringList({ "Libraries in the wizard" }));
+        QCOMPARE(rowTexts(topics), QStringList({ "Libraries in the wizard" }));
         help->browser()->setSource(help->browser()->urlForPath("welcome.htm"));
         clickTopic(0);
         QCOMPARE(help->currentPath(), QStringLiteral("/wizard.htm"));

@@ -1,6 +1,7 @@
 #include "AppTestEnvironment.h"
 #include "ScriptedDialogs.h"
 #include "WindowParts.h"
+#include "WindowTestSupport.h"
 #include "app/AboutBox.h"
 #include "app/MainWindow.h"
 #include "app/RecentPackageList.h"
@@ -125,15 +126,6 @@ class TestStartPage : public QObject
         f.close();
         SettingsFile::setLocation({ file, true });
         return file;
-    }
-
-    void closeWindow(MainWindow& window, ScriptedDialogs& dialogs)
-    {
-        for (TLibraryPackage* p : packages(window).openPackages()) {
-            if (p->Modified)
-                dialogs.answerBox(MessageBox::Answer::No);
-        }
-        QVERIFY(window.close());
     }
 
 private slots:
@@ -340,7 +332,7 @@ void TestStartPage::openingFeedsRecentMenuAndStartPage()
     recentPackagesMenu(window)->actions().at(1)->trigger();
     QCOMPARE(packages(window).currentPackage()->FileName, b);
     QVERIFY(dialogs.boxes().isEmpty());
-    closeWindow(window, dialogs);
+    WindowTest::closeAll(window, dialogs);
 }
 
 void TestStartPage::missingAndForeignRecentEntriesOpenNothing()
@@ -372,7 +364,7 @@ void TestStartPage::missingAndForeignRecentEntriesOpenNothing()
     QVERIFY(packages(window).openPackages().isEmpty());
     QVERIFY(dialogs.boxes().isEmpty());
     QVERIFY(dialogs.fileDialogs().isEmpty());
-    closeWindow(window, dialogs);
+    WindowTest::closeAll(window, dialogs);
     Q_UNUSED(file);
 }
 
@@ -388,14 +380,14 @@ void TestStartPage::recentListSurvivesRestart()
             paths.prepend(packageFile(QStringLiteral("P%1.qpkg").arg(i)));
             QCOMPARE(packages(window).OpenPackageFile(paths.first()), 0);
         }
-        closeWindow(window, dialogs);
+        WindowTest::closeAll(window, dialogs);
     }
     {
         MainWindow window;
         window.show();
         QCOMPARE(recentPackages(window).list().items(), paths.mid(0, 10));
         QCOMPARE(recentPackagesMenu(window)->actions().size(), 10);
-        closeWindow(window, dialogs);
+        WindowTest::closeAll(window, dialogs);
     }
     // Saving a package puts its file at the top as well.
     {
@@ -406,7 +398,7 @@ void TestStartPage::recentListSurvivesRestart()
         dialogs.chooseFiles({ copy });
         QCOMPARE(packages(window).SavePackage(packages(window).currentPackage(), true), 0);
         QCOMPARE(recentPackages(window).list().items().mid(0, 2), QStringList({ copy, paths.at(5) }));
-        closeWindow(window, dialogs);
+        WindowTest::closeAll(window, dialogs);
     }
     SettingsFile settings;
     QVERIFY(settings.load(file));
@@ -426,7 +418,7 @@ void TestStartPage::windowSettingsSurviveRestart()
         window.openDialog().setInitialDir(QStringLiteral("/data/open, here"));
         packages(window).saveDialog().setInitialDir(QStringLiteral("/data/save"));
         window.showMinimized();
-        closeWindow(window, dialogs);
+        WindowTest::closeAll(window, dialogs);
     }
     SettingsFile stored;
     QVERIFY(stored.load(file));
@@ -447,7 +439,7 @@ void TestStartPage::windowSettingsSurviveRestart()
         QCOMPARE(window.openDialog().initialDir(), QStringLiteral("/data/open, here"));
         QCOMPARE(packages(window).saveDialog().initialDir(), QStringLiteral("/data/save"));
         window.showMaximized();
-        closeWindow(window, dialogs);
+        WindowTest::closeAll(window, dialogs);
     }
     {
         MainWindow window;
@@ -456,7 +448,7 @@ void TestStartPage::windowSettingsSurviveRestart()
         // Back to normal, the window takes the place and size it had before it was maximized.
         window.showNormal();
         QTRY_COMPARE(window.geometry(), QRect(100, 120, 900, 640));
-        closeWindow(window, dialogs);
+        WindowTest::closeAll(window, dialogs);
     }
 }
 
@@ -511,7 +503,7 @@ void TestStartPage::statusBarPanels()
     window.updateActions();
     for (int i = 0; i < 4; ++i)
         QCOMPARE(statusPanel(window, i)->text(), QString());
-    closeWindow(window, dialogs);
+    WindowTest::closeAll(window, dialogs);
 }
 
 void TestStartPage::aboutBoxAndTips()
@@ -557,7 +549,7 @@ void TestStartPage::aboutBoxAndTips()
     QCOMPARE(shown.at(5), TipOfDayDialog::tips().first());
     QCOMPARE(TipOfDayDialog::tips().first(),
         QStringLiteral("The first step in creating a package is to choose the target compiler from the list."));
-    closeWindow(window, dialogs);
+    WindowTest::closeAll(window, dialogs);
 }
 
 void TestStartPage::tipsShownAtFirstStartWhenWanted()
@@ -579,7 +571,7 @@ void TestStartPage::tipsShownAtFirstStartWhenWanted()
     });
     window.show();
     QTRY_VERIFY(shown);
-    closeWindow(window, dialogs);
+    WindowTest::closeAll(window, dialogs);
     SettingsFile stored;
     QVERIFY(stored.load(file));
     QCOMPARE(stored.ReadBool("ShowToolTip", "ShowOnStartup", true), false);
@@ -624,7 +616,7 @@ void TestStartPage::webLinksOpenOnlyWebPages()
         }
         QCOMPARE(scroller->horizontalScrollBar()->isVisible(), page->width() > scroller->viewport()->width());
     }
-    closeWindow(window, dialogs);
+    WindowTest::closeAll(window, dialogs);
 }
 
 void TestStartPage::startPageOffWhenOnlyTabLeavesNoPage()
@@ -638,7 +630,7 @@ void TestStartPage::startPageOffWhenOnlyTabLeavesNoPage()
     QCOMPARE(pages(window)->currentIndex(), -1);
     window.action(ActionId::ViewStartPage)->trigger();
     QCOMPARE(pages(window)->currentIndex(), int(pgStart));
-    closeWindow(window, dialogs);
+    WindowTest::closeAll(window, dialogs);
 }
 
 QTEST_MAIN(TestStartPage)

@@ -46,14 +46,6 @@ namespace {
 
 const QString kC = QStringLiteral("vantoC ULTRA for ARM");
 
-QStringList rowTexts(const QListWidget* list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts.append(list->item(i)->text());
-    return texts;
-}
-
 QStringList tickedRows(const QListWidget* list)
 {
     QStringList texts;
