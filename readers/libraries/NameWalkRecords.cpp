@@ -162,7 +162,7 @@ template <typename Layout> bool NameWalk<Layout>::ParseNextSymbols()
     // Where the lane is not open, the slow path reads only a little ahead of what it needs, so that the lane can
     // open again soon: records read outside it are gone over twice, and their reading overlaps with nothing.
     constexpr size_t Batch = 64;
-    constexpr size_t SlowBatch = 16;
+    constexpr size_t SlowBatch = 4;
     PublicNameScan::RecordPlace* out = m_records.Room(Batch);
     const auto first = int64_t(m_records.size());
     // Calls the loop made for the walk's present mode.
