@@ -39,12 +39,15 @@ private slots:
             QSKIP("the flock command is not installed");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("mark.lock"));
-        // One process that takes the lock and keeps it open until it is killed.
+        // One process that takes the lock and keeps it open until it is killed. It says so only once the
+        // flock command, which shares the lock while it runs, has ended, so that killing it ends the lock.
         QProcess holder;
         holder.start(QStringLiteral("/bin/sh"),
-            { QStringLiteral("-c"), QStringLiteral("exec 9>\"$0\" && \"$1\" 9 && exec sleep 60"), path, flock });
+            { QStringLiteral("-c"), QStringLiteral("exec 9>\"$0\" && \"$1\" 9 && echo locked && exec sleep 60"), path,
+                flock });
         QVERIFY(holder.waitForStarted());
-        QVERIFY(QTest::qWaitFor([&] { return ProcessLock::isHeld(path); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return holder.readAllStandardOutput().contains("locked"); }, 5000));
+        QVERIFY(ProcessLock::isHeld(path));
         ProcessLock mine(path);
         QVERIFY(!mine.tryLock());
         holder.kill();
