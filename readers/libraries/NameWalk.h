@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 // The walk of the public-name scan, in three parts: the reading of records (NameWalkRecords.cpp), the main
@@ -365,9 +366,8 @@ private:
     uint64_t m_sourceFiles = 0;
     uint64_t m_externs = 0;
     uint64_t m_constValues = 0;
-    // The count taken from the header, where it was used.
-    bool m_constValuesAssumed = false;
-    uint64_t m_assumedConstValues = 0;
+    // The count taken from the header, once used.
+    std::optional<uint64_t> m_assumedConstValues;
 
     uint64_t m_symbolIndexCount = 0;
     uint64_t m_symbolsMade = 0;

@@ -24,11 +24,8 @@ template <typename Layout> int NameWalk<Layout>::Run()
         fault = QString::fromLatin1(LibraryFault::FileIndex);
         nothingListed = true;
     }
-    if (nothingListed) {
-        m_query.Reset();
-        if (m_listed)
-            m_listed->erase(m_listed->begin() + listedBefore, m_listed->end());
-    }
+    if (nothingListed)
+        PublicNameScan::TakeBack(m_query, m_listed, listedBefore);
     if (!fault.isEmpty())
         return m_scan.Fail(fault);
     return 0;

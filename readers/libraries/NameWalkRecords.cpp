@@ -364,7 +364,7 @@ template <typename Layout> void NameWalk<Layout>::FinishLoad()
     m_workBound = LibraryRules::WorkBudget(records, m_externs, m_constValues) - m_externs;
     if (m_externs > 0 && largestFileIndex >= m_sourceFiles)
         throw ExternsRejected {};
-    if (m_constValuesAssumed && m_assumedConstValues != m_constValues)
+    if (m_assumedConstValues && *m_assumedConstValues != m_constValues)
         throw ConstValuesMisjudged {};
 }
 
@@ -374,14 +374,13 @@ template <typename Layout> uint64_t NameWalk<Layout>::ConstValuesForConstant()
         FinishLoad();
         return m_constValues;
     }
-    if (!m_constValuesAssumed) {
+    if (!m_assumedConstValues) {
         // The values start where the symbols and externs end, which is where the header says unless a
         // record runs past it.
         const uint64_t start = std::max({ m_generalInfoEnd, m_symbolsEnd, m_externsEnd });
         m_assumedConstValues = ValuesBetween(start, m_constValuesEnd);
-        m_constValuesAssumed = true;
     }
-    return m_assumedConstValues;
+    return *m_assumedConstValues;
 }
 
 template void NameWalk<ClassicLayout>::ReadHead();

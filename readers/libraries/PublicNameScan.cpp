@@ -53,9 +53,7 @@ template <typename Layout> int PublicNameScan::ScanAs(const QByteArray& data, Na
     } catch (const NameScan::ConstValuesMisjudged&) {
         // Only where the file's sections do not end where its header says: walk again, counting the
         // constant values before the main pass as the reader does.
-        query.Reset();
-        if (listed)
-            listed->erase(listed->begin() + listedBefore, listed->end());
+        TakeBack(query, listed, listedBefore);
         ClearTables();
         return NameScan::NameWalk<Layout>(*this, data, query, listed, true).Run();
     }
@@ -89,6 +87,13 @@ int32_t PublicNameScan::DefinitionIndex::Next(int32_t id, int32_t after)
         return m_next[size_t(after)];
     const auto* chain = m_chains.find(id);
     return chain ? chain->first : -1;
+}
+
+void PublicNameScan::TakeBack(NameQuery& query, QStringList* listed, qsizetype listedBefore)
+{
+    query.Reset();
+    if (listed)
+        listed->erase(listed->begin() + listedBefore, listed->end());
 }
 
 void PublicNameScan::ClearTables()

@@ -98,6 +98,8 @@ private:
     template <typename Layout> int ScanAs(const QByteArray& data, NameQuery& query, QStringList* listed);
     int Fail(const QString& message);
     void ClearTables();
+    // Takes back what a walk matched and listed after the list held listedBefore names.
+    static void TakeBack(NameQuery& query, QStringList* listed, qsizetype listedBefore);
 
     QByteArray m_buffer;
     RecordTable m_records;
