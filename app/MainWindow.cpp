@@ -600,8 +600,12 @@ PackageWizard* MainWindow::packageWizard()
 {
     if (!m_wizard)
         m_wizard = new PackageWizard(m_deviceSearches, this);
-    m_wizard->SetCompilerItems(m_compilerList);
     return m_wizard;
+}
+
+const QComboBox* MainWindow::compilerChoices() const
+{
+    return m_compilerList;
 }
 
 QList<TLibraryPackage*> MainWindow::packagesWithDeviceLists() const

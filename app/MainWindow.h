@@ -110,6 +110,7 @@ private:
     void refreshStartPage() override;
     void deletePackageNodes(TreeNode* root) override;
     PackageWizard* packageWizard() override;
+    const QComboBox* compilerChoices() const override;
     TLibraryPackage* currentPackage() const override;
     void setCurrentPackage(TLibraryPackage* package) override;
     int closePackage(TLibraryPackage* package, bool prompt, bool selectNeighbour) override;

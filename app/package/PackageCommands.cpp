@@ -502,6 +502,7 @@ void PackageCommands::actNewPackageWizardExecute()
     if (m_host.busyState().isBusy())
         return;
     PackageWizard* wizard = m_host.packageWizard();
+    wizard->SetCompilerItems(m_host.compilerChoices());
     if (wizard->exec() == QDialog::Accepted)
         AcceptWizardPackage(wizard->package());
     m_host.refreshActions();

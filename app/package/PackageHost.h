@@ -5,6 +5,7 @@
 class BusyState;
 class FileDialog;
 class PackageWizard;
+class QComboBox;
 class QWidget;
 class TCompilerInfo;
 class TLibraryPackage;
@@ -45,8 +46,10 @@ public:
     // Removes a package's nodes without the selection making anything current meanwhile.
     virtual void deletePackageNodes(TreeNode* root) = 0;
 
-    // The wizard, set up with the compilers the window offers.
+    // The window's wizard, made when first asked for.
     virtual PackageWizard* packageWizard() = 0;
+    // The compilers the window offers, which a new wizard run offers too.
+    virtual const QComboBox* compilerChoices() const = 0;
 
     virtual void refreshActions() = 0;
 };
