@@ -174,17 +174,26 @@ private:
     bool ParseNextSymbols();
     // Reads the symbol record at pos in data (size bytes; fastEnd as FastEnd gives), inBatch its place in the
     // batch being read: its place and kind; false when the file ends inside it. RunKnown: the run of
-    // source-file records is over. Guessing: the record is guessed to be guessedLength bytes long; otherwise
-    // bareKinds says which kinds are guessed to have no texts, and learns from the record.
+    // source-file records is over. Guessing: the record is guessed to be guessedLength bytes long.
     template <bool RunKnown, bool Guessing>
     bool ReadRecord(const uint8_t* data, uint64_t size, uint64_t fastEnd, uint64_t& pos, size_t inBatch,
-        PublicNameScan::RecordPlace& place, uint8_t& kind, uint32_t guessedLength, uint64_t& bareKinds);
-    // Below this position, a record's fixed part and sixteen bytes after it are there to read.
+        PublicNameScan::RecordPlace& place, uint8_t& kind, uint32_t guessedLength);
+    // Below this position, a record's fixed part and the window of its texts are there to read.
     uint64_t FastEnd() const
     {
-        constexpr uint64_t FastRoom = Layout::SymbolFixedSize + 16;
+        constexpr uint64_t FastRoom = Layout::SymbolFixedSize + ShortTextsWindow;
         return m_size >= FastRoom ? m_size - FastRoom + 1 : 0;
     }
+    // The most records FindRecords finds at a time.
+    static constexpr size_t FoundRoom = 512;
+    // Finds the records from position from on, a block of them, into out (room for FoundRoom); gives how many,
+    // with end where the last one ends. None where the first one is near the end of the data or its texts do
+    // not end within the window: the walk reads such records itself.
+    size_t FindRecords(uint64_t from, PublicNameScan::RecordPlace* out, uint64_t& end) const;
+    // Reads records into out (room for room of them) as FindRecords finds them; gives how many.
+    template <bool RunKnown> size_t ReadFound(PublicNameScan::RecordPlace* out, size_t room);
+    // A position in data from from on, below limit, where a record likely starts; from where none is seen.
+    uint64_t LikelyRecordStart(uint64_t from, uint64_t limit) const;
     // What the file model keeps of a record besides its place; inBatch as for ReadRecord.
     template <bool RunKnown> void NoteRecord(const uint8_t* fixed, uint8_t kind, size_t inBatch);
     // The length guessed for the record whose place is out[i] with the period given (i may be below 0: out is
@@ -201,11 +210,10 @@ private:
     // Reads records into out from out[read] up to out[count - 1]; gives how many out holds then.
     template <bool RunKnown, bool Guessing>
     size_t ReadBatch(PublicNameScan::RecordPlace* out, size_t read, size_t count);
-    // Reads up to count records into out, the first at position first, while the lane stays open, the main
-    // pass taking the plain variables among them; gives how many were read. RunKnown, Guessing: as for
+    // Reads up to count records into out with guessed lengths, the first at position first, while the lane stays
+    // open, the main pass taking the plain variables among them; gives how many were read. RunKnown: as for
     // ReadRecord.
-    template <bool RunKnown, bool Guessing>
-    size_t ParseInLane(PublicNameScan::RecordPlace* out, int64_t first, size_t count);
+    template <bool RunKnown> size_t ParseInLane(PublicNameScan::RecordPlace* out, int64_t first, size_t count);
     void NoteSourceFileRun(uint8_t kind);
     void FinishLoad();
     // The number of constant values where a constant is read. Files end their sections where their header
@@ -375,8 +383,8 @@ private:
     uint64_t m_symbolBound = LibraryRules::BaseSymbols;
     uint64_t m_workBound = LibraryRules::BaseWork;
     int m_nesting = 0;
-    // The lane: while open, the main pass is at m_laneNext, the next record to be read (or, pending, the bit
-    // variable before it), and takes plain variables as they are read.
+    // The lane, open only while lengths are guessed: while open, the main pass is at m_laneNext, the next record to be
+    // read (or, pending, the bit variable before it), and takes plain variables as they are read.
     bool m_laneOpen = false;
     bool m_lanePending = false;
     int64_t m_laneNext = 0;
@@ -386,13 +394,11 @@ private:
     // waits on every record's bytes. Device definitions repeat a pattern of records (a register, then each
     // of its bits and their descriptors) with the same lengths, so the walk guesses that a record is as long
     // as the one m_guessPeriod records before it, and goes on from the guess where it is right (see
-    // confirmed). 0: no guess.
+    // confirmed). 0: no guess; records are then found on several chains at once (FindRecords).
     ptrdiff_t m_guessPeriod = 0;
     uint32_t m_guessMisses = 0;
     // The period is looked at again once this many records are read.
     size_t m_nextTune = 0;
-    // Bit k set where the last record of kind k (modulo 64) had two empty texts.
-    uint64_t m_bareKinds = 0;
     // Batches to read before looking for a period again, where none was found.
     uint32_t m_guessRetry = 0;
     // The wait after the next look that finds none: it doubles with each, so that a file without a pattern

@@ -37,8 +37,9 @@ template <typename Layout> void NameWalk<Layout>::MainPass()
     for (;;) {
         if (m_scan.m_consumed.empty()) {
             i = ReadPlainRun(i);
-            // Caught up with the records read: the lane takes the plain variables as the next ones are read.
-            if (uint64_t(i) == m_records.size()) {
+            // Caught up with the records read where lengths are guessed: the lane takes the plain variables as
+            // the next ones are read.
+            if (uint64_t(i) == m_records.size() && m_guessPeriod != 0) {
                 m_laneOpen = true;
                 m_lanePending = false;
                 m_laneNext = i;

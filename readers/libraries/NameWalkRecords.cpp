@@ -74,8 +74,7 @@ template <bool RunKnown>
 template <typename Layout>
 template <bool RunKnown, bool Guessing>
 [[gnu::always_inline]] inline bool NameWalk<Layout>::ReadRecord(const uint8_t* data, uint64_t size, uint64_t fastEnd,
-    uint64_t& pos, size_t inBatch, PublicNameScan::RecordPlace& place, uint8_t& kind, uint32_t guessedLength,
-    uint64_t& bareKinds)
+    uint64_t& pos, size_t inBatch, PublicNameScan::RecordPlace& place, uint8_t& kind, uint32_t guessedLength)
 {
     const uint8_t* fixed = data + pos;
     const auto offset = uint32_t(pos);
@@ -87,19 +86,8 @@ template <bool RunKnown, bool Guessing>
         if (scanShortTexts(fixed + Layout::SymbolFixedSize, pos, nameLength)) [[likely]] {
             pos += Layout::SymbolFixedSize;
             place = { offset, nameLength };
-            if (Guessing) {
+            if (Guessing)
                 pos = confirmed(pos, uint64_t(offset) + guessedLength, m_guessMisses);
-            } else {
-                // Without a period, records of a kind that came without texts last time are guessed to again:
-                // descriptors and types mostly do, so about every other record of a device definition.
-                constexpr uint64_t BareLength = Layout::SymbolFixedSize + 2;
-                const unsigned bit = kind & 63u;
-                if ((bareKinds >> bit) & 1)
-                    pos = confirmed(pos, uint64_t(offset) + BareLength, m_guessMisses);
-                else // The second text is mostly empty: then the name's end gives the record's.
-                    pos = confirmed(pos, uint64_t(offset) + BareLength + nameLength, m_guessMisses);
-                bareKinds = (bareKinds & ~(1ull << bit)) | uint64_t(pos == uint64_t(offset) + BareLength) << bit;
-            }
             return true;
         }
     } else {
@@ -123,6 +111,150 @@ template <bool RunKnown, bool Guessing>
     return true;
 }
 
+template <typename Layout> uint64_t NameWalk<Layout>::LikelyRecordStart(uint64_t from, uint64_t limit) const
+{
+    // Most named records end in two letters of their name and two zeros (their second text is empty), which the
+    // fixed parts of records seldom hold. A wrong guess costs only the work of the chain started there.
+    for (uint64_t at = from; at + 4 + ShortTextsWindow <= limit; at += ShortTextsWindow - 4) {
+        const uint32_t zeros = zeroBytes(m_data + at);
+        const uint32_t letters = nameBytes(m_data + at);
+        const uint32_t ends = letters & letters >> 1 & zeros >> 2 & zeros >> 3;
+        if (const uint32_t found = ends & 0x0FFFFFFFu)
+            return at + unsigned(std::countr_zero(found)) + 4;
+    }
+    return from;
+}
+
+template <typename Layout>
+size_t NameWalk<Layout>::FindRecords(uint64_t from, PublicNameScan::RecordPlace* out, uint64_t& end) const
+{
+    // Where each record ends is found from where the one before ends: a chain of steps, each waiting on the one
+    // before. Chains started at once, each at a likely record start a span apart, overlap their waits. Each
+    // chain is kept from where the one before it ends: a chain that started right, or met the records since,
+    // holds that position.
+    constexpr size_t Chains = 4;
+    constexpr uint64_t Span = 1024;
+    constexpr uint64_t Fixed = Layout::SymbolFixedSize;
+    // A chain covers at most a span and a half (its start is guessed within half a span), and no record is
+    // shorter than its fixed part and two empty texts.
+    constexpr size_t PerChain = 3 * Span / 2 / (Fixed + 2) + 8;
+    static_assert(Chains * PerChain <= FoundRoom);
+    const uint8_t* data = m_data;
+    // Records start below this, with their window there to read.
+    const uint64_t stop = std::min<uint64_t>(m_symbolsEnd, FastEnd());
+    end = from;
+    if (from >= stop)
+        return 0;
+
+    // One chain, near the end: each step checked.
+    if (stop - from <= Chains * Span + PerChain * (Fixed + ShortTextsWindow)) {
+        size_t count = 0;
+        uint64_t at = from;
+        while (at < stop && count < FoundRoom) {
+            uint64_t next = at + Fixed;
+            uint32_t nameLength;
+            if (!scanShortTexts(data + next, next, nameLength))
+                break;
+            out[count++] = { uint32_t(at), nameLength };
+            at = next;
+        }
+        end = at;
+        return count;
+    }
+
+    uint64_t start[Chains];
+    uint64_t pos[Chains];
+    size_t found[Chains];
+    PublicNameScan::RecordPlace places[Chains][PerChain];
+    start[0] = from;
+    for (size_t k = 1; k < Chains; ++k)
+        start[k] = LikelyRecordStart(from + k * Span, from + k * Span + Span / 2);
+    for (size_t k = 0; k < Chains; ++k)
+        pos[k] = start[k];
+
+    // All chains in step while the first has not reached the second's start. A step in the window moves less
+    // than Fixed + ShortTextsWindow, so no chain gets to stop within PerChain steps. Where a chain's texts do not
+    // end within its window, the step of every chain is taken back and the chains go on one by one.
+    size_t steps = 0;
+    while (pos[0] < start[1] && steps < PerChain) {
+        bool outside = false;
+        for (size_t k = 0; k < Chains; ++k) {
+            const uint32_t zeros = zeroBytes(data + pos[k] + Fixed);
+            const uint32_t after = zeros & (zeros - 1);
+            outside |= after == 0;
+            places[k][steps] = { uint32_t(pos[k]), uint32_t(std::countr_zero(zeros)) };
+            pos[k] += Fixed + 1 + uint64_t(std::countr_zero(after));
+        }
+        if (outside) [[unlikely]] {
+            for (size_t k = 0; k < Chains; ++k)
+                pos[k] = places[k][steps].offset;
+            break;
+        }
+        ++steps;
+    }
+    for (size_t k = 0; k < Chains; ++k)
+        found[k] = steps;
+    // The chains before the last on to the next one's start, each step checked.
+    for (size_t k = 0; k + 1 < Chains; ++k) {
+        while (pos[k] < start[k + 1] && pos[k] < stop && found[k] < PerChain) {
+            uint64_t next = pos[k] + Fixed;
+            uint32_t nameLength;
+            if (!scanTexts(data, m_size, next, nameLength))
+                break;
+            places[k][found[k]++] = { uint32_t(pos[k]), nameLength };
+            pos[k] = next;
+        }
+    }
+
+    // Each chain from where the one before it ended, up to where the next one starts, while they meet.
+    const auto firstFrom = [&](size_t k, uint64_t position) {
+        return size_t(std::partition_point(places[k], places[k] + found[k],
+                          [position](const PublicNameScan::RecordPlace& p) { return p.offset < position; })
+            - places[k]);
+    };
+    size_t count = 0;
+    uint64_t at = from;
+    for (size_t k = 0; k < Chains; ++k) {
+        const size_t first = firstFrom(k, at);
+        if ((first < found[k] ? places[k][first].offset : pos[k]) != at)
+            break;
+        // A record of more than half a span can carry the chain past the next one's start.
+        const size_t last = k + 1 < Chains ? std::max(first, firstFrom(k, start[k + 1])) : found[k];
+        std::copy(places[k] + first, places[k] + last, out + count);
+        count += last - first;
+        at = last < found[k] ? places[k][last].offset : pos[k];
+        if (k + 1 < Chains && at < start[k + 1])
+            break;
+    }
+    end = at;
+    return count;
+}
+
+template <typename Layout>
+template <bool RunKnown>
+size_t NameWalk<Layout>::ReadFound(PublicNameScan::RecordPlace* out, size_t room)
+{
+    size_t read = 0;
+    while (room - read >= FoundRoom && m_pos < m_symbolsEnd) {
+        uint64_t end = m_pos;
+        const size_t found = FindRecords(m_pos, out + read, end);
+        if (found == 0) {
+            // Near the end of the data, or texts the window does not hold.
+            read = ReadBatch<RunKnown, false>(out, read, read + 1);
+            if (m_cut)
+                break;
+            continue;
+        }
+        for (size_t k = read; k < read + found; ++k) {
+            const uint8_t* fixed = m_data + out[k].offset;
+            NoteRecord<RunKnown>(fixed, fixed[SymbolField::Kind], k);
+        }
+        read += found;
+        m_pos = end;
+    }
+    return read;
+}
+
 template <typename Layout>
 template <bool RunKnown, bool Guessing>
 size_t NameWalk<Layout>::ReadBatch(PublicNameScan::RecordPlace* out, size_t read, size_t count)
@@ -133,11 +265,10 @@ size_t NameWalk<Layout>::ReadBatch(PublicNameScan::RecordPlace* out, size_t read
     const uint64_t end = m_symbolsEnd;
     const ptrdiff_t period = m_guessPeriod;
     uint64_t pos = m_pos;
-    uint64_t bareKinds = m_bareKinds;
     while (read < count && pos < end) {
         uint8_t kind;
-        const bool whole = ReadRecord<RunKnown, Guessing>(data, size, fastEnd, pos, read, out[read], kind,
-            GuessedLength<Guessing>(out, ptrdiff_t(read), period), bareKinds);
+        const bool whole = ReadRecord<RunKnown, Guessing>(
+            data, size, fastEnd, pos, read, out[read], kind, GuessedLength<Guessing>(out, ptrdiff_t(read), period));
         ++read;
         if (!whole) [[unlikely]] {
             m_cut = true;
@@ -145,7 +276,6 @@ size_t NameWalk<Layout>::ReadBatch(PublicNameScan::RecordPlace* out, size_t read
         }
     }
     m_pos = pos;
-    m_bareKinds = bareKinds;
     return read;
 }
 
@@ -156,33 +286,33 @@ template <typename Layout> bool NameWalk<Layout>::ParseNextSymbols()
         return false;
     }
     // A batch at a time, in loops of their own with their state in locals: the records stay in the cache until
-    // the walk reaches them. While the lane is open, the main pass takes each plain variable as soon as it is
-    // read, and its steps overlap with finding the next record. Each loop is made for whether the run of
-    // source-file records is over and whether lengths are guessed.
-    // Where the lane is not open, the slow path reads only a little ahead of what it needs, so that the lane can
-    // open again soon: records read outside it are gone over twice, and their reading overlaps with nothing.
+    // the walk reaches them. Each loop is made for whether the run of source-file records is over.
+    // Where lengths are guessed (the file repeats a pattern of records), the lane is open while the main pass
+    // has caught up: it takes each plain variable as soon as it is read, overlapping its steps with reading.
+    // Where the lane is not open, the slow path reads only a little ahead of what it needs, so that the lane
+    // can open again soon. Without a guess, records are found a block at a time on several chains at once.
     constexpr size_t Batch = 64;
     constexpr size_t SlowBatch = 4;
-    PublicNameScan::RecordPlace* out = m_records.Room(Batch);
+    constexpr size_t FoundBatch = 4 * FoundRoom;
     const auto first = int64_t(m_records.size());
-    // Calls the loop made for the walk's present mode.
-    const auto inMode = [this](auto loop) {
-        const bool guessing = m_guessPeriod != 0;
-        if (m_sourceFilesKnown)
-            return guessing ? loop(std::true_type {}, std::true_type {}) : loop(std::true_type {}, std::false_type {});
-        return guessing ? loop(std::false_type {}, std::true_type {}) : loop(std::false_type {}, std::false_type {});
-    };
+    // Calls the loop made for whether the run of source-file records is known.
+    const auto inRun
+        = [this](auto loop) { return m_sourceFilesKnown ? loop(std::true_type {}) : loop(std::false_type {}); };
+    if (m_laneOpen && m_guessPeriod == 0)
+        m_laneOpen = false;
+    PublicNameScan::RecordPlace* out = nullptr;
     size_t inLane = 0;
     size_t read = 0;
     if (m_laneOpen) {
-        inLane = inMode([&](auto runKnown, auto guessing) {
-            return ParseInLane<decltype(runKnown)::value, decltype(guessing)::value>(out, first, Batch);
-        });
+        out = m_records.Room(Batch);
+        inLane = inRun([&](auto runKnown) { return ParseInLane<decltype(runKnown)::value>(out, first, Batch); });
         read = inLane;
+    } else if (m_guessPeriod != 0) {
+        out = m_records.Room(SlowBatch);
+        read = inRun([&](auto runKnown) { return ReadBatch<decltype(runKnown)::value, true>(out, 0, SlowBatch); });
     } else {
-        read = inMode([&](auto runKnown, auto guessing) {
-            return ReadBatch<decltype(runKnown)::value, decltype(guessing)::value>(out, 0, SlowBatch);
-        });
+        out = m_records.Room(FoundBatch);
+        read = inRun([&](auto runKnown) { return ReadFound<decltype(runKnown)::value>(out, FoundBatch); });
     }
     m_records.Commit(read);
     if (m_records.size() >= m_nextTune) {
@@ -198,7 +328,7 @@ template <typename Layout> bool NameWalk<Layout>::ParseNextSymbols()
 }
 
 template <typename Layout>
-template <bool RunKnown, bool Guessing>
+template <bool RunKnown>
 [[gnu::noinline]] size_t NameWalk<Layout>::ParseInLane(PublicNameScan::RecordPlace* out, int64_t first, size_t count)
 {
     // Few values live across the loop, so that all stay in registers: what the lane takes and what the
@@ -211,7 +341,6 @@ template <bool RunKnown, bool Guessing>
     const bool bitDescriptors = BitDescriptorsRead();
     const ptrdiff_t period = m_guessPeriod;
     uint64_t pos = m_pos;
-    uint64_t bareKinds = m_bareKinds;
     size_t read = 0;
     size_t takes = 0;
     size_t passedOver = 0;
@@ -225,8 +354,8 @@ template <bool RunKnown, bool Guessing>
         const uint8_t* fixed = data + pos;
         uint8_t kind;
         PublicNameScan::RecordPlace place;
-        if (!ReadRecord<RunKnown, Guessing>(data, size, fastEnd, pos, read, place, kind,
-                GuessedLength<Guessing>(out, ptrdiff_t(read), period), bareKinds)) {
+        if (!ReadRecord<RunKnown, true>(
+                data, size, fastEnd, pos, read, place, kind, GuessedLength<true>(out, ptrdiff_t(read), period))) {
             m_cut = true;
             break;
         }
@@ -273,7 +402,6 @@ template <bool RunKnown, bool Guessing>
     if (laneOpen && pending)
         left = 1;
     m_pos = pos;
-    m_bareKinds = bareKinds;
     m_symbolBound += LibraryRules::SymbolsPerRecord * read;
     m_workBound += LibraryRules::WorkPerRecord * read;
     m_symbolsMade += takes;

@@ -70,14 +70,72 @@ inline bool skipText(const uint8_t* data, uint64_t size, uint64_t& pos)
     return scanText(data, size, pos, length);
 }
 
-// A symbol or extern record's two texts at pos, the name first, where sixteen bytes are there to read at
-// texts (data + pos): names are short and second texts mostly empty, so both ends are usually among them.
+// How many bytes scanShortTexts looks at.
+constexpr uint64_t ShortTextsWindow = 32;
+
+#if !defined(PM_SCAN_SSE2)
+// Bit k set where the byte k of the word at is zero, exactly (no carry crosses a byte).
+inline uint32_t zeroBytesOfWord(const uint8_t* at)
+{
+    constexpr uint64_t Lows = 0x7F7F7F7F7F7F7F7Full;
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    const uint64_t flagged = ~(((word & Lows) + Lows) | word | Lows);
+    uint32_t mask = 0;
+    for (unsigned k = 0; k < 8; ++k)
+        mask |= uint32_t((flagged >> (8 * k + 7)) & 1) << k;
+    return mask;
+}
+#endif
+
+// Bit k set where byte k of the ShortTextsWindow bytes at is zero.
+[[gnu::always_inline]] inline uint32_t zeroBytes(const uint8_t* at)
+{
+#if defined(PM_SCAN_SSE2)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(low, zero)))
+        | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero))) << 16;
+#else
+    return zeroBytesOfWord(at) | zeroBytesOfWord(at + 8) << 8 | zeroBytesOfWord(at + 16) << 16
+        | zeroBytesOfWord(at + 24) << 24;
+#endif
+}
+
+// Bit k set where byte k of the ShortTextsWindow bytes at is an ASCII letter, digit or underscore.
+inline uint32_t nameBytes(const uint8_t* at)
+{
+#if defined(PM_SCAN_SSE2)
+    const auto half = [](const uint8_t* p) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Signed compares: bytes above 0x7F are below every bound.
+        const __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
+        const __m128i letter = _mm_and_si128(
+            _mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+        const __m128i digit
+            = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(c, _mm_set1_epi8('9' + 1)));
+        const __m128i underscore = _mm_cmpeq_epi8(c, _mm_set1_epi8('_'));
+        return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), underscore)));
+    };
+    return half(at) | half(at + 16) << 16;
+#else
+    uint32_t mask = 0;
+    for (unsigned k = 0; k < ShortTextsWindow; ++k) {
+        const uint8_t c = at[k];
+        const auto lower = uint8_t(c | 0x20);
+        mask |= uint32_t((lower >= 'a' && lower <= 'z') || (c >= '0' && c <= '9') || c == '_') << k;
+    }
+    return mask;
+#endif
+}
+
+// A symbol or extern record's two texts at pos, the name first, where ShortTextsWindow bytes are there to read
+// at texts (data + pos): names are short and second texts mostly empty, so both ends are usually among them.
 // False, with nothing changed, where they are not.
 [[gnu::always_inline]] inline bool scanShortTexts(const uint8_t* texts, uint64_t& pos, uint32_t& nameLength)
 {
-#if defined(PM_SCAN_SSE2)
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texts));
-    const auto zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+    const uint32_t zeros = zeroBytes(texts);
     // The zeros after the name's own.
     const unsigned after = zeros & (zeros - 1);
     if (after == 0) [[unlikely]]
@@ -85,34 +143,12 @@ inline bool skipText(const uint8_t* data, uint64_t size, uint64_t& pos)
     nameLength = unsigned(std::countr_zero(zeros));
     pos += unsigned(std::countr_zero(after)) + 1;
     return true;
-#else
-    // The high bit of each zero byte of two words, exactly (no carry crosses a byte), as one 16-bit mask.
-    constexpr uint64_t Lows = 0x7F7F7F7F7F7F7F7Full;
-    const auto zeroBytes = [](uint64_t word) {
-        const uint64_t flagged = ~(((word & Lows) + Lows) | word | Lows);
-        uint32_t mask = 0;
-        for (unsigned k = 0; k < 8; ++k)
-            mask |= uint32_t((flagged >> (8 * k + 7)) & 1) << k;
-        return mask;
-    };
-    uint64_t low;
-    uint64_t high;
-    std::memcpy(&low, texts, 8);
-    std::memcpy(&high, texts + 8, 8);
-    const uint32_t zeros = zeroBytes(low) | zeroBytes(high) << 8;
-    const uint32_t after = zeros & (zeros - 1);
-    if (after == 0)
-        return false;
-    nameLength = unsigned(std::countr_zero(zeros));
-    pos += unsigned(std::countr_zero(after)) + 1;
-    return true;
-#endif
 }
 
 // The same anywhere in data (size bytes); false when the data ends first.
 inline bool scanTexts(const uint8_t* data, uint64_t size, uint64_t& pos, uint32_t& nameLength)
 {
-    if (size - pos >= 16 && scanShortTexts(data + pos, pos, nameLength))
+    if (size - pos >= ShortTextsWindow && scanShortTexts(data + pos, pos, nameLength))
         return true;
     return scanText(data, size, pos, nameLength) && skipText(data, size, pos);
 }

@@ -135,6 +135,47 @@ template <typename Writer, typename Symbol> QByteArray changingLengths()
     return w.bytes();
 }
 
+// Where the scan finds records on several chains at once, what can lead a chain astray, over files long
+// enough for many such blocks: texts longer than the scan's window (one longer than a chain's share of a
+// block), fixed parts that look like the end of a name (letters and two zeros in the address), and runs of
+// records without any name, where no record start can be told.
+enum class ChainTrap { LongTexts, NameLikeAddresses, Nameless };
+template <typename Writer, typename Symbol> QByteArray chainTraps(ChainTrap trap)
+{
+    Writer w;
+    Symbol source;
+    source.kind = 11;
+    source.name = "a.c";
+    w.add(source);
+    QRandomGenerator random(9);
+    for (int n = 0; n < 2400; ++n) {
+        Symbol r;
+        r.flags = 0x042;
+        r.name = "R" + QByteArray::number(n);
+        switch (trap) {
+        case ChainTrap::LongTexts:
+            if (n % 7 == 3)
+                r.text2 = QByteArray(40, 'T');
+            if (n % 11 == 5)
+                r.name += QByteArray(int(random.bounded(60)), 'L');
+            if (n % 300 == 150)
+                r.name += QByteArray(700, 'H');
+            break;
+        case ChainTrap::NameLikeAddresses:
+            r.address = 0x4241 + (n % 3) * 0x100; // "AB", "AC", "AD" and two zeros
+            break;
+        case ChainTrap::Nameless:
+            if (n % 400 > 40) {
+                r.kind = 4;
+                r.name.clear();
+            }
+            break;
+        }
+        w.add(r);
+    }
+    return w.bytes();
+}
+
 // The file with its header's ends of the symbol and extern sections moved back by overrun bytes, and with
 // valueCut the end of the constant values by one value; magicSize: the length of the format's magic.
 QByteArray runPastEnds(QByteArray file, int magicSize, int overrun, bool valueCut)
@@ -320,6 +361,12 @@ private slots:
             << changingLengths<QclWriter, QclWriter::Symbol>() << Format::Classic;
         QTest::newRow(".eqcl, record lengths that change")
             << changingLengths<fixtures::enhanced::EqclWriter, fixtures::enhanced::Symbol>() << Format::Enhanced;
+        for (const auto& [trap, name] : { std::pair { ChainTrap::LongTexts, "long texts" },
+                 { ChainTrap::NameLikeAddresses, "addresses like names" }, { ChainTrap::Nameless, "no names" } }) {
+            QTest::addRow(".qcl, %s", name) << chainTraps<QclWriter, QclWriter::Symbol>(trap) << Format::Classic;
+            QTest::addRow(".eqcl, %s", name)
+                << chainTraps<fixtures::enhanced::EqclWriter, fixtures::enhanced::Symbol>(trap) << Format::Enhanced;
+        }
         for (const bool aggregate : { false, true }) {
             const char* with = aggregate ? ", a constant array" : "";
             for (uint32_t seed : { 1u, 2u }) {

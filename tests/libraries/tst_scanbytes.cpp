@@ -16,7 +16,7 @@ private slots:
         QTest::addColumn<int>("nameLength");
         QTest::addColumn<int>("text2Length");
         QTest::addColumn<int>("after");
-        for (int name : { 0, 1, 7, 8, 14, 15, 16, 17, 40 }) {
+        for (int name : { 0, 1, 7, 8, 14, 15, 16, 17, 29, 30, 31, 40 }) {
             for (int text2 : { 0, 1, 9 }) {
                 // Bytes after the texts: none (the texts end the data), a few, plenty.
                 for (int after : { 0, 3, 32 })
@@ -48,7 +48,7 @@ private slots:
         QCOMPARE(pos, end);
 
         // Where the one-look step answers, it answers alike.
-        if (size - 2 >= 16) {
+        if (size - 2 >= ShortTextsWindow) {
             pos = 2;
             length = 99;
             if (scanShortTexts(bytes + 2, pos, length)) {
