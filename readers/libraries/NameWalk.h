@@ -181,7 +181,7 @@ private:
     // Below this position, a record's fixed part and the window of its texts are there to read.
     uint64_t FastEnd() const
     {
-        constexpr uint64_t FastRoom = Layout::SymbolFixedSize + ShortTextsWindow;
+        constexpr uint64_t FastRoom = Layout::SymbolFixedSize + TextsWindow;
         return m_size >= FastRoom ? m_size - FastRoom + 1 : 0;
     }
     // The most records FindRecords finds at a time.

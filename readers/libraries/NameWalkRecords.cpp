@@ -115,7 +115,7 @@ template <typename Layout> uint64_t NameWalk<Layout>::LikelyRecordStart(uint64_t
 {
     // Most named records end in two letters of their name and two zeros (their second text is empty), which the
     // fixed parts of records seldom hold. A wrong guess costs only the work of the chain started there.
-    for (uint64_t at = from; at + 4 + ShortTextsWindow <= limit; at += ShortTextsWindow - 4) {
+    for (uint64_t at = from; at + 4 + TextsWindow <= limit; at += TextsWindow - 4) {
         const uint32_t zeros = zeroBytes(m_data + at);
         const uint32_t letters = nameBytes(m_data + at);
         const uint32_t ends = letters & letters >> 1 & zeros >> 2 & zeros >> 3;
@@ -147,13 +147,13 @@ size_t NameWalk<Layout>::FindRecords(uint64_t from, PublicNameScan::RecordPlace*
         return 0;
 
     // One chain, near the end: each step checked.
-    if (stop - from <= Chains * Span + PerChain * (Fixed + ShortTextsWindow)) {
+    if (stop - from <= Chains * Span + PerChain * (Fixed + TextsWindow)) {
         size_t count = 0;
         uint64_t at = from;
         while (at < stop && count < FoundRoom) {
             uint64_t next = at + Fixed;
             uint32_t nameLength;
-            if (!scanShortTexts(data + next, next, nameLength))
+            if (!scanWindowTexts(data + next, next, nameLength))
                 break;
             out[count++] = { uint32_t(at), nameLength };
             at = next;
@@ -173,7 +173,7 @@ size_t NameWalk<Layout>::FindRecords(uint64_t from, PublicNameScan::RecordPlace*
         pos[k] = start[k];
 
     // All chains in step while the first has not reached the second's start. A step in the window moves less
-    // than Fixed + ShortTextsWindow, so no chain gets to stop within PerChain steps. Where a chain's texts do not
+    // than Fixed + TextsWindow, so no chain gets to stop within PerChain steps. Where a chain's texts do not
     // end within its window, the step of every chain is taken back and the chains go on one by one.
     size_t steps = 0;
     while (pos[0] < start[1] && steps < PerChain) {

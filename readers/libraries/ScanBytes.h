@@ -70,8 +70,9 @@ inline bool skipText(const uint8_t* data, uint64_t size, uint64_t& pos)
     return scanText(data, size, pos, length);
 }
 
-// How many bytes scanShortTexts looks at.
-constexpr uint64_t ShortTextsWindow = 32;
+// How many bytes zeroBytes, nameBytes and scanWindowTexts look at, and scanShortTexts.
+constexpr uint64_t TextsWindow = 32;
+constexpr uint64_t ShortTextsWindow = 16;
 
 #if !defined(PM_SCAN_SSE2)
 // Bit k set where the byte k of the word at is zero, exactly (no carry crosses a byte).
@@ -88,7 +89,7 @@ inline uint32_t zeroBytesOfWord(const uint8_t* at)
 }
 #endif
 
-// Bit k set where byte k of the ShortTextsWindow bytes at is zero.
+// Bit k set where byte k of the TextsWindow bytes at is zero.
 [[gnu::always_inline]] inline uint32_t zeroBytes(const uint8_t* at)
 {
 #if defined(PM_SCAN_SSE2)
@@ -103,7 +104,7 @@ inline uint32_t zeroBytesOfWord(const uint8_t* at)
 #endif
 }
 
-// Bit k set where byte k of the ShortTextsWindow bytes at is an ASCII letter, digit or underscore.
+// Bit k set where byte k of the TextsWindow bytes at is an ASCII letter, digit or underscore.
 inline uint32_t nameBytes(const uint8_t* at)
 {
 #if defined(PM_SCAN_SSE2)
@@ -121,7 +122,7 @@ inline uint32_t nameBytes(const uint8_t* at)
     return half(at) | half(at + 16) << 16;
 #else
     uint32_t mask = 0;
-    for (unsigned k = 0; k < ShortTextsWindow; ++k) {
+    for (unsigned k = 0; k < TextsWindow; ++k) {
         const uint8_t c = at[k];
         const auto lower = uint8_t(c | 0x20);
         mask |= uint32_t((lower >= 'a' && lower <= 'z') || (c >= '0' && c <= '9') || c == '_') << k;
@@ -130,10 +131,10 @@ inline uint32_t nameBytes(const uint8_t* at)
 #endif
 }
 
-// A symbol or extern record's two texts at pos, the name first, where ShortTextsWindow bytes are there to read
-// at texts (data + pos): names are short and second texts mostly empty, so both ends are usually among them.
+// A symbol or extern record's two texts at pos, the name first, where TextsWindow bytes are there to read at
+// texts (data + pos): names are short and second texts mostly empty, so both ends are usually among them.
 // False, with nothing changed, where they are not.
-[[gnu::always_inline]] inline bool scanShortTexts(const uint8_t* texts, uint64_t& pos, uint32_t& nameLength)
+[[gnu::always_inline]] inline bool scanWindowTexts(const uint8_t* texts, uint64_t& pos, uint32_t& nameLength)
 {
     const uint32_t zeros = zeroBytes(texts);
     // The zeros after the name's own.
@@ -145,10 +146,27 @@ inline uint32_t nameBytes(const uint8_t* at)
     return true;
 }
 
+// The same in ShortTextsWindow bytes, which takes half the steps where the names are shorter still.
+[[gnu::always_inline]] inline bool scanShortTexts(const uint8_t* texts, uint64_t& pos, uint32_t& nameLength)
+{
+#if defined(PM_SCAN_SSE2)
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texts));
+    const auto zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+#else
+    const uint32_t zeros = zeroBytesOfWord(texts) | zeroBytesOfWord(texts + 8) << 8;
+#endif
+    const unsigned after = zeros & (zeros - 1);
+    if (after == 0) [[unlikely]]
+        return false;
+    nameLength = unsigned(std::countr_zero(zeros));
+    pos += unsigned(std::countr_zero(after)) + 1;
+    return true;
+}
+
 // The same anywhere in data (size bytes); false when the data ends first.
 inline bool scanTexts(const uint8_t* data, uint64_t size, uint64_t& pos, uint32_t& nameLength)
 {
-    if (size - pos >= ShortTextsWindow && scanShortTexts(data + pos, pos, nameLength))
+    if (size - pos >= TextsWindow && scanWindowTexts(data + pos, pos, nameLength))
         return true;
     return scanText(data, size, pos, nameLength) && skipText(data, size, pos);
 }

@@ -47,13 +47,19 @@ private slots:
         QVERIFY(skipText(bytes, size, pos));
         QCOMPARE(pos, end);
 
-        // Where the one-look step answers, it answers alike.
-        if (size - 2 >= ShortTextsWindow) {
+        // Where a one-look step answers, it answers alike.
+        for (const auto& [window, step] : { std::pair { ShortTextsWindow, &scanShortTexts },
+                 std::pair { TextsWindow, &scanWindowTexts } }) {
+            if (size - 2 < window)
+                continue;
             pos = 2;
             length = 99;
-            if (scanShortTexts(bytes + 2, pos, length)) {
+            if (step(bytes + 2, pos, length)) {
                 QCOMPARE(length, uint32_t(nameLength));
                 QCOMPARE(pos, end);
+            } else {
+                QVERIFY(nameLength + text2Length + 2 > int(window));
+                QCOMPARE(pos, uint64_t(2));
             }
         }
 
