@@ -112,8 +112,9 @@ struct ConstValuesMisjudged
 // decides which records are read next; a change to a reader's rules is a change here too, and the equality
 // tests and fuzz targets compare the two.
 //
-// The reader loads the whole file before its main pass; the walk reads each record when the main pass first
-// needs it, while it is still in the processor's cache. What the reader knows from the whole file at the
+// The reader loads the whole file before its main pass; the walk reads records a few at a time ahead of the
+// main pass, a few blocks where it finds them on chains, so that they are still in the processor's cache when
+// the main pass gets to them. What the reader knows from the whole file at the
 // start, the walk learns by reading on where it first matters: the load failing anywhere (which lists
 // nothing, so what was matched is taken back), the externs' file names, the number of constant values,
 // definitions searched by id, and the symbol and work budgets, which are checked against a bound below them
