@@ -400,10 +400,8 @@ private:
     uint32_t m_guessMisses = 0;
     // The period is looked at again once this many records are read.
     size_t m_nextTune = 0;
-    // Batches to read before looking for a period again, where none was found.
-    uint32_t m_guessRetry = 0;
-    // The wait after the next look that finds none: it doubles with each, so that a file without a pattern
-    // is not looked at all along.
+    // The wait, in looks' windows of records, after the next look that finds no period: it doubles with each,
+    // so that a file without a pattern is not looked at all along.
     uint32_t m_guessBackoff = 8;
     // The reader's error count is above 0.
     bool m_errors = false;

@@ -235,7 +235,8 @@ template <bool RunKnown>
 size_t NameWalk<Layout>::ReadFound(PublicNameScan::RecordPlace* out, size_t room)
 {
     size_t read = 0;
-    while (room - read >= FoundRoom && m_pos < m_symbolsEnd) {
+    // Up to where the period is looked for again: a file that repeats a pattern is read in the lane.
+    while (room - read >= FoundRoom && m_pos < m_symbolsEnd && (read == 0 || m_records.size() + read < m_nextTune)) {
         uint64_t end = m_pos;
         const size_t found = FindRecords(m_pos, out + read, end);
         if (found == 0) {
@@ -315,10 +316,8 @@ template <typename Layout> bool NameWalk<Layout>::ParseNextSymbols()
         read = inRun([&](auto runKnown) { return ReadFound<decltype(runKnown)::value>(out, FoundBatch); });
     }
     m_records.Commit(read);
-    if (m_records.size() >= m_nextTune) {
+    if (m_records.size() >= m_nextTune)
         TuneGuess();
-        m_nextTune = m_records.size() + Batch;
-    }
     // The budgets are at least this much per record read (the lane counted its own).
     m_symbolBound += LibraryRules::SymbolsPerRecord * (read - inLane);
     m_workBound += LibraryRules::WorkPerRecord * (read - inLane);
@@ -420,14 +419,11 @@ template <typename Layout> void NameWalk<Layout>::TuneGuess()
     constexpr size_t Window = 64;
     constexpr ptrdiff_t LongestPeriod = 16;
     const uint32_t misses = std::exchange(m_guessMisses, 0);
+    const size_t count = m_records.size();
+    m_nextTune = count + Window;
     if (m_guessPeriod != 0 && misses * 8 <= Window)
         return;
-    if (m_guessPeriod == 0 && m_guessRetry > 0) {
-        --m_guessRetry;
-        return;
-    }
     m_guessPeriod = 0;
-    const size_t count = m_records.size();
     if (count < Window + LongestPeriod + 1)
         return;
     // The lengths of the last records but one (the last one's end is not in the table).
@@ -449,7 +445,7 @@ template <typename Layout> void NameWalk<Layout>::TuneGuess()
     }
     if (bestHits * 4 < Window * 3) {
         m_guessPeriod = 0;
-        m_guessRetry = m_guessBackoff;
+        m_nextTune = count + Window * m_guessBackoff;
         m_guessBackoff = std::min<uint32_t>(m_guessBackoff * 2, 64);
     } else {
         m_guessBackoff = 8;
