@@ -114,11 +114,11 @@ struct ConstValuesMisjudged
 //
 // The reader loads the whole file before its main pass; the walk reads records a few at a time ahead of the
 // main pass, a few blocks where it finds them on chains, so that they are still in the processor's cache when
-// the main pass gets to them. What the reader knows from the whole file at the
-// start, the walk learns by reading on where it first matters: the load failing anywhere (which lists
-// nothing, so what was matched is taken back), the externs' file names, the number of constant values,
-// definitions searched by id, and the symbol and work budgets, which are checked against a bound below them
-// that grows with the records read and are settled once the whole file is read.
+// the main pass gets to them. What the reader knows from the whole file at the start, the walk learns by
+// reading on where it first matters: the load failing anywhere (which lists nothing, so what was matched is
+// taken back), the externs' file names, the number of constant values, definitions searched by id, and the
+// symbol and work budgets, which are checked against a bound below them that grows with the records read and
+// are settled once the whole file is read.
 template <typename Layout> class NameWalk
 {
 public:
@@ -185,7 +185,7 @@ private:
         constexpr uint64_t FastRoom = Layout::SymbolFixedSize + TextsWindow;
         return m_size >= FastRoom ? m_size - FastRoom + 1 : 0;
     }
-    // The most records FindRecords finds at a time.
+    // Room for the records FindRecords finds at a time.
     static constexpr size_t FoundRoom = 512;
     // Finds the records from position from on, a block of them, into out (room for FoundRoom); gives how many,
     // with end where the last one ends. None where the first one is near the end of the data or its texts do
