@@ -315,27 +315,29 @@ void TreeActions::actAddFilesExecute()
     if (!target)
         return;
     TLibraryPackage* package = target->data->Package;
-    switch (target->data->Kind) {
-    case nkExamplesGroup:
-    case nkExampleFolder: {
-        if (!m_host.openDialog().chooseNew(
-                QString::fromLatin1(TreeCommands::ExampleFilesFilter), m_host.dialogParent()))
-            return;
+    // Asks for files and adds each with add, up to the first that fails; false where none were chosen.
+    const auto addChosen = [&](const char* filter, auto add) {
+        if (!m_host.openDialog().chooseNew(QString::fromLatin1(filter), m_host.dialogParent()))
+            return false;
         for (const QString& file : m_host.openDialog().files()) {
-            if (AddExampleFileNode(target, file) == AddResult::Failed)
+            if (add(file) == AddResult::Failed)
                 break;
         }
+        return true;
+    };
+    switch (target->data->Kind) {
+    case nkExamplesGroup:
+    case nkExampleFolder:
+        if (!addChosen(TreeCommands::ExampleFilesFilter,
+                [&](const QString& file) { return AddExampleFileNode(target, file); }))
+            return;
         if (package)
             m_host.fillExamplesList(static_cast<TreeNode*>(package->ExamplesNode));
         break;
-    }
     case nkHelpGroup:
-        if (!m_host.openDialog().chooseNew(QString::fromLatin1(TreeCommands::HelpFilesFilter), m_host.dialogParent()))
+        if (!addChosen(
+                TreeCommands::HelpFilesFilter, [&](const QString& file) { return AddHelpFileNode(target, file); }))
             return;
-        for (const QString& file : m_host.openDialog().files()) {
-            if (AddHelpFileNode(target, file) == AddResult::Failed)
-                break;
-        }
         if (package)
             m_host.fillHelpFilesList(static_cast<TreeNode*>(package->HelpNode));
         break;
