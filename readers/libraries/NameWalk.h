@@ -188,8 +188,8 @@ private:
     // Room for the records FindRecords finds at a time.
     static constexpr size_t FoundRoom = 512;
     // Finds the records from position from on, a block of them, into out (room for FoundRoom); gives how many,
-    // with end where the last one ends. None where the first one is near the end of the data or its texts do
-    // not end within the window: the walk reads such records itself.
+    // with end where the last one ends. None where the first one starts too near the end of the data to read
+    // its window, or the data ends inside it: the walk reads such records itself.
     size_t FindRecords(uint64_t from, PublicNameScan::RecordPlace* out, uint64_t& end) const;
     // Reads records into out (room for room of them) as FindRecords finds them; gives how many.
     template <bool RunKnown> size_t ReadFound(PublicNameScan::RecordPlace* out, size_t room);

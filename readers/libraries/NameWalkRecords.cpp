@@ -146,19 +146,22 @@ size_t NameWalk<Layout>::FindRecords(uint64_t from, PublicNameScan::RecordPlace*
     if (from >= stop)
         return 0;
 
-    // One chain, near the end: each step checked.
+    // A step with every bound checked, into place; false where the data ends inside the record.
+    const auto checkedStep = [&](uint64_t& at, PublicNameScan::RecordPlace& place) {
+        uint64_t next = at + Fixed;
+        uint32_t nameLength;
+        if (!scanTexts(data, m_size, next, nameLength))
+            return false;
+        place = { uint32_t(at), nameLength };
+        at = next;
+        return true;
+    };
+
+    // One chain, near the end.
     if (stop - from <= Chains * Span + PerChain * (Fixed + TextsWindow)) {
         size_t count = 0;
-        uint64_t at = from;
-        while (at < stop && count < FoundRoom) {
-            uint64_t next = at + Fixed;
-            uint32_t nameLength;
-            if (!scanWindowTexts(data + next, next, nameLength))
-                break;
-            out[count++] = { uint32_t(at), nameLength };
-            at = next;
-        }
-        end = at;
+        while (end < stop && count < FoundRoom && checkedStep(end, out[count]))
+            ++count;
         return count;
     }
 
@@ -196,14 +199,9 @@ size_t NameWalk<Layout>::FindRecords(uint64_t from, PublicNameScan::RecordPlace*
         found[k] = steps;
     // The chains before the last on to the next one's start, each step checked.
     for (size_t k = 0; k + 1 < Chains; ++k) {
-        while (pos[k] < start[k + 1] && pos[k] < stop && found[k] < PerChain) {
-            uint64_t next = pos[k] + Fixed;
-            uint32_t nameLength;
-            if (!scanTexts(data, m_size, next, nameLength))
-                break;
-            places[k][found[k]++] = { uint32_t(pos[k]), nameLength };
-            pos[k] = next;
-        }
+        while (
+            pos[k] < start[k + 1] && pos[k] < stop && found[k] < PerChain && checkedStep(pos[k], places[k][found[k]]))
+            ++found[k];
     }
 
     // Each chain from where the one before it ended, up to where the next one starts, while they meet.
@@ -240,7 +238,7 @@ size_t NameWalk<Layout>::ReadFound(PublicNameScan::RecordPlace* out, size_t room
         uint64_t end = m_pos;
         const size_t found = FindRecords(m_pos, out + read, end);
         if (found == 0) {
-            // Near the end of the data, or texts the window does not hold.
+            // Near the end of the data, or cut off by it.
             read = ReadBatch<RunKnown, false>(out, read, read + 1);
             if (m_cut)
                 break;
@@ -299,8 +297,6 @@ template <typename Layout> bool NameWalk<Layout>::ParseNextSymbols()
     // Calls the loop made for whether the run of source-file records is known.
     const auto inRun
         = [this](auto loop) { return m_sourceFilesKnown ? loop(std::true_type {}) : loop(std::false_type {}); };
-    if (m_laneOpen && m_guessPeriod == 0)
-        m_laneOpen = false;
     PublicNameScan::RecordPlace* out = nullptr;
     size_t inLane = 0;
     size_t read = 0;
@@ -445,6 +441,8 @@ template <typename Layout> void NameWalk<Layout>::TuneGuess()
     }
     if (bestHits * 4 < Window * 3) {
         m_guessPeriod = 0;
+        // The lane reads only with a guess; the main pass goes on where it stopped.
+        m_laneOpen = false;
         m_nextTune = count + Window * m_guessBackoff;
         m_guessBackoff = std::min<uint32_t>(m_guessBackoff * 2, 64);
     } else {

@@ -106,16 +106,22 @@ template <typename Writer, typename Symbol> QByteArray sharedMembers(int aggrega
     return w.bytes();
 }
 
+// The source file that the variables after it name.
+template <typename Symbol, typename Writer> void addSourceFile(Writer& w)
+{
+    Symbol source;
+    source.kind = 11;
+    source.name = "a.c";
+    w.add(source);
+}
+
 // Plain public variables whose record lengths repeat with one period, then with none, then with another, then
 // in runs that change every few records: the scan guesses record lengths from a period it finds, and must
 // read the same wherever a guess is right or wrong.
 template <typename Writer, typename Symbol> QByteArray changingLengths()
 {
     Writer w;
-    Symbol source;
-    source.kind = 11;
-    source.name = "a.c";
-    w.add(source);
+    addSourceFile<Symbol>(w);
     QRandomGenerator random(3);
     int n = 0;
     const auto add = [&](int nameLength) {
@@ -143,10 +149,7 @@ enum class ChainTrap { LongTexts, NameLikeAddresses, Nameless };
 template <typename Writer, typename Symbol> QByteArray chainTraps(ChainTrap trap)
 {
     Writer w;
-    Symbol source;
-    source.kind = 11;
-    source.name = "a.c";
-    w.add(source);
+    addSourceFile<Symbol>(w);
     QRandomGenerator random(9);
     for (int n = 0; n < 2400; ++n) {
         Symbol r;
