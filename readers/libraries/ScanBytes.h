@@ -131,19 +131,25 @@ inline uint32_t nameBytes(const uint8_t* at)
 #endif
 }
 
-// A symbol or extern record's two texts at pos, the name first, where TextsWindow bytes are there to read at
-// texts (data + pos): names are short and second texts mostly empty, so both ends are usually among them.
-// False, with nothing changed, where they are not.
-[[gnu::always_inline]] inline bool scanWindowTexts(const uint8_t* texts, uint64_t& pos, uint32_t& nameLength)
+// The two texts' ends where zeros marks the zero bytes of a look at them: pos moved past both and the name's
+// length given; false, with nothing changed, where the look holds fewer than two zeros.
+[[gnu::always_inline]] inline bool textsEndAmong(uint32_t zeros, uint64_t& pos, uint32_t& nameLength)
 {
-    const uint32_t zeros = zeroBytes(texts);
     // The zeros after the name's own.
-    const unsigned after = zeros & (zeros - 1);
+    const uint32_t after = zeros & (zeros - 1);
     if (after == 0) [[unlikely]]
         return false;
     nameLength = unsigned(std::countr_zero(zeros));
     pos += unsigned(std::countr_zero(after)) + 1;
     return true;
+}
+
+// A symbol or extern record's two texts at pos, the name first, where TextsWindow bytes are there to read at
+// texts (data + pos): names are short and second texts mostly empty, so both ends are usually among them.
+// False, with nothing changed, where they are not.
+[[gnu::always_inline]] inline bool scanWindowTexts(const uint8_t* texts, uint64_t& pos, uint32_t& nameLength)
+{
+    return textsEndAmong(zeroBytes(texts), pos, nameLength);
 }
 
 // The same in ShortTextsWindow bytes, which takes half the steps where the names are shorter still.
@@ -155,12 +161,7 @@ inline uint32_t nameBytes(const uint8_t* at)
 #else
     const uint32_t zeros = zeroBytesOfWord(texts) | zeroBytesOfWord(texts + 8) << 8;
 #endif
-    const unsigned after = zeros & (zeros - 1);
-    if (after == 0) [[unlikely]]
-        return false;
-    nameLength = unsigned(std::countr_zero(zeros));
-    pos += unsigned(std::countr_zero(after)) + 1;
-    return true;
+    return textsEndAmong(zeros, pos, nameLength);
 }
 
 // The same anywhere in data (size bytes); false when the data ends first.
