@@ -3,6 +3,7 @@
 #include "model/FileHelpers.h"
 #include "model/InstalledPackageList.h"
 #include "platform/ProcessLock.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,8 +16,8 @@
 
 namespace {
 
-// The staging area and the lock lie in the Packages folder; package names beginning like them are
-// refused, so no package folder can be taken for them.
+// The staging area and the lock lie in the Packages folder beside the list; package names beginning
+// like them, or the list's own name, are refused, so no package folder can be taken for them.
 constexpr char OwnPrefix[] = ".pack_im_ex";
 constexpr char LockName[] = ".pack_im_ex.lock";
 constexpr char JournalName[] = "/journal";
@@ -61,11 +62,16 @@ struct FileId
     bool operator==(const FileId&) const = default;
 };
 
-bool idOf(const QString& path, FileId& id)
+// Of path itself, never of what a link points to; with FolderOnly false for all but a real folder.
+bool idOf(const QString& path, FileId& id, bool FolderOnly = false)
 {
     struct stat info;
     if (::lstat(native(path).constData(), &info) != 0)
         return false;
+    if (FolderOnly && !S_ISDIR(info.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
     id = { quint64(info.st_dev), quint64(info.st_ino) };
     return true;
 }
@@ -165,6 +171,20 @@ struct PackagesFolder::Journal
         return deviceOk && inodeOk && !name.isEmpty()
             && (operation == QLatin1String(InstallOperation) || operation == QLatin1String(UninstallOperation));
     }
+
+    // Why a journal that decodes is still not one of ours: its names are the folders recovery moves,
+    // so each must be a package folder here, and the replaced one the same name in another spelling.
+    QString fault() const
+    {
+        if (!IsPackageFolderName(name))
+            return QStringLiteral("names '%1', which is no package folder").arg(name);
+        const bool replacedOk = replaced.isEmpty()
+            || (operation == QLatin1String(InstallOperation) && IsPackageFolderName(replaced)
+                && replaced.compare(name, Qt::CaseInsensitive) == 0);
+        if (!replacedOk)
+            return QStringLiteral("names '%1' in place of '%2'").arg(name, replaced);
+        return QString();
+    }
 };
 
 PackagesFolder::PackagesFolder(const QString& InstallFolder)
@@ -179,15 +199,16 @@ PackagesFolder::~PackagesFolder()
     close();
 }
 
+bool PackagesFolder::IsReservedName(const QString& Name)
+{
+    return Name.startsWith(QLatin1String(OwnPrefix), Qt::CaseInsensitive)
+        || Name.compare(QLatin1String(InstalledPackageList::ListName), Qt::CaseInsensitive) == 0;
+}
+
 bool PackagesFolder::IsPackageFolderName(const QString& Name)
 {
     return IsValidFileName(Name) && Name == Name.trimmed() && Name != QLatin1String(".") && Name != QLatin1String("..")
-        && Name.toUtf8().size() <= MaxNameBytes && !Name.startsWith(QLatin1String(OwnPrefix), Qt::CaseInsensitive);
-}
-
-QStringList PackagesFolder::names() const
-{
-    return InstalledPackageList::read(m_listFile);
+        && Name.toUtf8().size() <= MaxNameBytes && !IsReservedName(Name);
 }
 
 QString PackagesFolder::workFolder() const
@@ -228,6 +249,10 @@ bool PackagesFolder::open(bool Create)
             if (!m_lock->tryLock(LockWaitMs))
                 throw FolderError { QStringLiteral("Another packer run is still working in %1.").arg(folder) };
         }
+        // Nothing is done with a list that cannot be read: rewritten, it would lose every name in it.
+        QString listError;
+        if (!InstalledPackageList::read(m_listFile, m_names, listError))
+            throw FolderError { listError };
         recover();
         for (const QString& made : { m_staging, workFolder().chopped(1) }) {
             if (::mkdir(native(made).constData(), 0700) != 0)
@@ -259,12 +284,27 @@ void PackagesFolder::recover()
             return;
         failWith(QStringLiteral("Cannot read %1").arg(m_staging), errno);
     }
-    QFile file(m_staging + QLatin1String(JournalName));
-    if (S_ISDIR(info.st_mode) && file.open(QIODevice::ReadOnly)) {
+    const QString journalFile = m_staging + QLatin1String(JournalName);
+    QByteArray bytes;
+    int readError = 0;
+    const WholeFileStatus status = S_ISDIR(info.st_mode)
+        ? ReadWholeFile(journalFile, MaxJournalBytes, bytes, &readError, false)
+        : WholeFileStatus::Missing;
+    // What the packer did not write is left for the user to look at: it may not be ours to delete.
+    const auto refuse = [this, &journalFile](const QString& why) {
+        throw FolderError { QStringLiteral("The journal %1 of an interrupted packer run %2. Nothing was changed: "
+                                           "remove the folder %3 to go on.")
+                                .arg(journalFile, why, m_staging) };
+    };
+    if (status == WholeFileStatus::NotAFile)
+        refuse(QStringLiteral("is not a regular file"));
+    if (status == WholeFileStatus::Failed)
+        refuse(QStringLiteral("cannot be read (%1)").arg(SystemErrorText(readError)));
+    if (status != WholeFileStatus::Missing) {
         Journal journal;
-        const QByteArray bytes = file.read(MaxJournalBytes + 1);
-        const bool readable = bytes.size() <= MaxJournalBytes && journal.decode(bytes);
-        file.close();
+        const bool readable = status == WholeFileStatus::Read && journal.decode(bytes);
+        if (readable && !journal.fault().isEmpty())
+            refuse(journal.fault());
         const QString change = journal.operation == QLatin1String(InstallOperation) ? QStringLiteral("install")
                                                                                     : QStringLiteral("uninstall");
         QString outcome;
@@ -310,6 +350,7 @@ void PackagesFolder::writeJournal(const Journal& journal)
 void PackagesFolder::writeList(const QStringList& names)
 {
     replaceFile(m_listFile, m_staging + QLatin1String("/list"), InstalledPackageList::content(names));
+    m_names = names;
     step("list-written");
 }
 
@@ -317,7 +358,9 @@ void PackagesFolder::writeList(const QStringList& names)
 QString PackagesFolder::park(const QString& path)
 {
     const QString trash = m_staging + QLatin1String(TrashName);
-    if (::mkdir(native(trash).constData(), 0700) != 0 && errno != EEXIST)
+    // Only a real folder: through a link, the parked folder would leave the Packages folder.
+    FileId trashId;
+    if (::mkdir(native(trash).constData(), 0700) != 0 && (errno != EEXIST || !idOf(trash, trashId, true)))
         failWith(QStringLiteral("Cannot create the folder %1").arg(trash), errno);
     QString to;
     do
@@ -352,7 +395,7 @@ void PackagesFolder::run(const Journal& journal)
 bool PackagesFolder::install(const QString& Name, const QString& Replaced)
 {
     Journal journal { QLatin1String(InstallOperation), Name, Replaced, {} };
-    if (!idOf(stagedFolder(), journal.staged)) {
+    if (!idOf(stagedFolder(), journal.staged, true)) {
         m_error = QStringLiteral("Nothing was staged for the package '%1'.").arg(Name);
         return false;
     }
@@ -361,7 +404,19 @@ bool PackagesFolder::install(const QString& Name, const QString& Replaced)
 
 bool PackagesFolder::uninstall(const QString& Name)
 {
-    return change({ QLatin1String(UninstallOperation), Name, QString(), {} });
+    if (IsPackageFolderName(Name))
+        return change({ QLatin1String(UninstallOperation), Name, QString(), {} });
+    // An entry that names no package folder has only its line to lose, in one replace of the list;
+    // a journal names package folders alone.
+    try {
+        QStringList names = m_names;
+        names.removeAll(Name);
+        writeList(names);
+        return true;
+    } catch (const FolderError& e) {
+        m_error = e.message;
+    }
+    return false;
 }
 
 // The journal goes first; once it is written, the change is finished or taken back by this run,
@@ -396,9 +451,11 @@ void PackagesFolder::runInstall(const Journal& journal)
     const QString target = m_folder + journal.name;
     FileId current;
     const bool present = idOf(target, current);
-    if (!present || !(current == journal.staged)) {
+    FileId inPlace;
+    if (!idOf(target, inPlace, true) || !(inPlace == journal.staged)) {
+        // Only a real folder is staged content: a link there would become a package elsewhere.
         FileId staged;
-        if (!idOf(stagedFolder(), staged) || !(staged == journal.staged))
+        if (!idOf(stagedFolder(), staged, true) || !(staged == journal.staged))
             throw NothingStaged {};
         // The listed folder of the same name is swapped whole where the file system can; the old
         // one then lies in the staging area and goes with it.
@@ -418,7 +475,7 @@ void PackagesFolder::runInstall(const Journal& journal)
         step("new-in-place");
     }
 
-    QStringList names = this->names();
+    QStringList names = m_names;
     if (!names.contains(journal.name)) {
         const qsizetype index = journal.replaced.isEmpty() ? -1 : names.indexOf(journal.replaced);
         if (index >= 0)
@@ -442,7 +499,7 @@ void PackagesFolder::runInstall(const Journal& journal)
 
 void PackagesFolder::runUninstall(const Journal& journal)
 {
-    QStringList names = this->names();
+    QStringList names = m_names;
     if (names.removeAll(journal.name) > 0)
         writeList(names);
     if (IsPackageFolderName(journal.name))

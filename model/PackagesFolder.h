@@ -31,7 +31,8 @@ public:
     const QString& listFile() const { return m_listFile; }
     // With a trailing "/".
     const QString& folder() const { return m_folder; }
-    QStringList names() const;
+    // The list as open() read it (it refuses a list it cannot read), kept as changes rewrite it.
+    const QStringList& names() const { return m_names; }
 
     // Where packages are unpacked and other scratch files go; deleted with the staging area.
     QString workFolder() const;
@@ -54,6 +55,8 @@ public:
     // A name that can be an installed package's folder here: a plain file name that is not one of
     // the packer's own.
     static bool IsPackageFolderName(const QString& Name);
+    // A name the Packages folder uses itself (the list, the staging area, the lock), any letter case.
+    static bool IsReservedName(const QString& Name);
 
 private:
     struct Journal;
@@ -74,6 +77,7 @@ private:
     QString m_listFile;
     QString m_staging;
     QString m_error;
+    QStringList m_names;
     std::unique_ptr<ProcessLock> m_lock;
     int m_parked = 0;
 };

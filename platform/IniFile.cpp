@@ -15,6 +15,7 @@ struct IniFile::Data
 {
     // Names without regard to case, one value per key, no multi-line values.
     CSimpleIniA ini { true, false, false };
+    QString error;
 
     Data() { ini.SetQuotes(true); }
 };
@@ -56,19 +57,30 @@ bool IniFile::load(const QString& fileName)
     return false;
 }
 
+const QString& IniFile::errorString() const
+{
+    return d->error;
+}
+
 bool IniFile::loadData(const QByteArray& data)
 {
     d->ini.Reset();
-    if (data.size() > kMaxFileSize)
+    d->error.clear();
+    if (data.size() > kMaxFileSize) {
+        d->error = QStringLiteral("it is larger than %1 bytes").arg(kMaxFileSize);
         return false;
+    }
     // The parser makes a map entry per section and key: many short lines cost far more than their
     // bytes. A CR LF pair counts twice, which only makes the bound stricter.
     const qint64 lineBreaks
         = std::count(data.cbegin(), data.cend(), '\n') + std::count(data.cbegin(), data.cend(), '\r');
-    if (lineBreaks > kMaxLines)
+    if (lineBreaks > kMaxLines) {
+        d->error = QStringLiteral("it has more than %1 line breaks").arg(kMaxLines);
         return false;
+    }
     if (d->ini.LoadData(data.constData(), size_t(data.size())) < 0) {
         d->ini.Reset();
+        d->error = QStringLiteral("it is not an INI file");
         return false;
     }
     return true;

@@ -32,6 +32,8 @@ public:
     bool load(const QString& fileName);
     // The same for bytes already read.
     bool loadData(const QByteArray& data);
+    // Why the last loadData failed ("it has more than 262144 line breaks"); empty after a success.
+    const QString& errorString() const;
 
     bool hasSection(const QString& section) const;
     bool hasKey(const QString& section, const QString& key) const;

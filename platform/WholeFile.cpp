@@ -7,7 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-WholeFileStatus ReadWholeFile(const QString& path, int64_t maxSize, QByteArray& buffer, int* errorNumber)
+WholeFileStatus ReadWholeFile(
+    const QString& path, int64_t maxSize, QByteArray& buffer, int* errorNumber, bool FollowLinks)
 {
     const auto fail = [errorNumber](WholeFileStatus status) {
         if (errorNumber)
@@ -16,9 +17,13 @@ WholeFileStatus ReadWholeFile(const QString& path, int64_t maxSize, QByteArray& 
     };
     if (path.isEmpty())
         return WholeFileStatus::Missing;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    const int fd = ::open(QFile::encodeName(path).constData(),
+        O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (FollowLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        if (errno == ELOOP && !FollowLinks)
+            return WholeFileStatus::NotAFile;
         return errno == ENOENT ? WholeFileStatus::Missing : fail(WholeFileStatus::Failed);
+    }
     const auto closer = qScopeGuard([fd] { ::close(fd); });
     struct stat status;
     if (::fstat(fd, &status) != 0)

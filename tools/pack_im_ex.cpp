@@ -18,6 +18,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -35,9 +36,12 @@ constexpr int ExitOk = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 
-// Folders of runs in the temporary folder: "pack_im_ex-" and six random characters.
+// Folders of runs in the temporary folder: "pack_im_ex-" and six random characters, holding the mark
+// that tells them from folders of the same look that are not the packer's.
 constexpr char ScratchPrefix[] = "pack_im_ex-";
+constexpr char ScratchPattern[] = "^pack_im_ex-[A-Za-z0-9]{6}$";
 constexpr char ScratchLockName[] = ".lock";
+constexpr char ScratchMarkName[] = ".pack_im_ex-scratch";
 
 const char Usage[] = "Usage:\n"
                      "  pack_im_ex -ISP <package file> -COMP <compiler>   install a package\n"
@@ -161,6 +165,8 @@ QString installFolderOf(const QString& compiler)
 // Package names become folder and file names inside the installation: only plain names pass.
 void checkSafeName(const QString& name)
 {
+    if (PackagesFolder::IsReservedName(name))
+        fail(QStringLiteral("The package name '%1' is reserved: the Packages folder uses it itself.").arg(name));
     if (!PackagesFolder::IsPackageFolderName(name))
         fail(QStringLiteral("The package name '%1' cannot be used as a folder name.").arg(name));
 }
@@ -239,7 +245,8 @@ void removeEmptyFolders(const QString& folder)
 
 // A folder of this run's own in the temporary folder. A run killed before it could delete its
 // folder leaves it behind, so each run first deletes the folders whose run is gone: a run holds a
-// lock inside its folder while it lives.
+// lock inside its folder while it lives, and marks it once it holds the lock. Whatever else is
+// there (a folder of the same look without the mark, another user's, a link) is not the packer's.
 class ScratchFolder
 {
 public:
@@ -248,11 +255,15 @@ public:
         const QString temp = QDir::tempPath() + QLatin1Char('/');
         const QStringList found = QDir(temp).entryList({ QLatin1String(ScratchPrefix) + QLatin1Char('*') },
             QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QRegularExpression ours { QLatin1String(ScratchPattern) };
         for (const QString& name : found) {
             const QString path = temp + name;
             struct stat info;
-            if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
-                || info.st_uid != ::getuid())
+            if (!ours.match(name).hasMatch() || ::lstat(QFile::encodeName(path).constData(), &info) != 0
+                || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+                continue;
+            const QString mark = path + QLatin1Char('/') + QLatin1String(ScratchMarkName);
+            if (::lstat(QFile::encodeName(mark).constData(), &info) != 0 || !S_ISREG(info.st_mode))
                 continue;
             ProcessLock lock(path + QLatin1Char('/') + QLatin1String(ScratchLockName));
             if (lock.tryLock())
@@ -269,6 +280,9 @@ public:
         m_lock.emplace(m_folder->filePath(QLatin1String(ScratchLockName)));
         if (!m_lock->tryLock())
             fail(QStringLiteral("Cannot lock the temporary folder %1.").arg(m_folder->path()));
+        QFile mark(m_folder->filePath(QLatin1String(ScratchMarkName)));
+        if (!mark.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            fail(QStringLiteral("Cannot write %1: %2").arg(mark.fileName(), mark.errorString()));
         return withSlash(m_folder->path());
     }
 
@@ -476,6 +490,10 @@ void Packer::uninstall(const QString& name, const QString& compiler)
 {
     const QString installFolder = installFolderOf(compiler);
     line(QStringLiteral("Uninstalling '%1' from %2").arg(name, compiler));
+    // The Packages folder's own names go before anything is touched; other names unfit for a folder
+    // may be entries written by hand, which only leave the list.
+    if (PackagesFolder::IsReservedName(name))
+        checkSafeName(name);
     PackagesFolder& packages = openPackages(installFolder, false);
     QString installed;
     for (const QString& listed : packages.names()) {

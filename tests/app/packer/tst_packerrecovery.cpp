@@ -3,6 +3,7 @@
 #include "fixtures/QpkgBuilder.h"
 #include "model/InstalledPackageList.h"
 #include "model/PackageBackupFile.h"
+#include "platform/IniFile.h"
 #include "platform/ProcessLock.h"
 
 #include <QDir>
@@ -16,6 +17,8 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,6 +84,35 @@ Tree installedTree(const QString& name, const QByteArray& packageBytes, int vers
     for (const auto& file : c.help + c.examples)
         add(file);
     tree.insert(name + QStringLiteral(".qpkg"), packageBytes);
+    return tree;
+}
+
+// Every entry under a folder as it is, links and special files not followed nor opened: a file by
+// its content, a folder, link, pipe by its kind (a link with its target).
+Tree entriesOf(const QString& folder, const QStringList& skipped = {})
+{
+    Tree tree;
+    QDirIterator it(
+        folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = path.mid(folder.size() + 1);
+        if (std::any_of(skipped.cbegin(), skipped.cend(), [&](const QString& s) { return relative.startsWith(s); }))
+            continue;
+        struct stat info;
+        QByteArray entry = "gone";
+        if (::lstat(QFile::encodeName(path).constData(), &info) == 0) {
+            if (S_ISLNK(info.st_mode))
+                entry = "link to " + QFile::encodeName(QFile::symLinkTarget(path));
+            else if (S_ISDIR(info.st_mode))
+                entry = "folder";
+            else if (!S_ISREG(info.st_mode))
+                entry = "special";
+            else if (QFile f(path); f.open(QIODevice::ReadOnly))
+                entry = f.readAll();
+        }
+        tree.insert(relative, entry);
+    }
     return tree;
 }
 
@@ -194,6 +226,32 @@ class TestPackerRecovery : public QObject
             QDir(m_temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
             left.append(QStringLiteral("TMPDIR/") + entry);
         return left;
+    }
+
+    // Everything of the test but the Packages folder, the packer's temporary folders and the
+    // output of the check commands.
+    Tree outside() const
+    {
+        return entriesOf(
+            m_dir.path(), { QStringLiteral("install/arm/Packages"), QStringLiteral("tmp"), QStringLiteral("out") });
+    }
+    Run check(bool exchange = true)
+    {
+        QDir().mkpath(m_dir.filePath(QStringLiteral("out")));
+        return runPacker(
+            { QStringLiteral("-EX"), m_dir.filePath(QStringLiteral("out/check.pckgb")), QStringLiteral("-COMP"), kArm },
+            QString(), exchange);
+    }
+    QString backupOf(const QString& fileName, const QString& name, int version)
+    {
+        const QString backup = m_dir.filePath(fileName);
+        QFile out(backup);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            PackageBackupWriter writer(out);
+            writer.writeHeader(kArm, 1);
+            writer.writePackage(name, package(name, version));
+        }
+        return backup;
     }
 
     void resetInstall()
@@ -384,6 +442,197 @@ private slots:
         QCOMPARE(leftovers(), QStringList());
     }
 
+    // A name the Packages folder uses itself is no package name, in any letter case: refused before
+    // anything there changes.
+    void reservedNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("command");
+        for (const char* name : { "packages.ini", "PACKAGES.INI", ".Pack_Im_Ex.lock" }) {
+            for (const char* command : { "-ISP", "-IM", "-USP" })
+                QTest::addRow("%s %s", command, name) << QString::fromLatin1(name) << QString::fromLatin1(command);
+        }
+    }
+    void reservedNamesAreRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, command);
+        const Scenario s = scenario(QStringLiteral("first"));
+        QVERIFY(!s.command.isEmpty());
+        QStringList arguments { command, package(name, 1), QStringLiteral("-COMP"), kArm };
+        if (command == QLatin1String("-IM")) {
+            arguments = QStringList { command, backupOf(QStringLiteral("reserved.pckgb"), name, 1) };
+        } else if (command == QLatin1String("-USP")) {
+            // Listed by hand: no install lists it.
+            writeFile(InstalledPackageList::fileName(m_install),
+                InstalledPackageList::content({ QStringLiteral("Other"), name }));
+            arguments[1] = name;
+        }
+        const Tree packages = entriesOf(packagesFolder());
+        const Tree others = outside();
+
+        const Run run = runPacker(arguments);
+        QVERIFY2(!run.killed && run.exitCode == 1
+                && run.output.contains(QStringLiteral("The package name '%1' is reserved").arg(name)),
+            qPrintable(run.output));
+        QCOMPARE(entriesOf(packagesFolder()), packages);
+        QCOMPARE(outside(), others);
+        QCOMPARE(world().value(QStringLiteral("Other")), s.before.value(QStringLiteral("Other")));
+        QVERIFY(QDir(m_temp).isEmpty());
+    }
+
+    // A list that exists but cannot be read would lose every name in it when rewritten: each
+    // command that reads it stops, names the file and the cause, and writes nothing.
+    void aDamagedListStopsEveryCommand_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("command");
+        const QList<QPair<const char*, const char*>> damages { { "NUL byte", "it holds a NUL byte" },
+            { "over the size cap", "it is larger than" }, { "over the line cap", "line breaks" },
+            { "folder", "it is not a regular file" }, { "pipe", "it is not a regular file" } };
+        for (const auto& [damage, cause] : damages) {
+            for (const char* command : { "-ISP", "-USP", "-EX", "-IM" }) {
+                QTest::addRow("%s, %s", damage, command)
+                    << QString::fromLatin1(damage) << QString::fromLatin1(cause) << QString::fromLatin1(command);
+            }
+        }
+    }
+    void aDamagedListStopsEveryCommand()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, cause);
+        QFETCH(QString, command);
+        QVERIFY(!scenario(QStringLiteral("first")).command.isEmpty());
+        const QString list = InstalledPackageList::fileName(m_install);
+        const QByteArray listed = InstalledPackageList::content({ QStringLiteral("Other") });
+        QVERIFY(QFile::remove(list));
+        if (damage == QLatin1String("NUL byte"))
+            writeFile(list, '\0' + listed);
+        else if (damage == QLatin1String("over the size cap"))
+            writeFile(list, listed + QByteArray(IniFile::kMaxFileSize, ' '));
+        else if (damage == QLatin1String("over the line cap"))
+            writeFile(list, listed + QByteArray(IniFile::kMaxLines, '\n'));
+        else if (damage == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(list));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(list).constData(), 0600), 0);
+        const QString oldBackup = m_dir.filePath(QStringLiteral("backups/old.pckgb"));
+        writeFile(oldBackup, "an earlier backup");
+        QStringList arguments { command, package(QStringLiteral("Blinky"), 2), QStringLiteral("-COMP"), kArm };
+        if (command == QLatin1String("-USP"))
+            arguments[1] = QStringLiteral("Other");
+        else if (command == QLatin1String("-EX"))
+            arguments[1] = oldBackup;
+        else if (command == QLatin1String("-IM"))
+            arguments = QStringList { command,
+                backupOf(QStringLiteral("backups/blinky.pckgb"), QStringLiteral("Blinky"), 2) };
+        const Tree packages = entriesOf(packagesFolder());
+        const Tree others = outside();
+
+        const Run run = runPacker(arguments);
+        QVERIFY2(!run.killed && run.exitCode == 1 && run.output.contains(list) && run.output.contains(cause),
+            qPrintable(run.output));
+        QCOMPARE(entriesOf(packagesFolder()), packages);
+        QCOMPARE(outside(), others);
+        QVERIFY(QDir(m_temp).isEmpty());
+    }
+
+    // A journal or staged object the packer did not write: recovery moves and deletes nothing outside
+    // the Packages folder, never through a link, and takes no installed package. A journal it cannot
+    // trust is left for the user with the error saying what to remove.
+    void hostileStagingAreasChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("journal");
+        // "file", "pipe", "link to pipe" or "link to file": what lies at the journal's name.
+        QTest::addColumn<QString>("journalAs");
+        // "folder" or "link" (to an outside folder): the staged copy, its id "<id>" in the journal.
+        QTest::addColumn<QString>("staged");
+        QTest::addColumn<bool>("trashLink");
+        // Empty where the run must end with the staging area left as it is.
+        QTest::addColumn<QString>("note");
+
+        const QByteArray blinky = "install\nBlinky\nBlinky\n<id>\n";
+        const QString left;
+        const QString undone = QStringLiteral("was undone");
+        auto row = [](const char* name, const QByteArray& journal, const char* journalAs, const char* staged,
+                       bool trashLink, const QString& note) {
+            QTest::newRow(name) << journal << QString::fromLatin1(journalAs) << QString::fromLatin1(staged) << trashLink
+                                << note;
+        };
+        row("outside name", "install\n../../../victim\n\n<id>\n", "file", "folder", false, left);
+        row("absolute name", "install\n<victim>\n\n<id>\n", "file", "folder", false, left);
+        row("outside name, uninstall", "uninstall\n../../../victim\n\n0\n0\n", "file", "folder", false, left);
+        row("outside replaced name", "install\nEvil\n../../../victim\n<id>\n", "file", "folder", false, left);
+        row("reserved name", "install\npackages.ini\n\n<id>\n", "file", "folder", false, left);
+        row("journal is a pipe", blinky, "pipe", "folder", false, left);
+        row("journal links to a pipe", blinky, "link to pipe", "folder", false, left);
+        row("journal links to a file", blinky, "link to file", "folder", false, left);
+        row("staged folder is a link", "install\nEvil\n\n<id>\n", "file", "link", false, undone);
+        row("trash is a link", blinky, "file", "folder", true, undone);
+        row("truncated journal", "install\nBlinky\nBlinky\n1\n", "file", "folder", false,
+            QStringLiteral("unreadable journal"));
+    }
+    void hostileStagingAreasChangeNothing()
+    {
+        QFETCH(QByteArray, journal);
+        QFETCH(QString, journalAs);
+        QFETCH(QString, staged);
+        QFETCH(bool, trashLink);
+        QFETCH(QString, note);
+        const Scenario s = scenario(QStringLiteral("reinstall"));
+        QVERIFY(!s.command.isEmpty());
+        const QString victim = m_dir.filePath(QStringLiteral("victim"));
+        QDir(victim).removeRecursively();
+        writeFile(victim + QStringLiteral("/file"), "not the packer's\n");
+        const QString staging = packagesFolder() + QStringLiteral("/.pack_im_ex");
+        if (staged == QLatin1String("folder"))
+            writeFile(staging + QStringLiteral("/new/Uses/leds.c"), "staged\n");
+        else
+            QVERIFY(QDir().mkpath(staging) && QFile::link(victim, staging + QStringLiteral("/new")));
+        if (trashLink)
+            QVERIFY(QFile::link(victim, staging + QStringLiteral("/trash")));
+        struct stat info;
+        QCOMPARE(::lstat(QFile::encodeName(staging + QStringLiteral("/new")).constData(), &info), 0);
+        journal.replace(
+            "<id>", QByteArray::number(quint64(info.st_dev)) + '\n' + QByteArray::number(quint64(info.st_ino)));
+        journal.replace("<victim>", QFile::encodeName(victim));
+        const QString journalFile = staging + QStringLiteral("/journal");
+        const QString aside = m_dir.filePath(
+            journalAs == QLatin1String("link to pipe") ? QStringLiteral("pipe") : QStringLiteral("journal"));
+        QFile::remove(aside);
+        if (journalAs == QLatin1String("file"))
+            writeFile(journalFile, journal);
+        else if (journalAs == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(journalFile).constData(), 0600), 0);
+        else if (journalAs == QLatin1String("link to pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(aside).constData(), 0600), 0);
+        else
+            writeFile(aside, journal);
+        if (journalAs.startsWith(QLatin1String("link")))
+            QVERIFY(QFile::link(aside, journalFile));
+        const Tree stagingArea = entriesOf(staging);
+        const Tree others = outside();
+
+        // Folders are moved one by one here, so that the trash takes the old one.
+        const Run run = check(false);
+        QVERIFY2(!run.killed, qPrintable(run.output));
+        if (note.isEmpty()) {
+            QVERIFY2(run.exitCode == 1
+                    && run.output.contains(QStringLiteral("Nothing was changed: remove the folder %1 ").arg(staging)),
+                qPrintable(run.output));
+            QCOMPARE(entriesOf(staging), stagingArea);
+            QCOMPARE(leftovers(), QStringList { QStringLiteral("Packages/.pack_im_ex") });
+        } else {
+            QVERIFY2(run.exitCode == 0 && run.output.contains(note), qPrintable(run.output));
+            QCOMPARE(leftovers(), QStringList());
+        }
+        QCOMPARE(world(), s.before);
+        QCOMPARE(outside(), others);
+        QDir(staging).removeRecursively();
+        QFile::remove(aside);
+    }
+
     // Files of the packer may grow no larger than 64 KiB: each write beyond fails with EFBIG as
     // writes on a full disk fail with ENOSPC, and the message names that cause.
     void aFullDiskNamesTheCause_data()
@@ -468,6 +717,57 @@ private slots:
         Tree extracted = installed(QStringLiteral("Blinky"), 2);
         extracted.remove(QStringLiteral("Blinky.qpkg"));
         QCOMPARE(treeOf(target), extracted);
+    }
+
+    // The sweep deletes a dead run's folder, and only folders of the exact form the packer makes,
+    // owned by this user, not a link, with the packer's mark inside and no run alive.
+    void theSweepTakesOnlyThePackersOwnFolders_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a user's look-alike") << "pack_im_ex-my notes"
+                                             << "unmarked";
+        QTest::newRow("the packer's form without the mark") << "pack_im_ex-abcXYZ"
+                                                            << "unmarked";
+        QTest::newRow("another user's folder") << "pack_im_ex-Other1"
+                                               << "other user";
+        QTest::newRow("a link") << "pack_im_ex-Link01"
+                                << "link";
+        QTest::newRow("a live run's folder") << "pack_im_ex-Alive1"
+                                             << "live";
+    }
+    void theSweepTakesOnlyThePackersOwnFolders()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        if (kind == QLatin1String("other user") && ::geteuid() != 0)
+            QSKIP("Only root can give a folder to another user.");
+        resetInstall();
+        const QString mark = QStringLiteral("/.pack_im_ex-scratch");
+        const QString dead = m_temp + QStringLiteral("/pack_im_ex-Dead01");
+        writeFile(dead + QStringLiteral("/left"), "left");
+        writeFile(dead + mark, QByteArray());
+        const QString folder = m_temp + QLatin1Char('/') + name;
+        const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere-marked"));
+        QDir(elsewhere).removeRecursively();
+        const QString filled = kind == QLatin1String("link") ? elsewhere : folder;
+        writeFile(filled + QStringLiteral("/kept"), "kept");
+        if (kind != QLatin1String("unmarked"))
+            writeFile(filled + mark, QByteArray());
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(elsewhere, folder));
+        if (kind == QLatin1String("other user")) {
+            for (const QString& path : { folder, folder + QStringLiteral("/kept"), folder + mark })
+                QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        }
+        ProcessLock alive(folder + QStringLiteral("/.lock"));
+        if (kind == QLatin1String("live"))
+            QVERIFY(alive.tryLock());
+        const Tree kept = entriesOf(m_dir.path(), { QStringLiteral("out"), QStringLiteral("tmp/pack_im_ex-Dead01") });
+
+        const Run run = check();
+        QVERIFY2(!run.killed && run.exitCode == 0, qPrintable(run.output));
+        QCOMPARE(entriesOf(m_dir.path(), { QStringLiteral("out") }), kept);
     }
 };
 
