@@ -799,6 +799,7 @@ void Packer::extract(const QString& packageFile, const QString& folder)
         mergeInto(staging.filesFolder(), target, false);
         mergeInto(staging.filesFolder(), target, true);
     }
+    m_stop.reached("extract-in-place");
     staging.remove();
     line(QStringLiteral("Package '%1' extracted.").arg(package->Name));
 }

@@ -101,7 +101,7 @@ private slots:
         QTest::newRow("count the file cannot hold") << header() + compiler + u32(0xffffffffu) << "claims 4294967295";
         QTest::newRow("count beyond the whole records")
             << header() + compiler + u32(0xffffffffu) + text("P") + u64(0) + QByteArray(20, 'x') << "claims 4294967295";
-        // The name's length is the defect, not the count that the file could hold if the name were right.
+        // A name whose length runs past the end is the defect named, not the package count before it.
         QTest::newRow("name length beyond the end")
             << header() + compiler + u32(1) + u32(0xfffffff0u) << "a package name is 4294967280 bytes long, but only 0";
         QTest::newRow("name length beyond the rest") << header() + compiler + u32(2) + u32(0xfffffff0u) + "abc"

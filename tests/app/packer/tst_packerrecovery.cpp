@@ -469,32 +469,30 @@ private slots:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("stopAt");
-        // Whether some of the package's files may be in place after the kill.
-        QTest::addColumn<bool>("partial");
-        QTest::newRow("new folder, unpacking") << "new"
-                                               << "unpacking#3" << false;
-        QTest::newRow("new folder, copying") << "new"
-                                             << "copying#2" << false;
-        QTest::newRow("new folder, staged") << "new"
-                                            << "extract-staged" << false;
-        QTest::newRow("empty folder, copying") << "empty"
-                                               << "copying#3" << false;
-        QTest::newRow("empty folder, staged") << "empty"
-                                              << "extract-staged" << false;
-        QTest::newRow("user's files, copying") << "files"
-                                               << "copying#2" << false;
-        QTest::newRow("user's files, staged") << "files"
-                                              << "extract-staged" << false;
-        QTest::newRow("user's files, first moved") << "files"
-                                                   << "merging#1" << true;
-        QTest::newRow("user's files, second moved") << "files"
-                                                    << "merging#2" << true;
+        // What the kill leaves of the package's files: "nothing", "some" or "whole".
+        QTest::addColumn<QString>("left");
+        auto row = [](const char* name, const char* target, const char* stopAt, const char* left) {
+            QTest::newRow(name) << QString::fromLatin1(target) << QString::fromLatin1(stopAt)
+                                << QString::fromLatin1(left);
+        };
+        row("new folder, unpacking", "new", "unpacking#3", "nothing");
+        row("new folder, copying", "new", "copying#2", "nothing");
+        row("new folder, staged", "new", "extract-staged", "nothing");
+        row("new folder, in place", "new", "extract-in-place", "whole");
+        row("empty folder, copying", "empty", "copying#3", "nothing");
+        row("empty folder, staged", "empty", "extract-staged", "nothing");
+        row("empty folder, in place", "empty", "extract-in-place", "whole");
+        row("user's files, copying", "files", "copying#2", "nothing");
+        row("user's files, staged", "files", "extract-staged", "nothing");
+        row("user's files, first moved", "files", "merging#1", "some");
+        row("user's files, second moved", "files", "merging#2", "some");
+        row("user's files, in place", "files", "extract-in-place", "whole");
     }
     void killedExtractsLeaveNoHalfResult()
     {
         QFETCH(QString, target);
         QFETCH(QString, stopAt);
-        QFETCH(bool, partial);
+        QFETCH(QString, left);
         resetInstall();
         const QString parent = m_dir.filePath(QStringLiteral("extracts/") + QTest::currentDataTag());
         QDir(parent).removeRecursively();
@@ -508,30 +506,30 @@ private slots:
             for (auto it = user.cbegin(); it != user.cend(); ++it)
                 writeFile(folder + QLatin1Char('/') + it.key(), it.value());
         }
-        const Tree package = extractedTree(QStringLiteral("Blinky"));
         Tree result = user;
-        result.insert(package);
-        const QStringList extract { QStringLiteral("-E"), this->package(QStringLiteral("Blinky"), 2), folder };
+        result.insert(extractedTree(QStringLiteral("Blinky")));
+        const QStringList extract { QStringLiteral("-E"), package(QStringLiteral("Blinky"), 2), folder };
 
         const Run killed = runPacker(extract, stopAt);
         QVERIFY2(killed.killed, qPrintable(killed.output));
         ++m_killedRuns;
         // Beside the folder, at most what the run staged.
-        for (const QString& entry : QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        for (const QString& entry : QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
             QVERIFY2(entry == QLatin1String("out") || entry.startsWith(kStagingPrefix), qPrintable(entry));
-        }
-        const Tree left = withoutStaging(treeOf(folder));
-        if (!partial) {
-            QCOMPARE(left, user);
+        const Tree found = withoutStaging(treeOf(folder));
+        if (left == QLatin1String("nothing")) {
+            QCOMPARE(found, user);
             QCOMPARE(QFileInfo::exists(folder), target != QLatin1String("new"));
+        } else if (left == QLatin1String("whole")) {
+            QCOMPARE(found, result);
+        } else {
+            // Every file of the user's is there as it was, and each of the package's is whole.
+            QVERIFY(found.size() > user.size() && found.size() < result.size());
+            for (auto it = found.cbegin(); it != found.cend(); ++it)
+                QCOMPARE(it.value(), result.value(it.key()));
+            for (auto it = user.cbegin(); it != user.cend(); ++it)
+                QCOMPARE(found.value(it.key()), it.value());
         }
-        // Every file of the user's is there as it was, and each of the package's is whole.
-        for (auto it = user.cbegin(); it != user.cend(); ++it)
-            QCOMPARE(left.value(it.key()), it.value());
-        for (auto it = left.cbegin(); it != left.cend(); ++it)
-            QCOMPARE(it.value(), result.value(it.key()));
-        if (partial)
-            QVERIFY(left.size() > user.size());
 
         const Run again = runPacker(extract);
         QVERIFY2(!again.killed && again.exitCode == 0, qPrintable(again.output));
