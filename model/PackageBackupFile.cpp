@@ -50,9 +50,19 @@ bool PackageBackupReader::readText(QString& text, const char* what)
     quint32 size = 0;
     if (!readUInt32(size))
         return fail(QStringLiteral("The backup file ends inside %1.").arg(QLatin1String(what)));
-    if (size > MaxTextBytes || qint64(size) > remaining())
-        return fail(
-            QStringLiteral("The backup file is damaged: %1 is %2 bytes long.").arg(QLatin1String(what)).arg(size));
+    if (qint64(size) > remaining()) {
+        return fail(QStringLiteral("The backup file is damaged: %1 is %2 bytes long, but only %3 bytes of the file "
+                                   "remain.")
+                        .arg(QLatin1String(what))
+                        .arg(size)
+                        .arg(remaining()));
+    }
+    if (size > MaxTextBytes) {
+        return fail(QStringLiteral("The backup file is damaged: %1 is %2 bytes long, more than the %3 a name may have.")
+                        .arg(QLatin1String(what))
+                        .arg(size)
+                        .arg(MaxTextBytes));
+    }
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     if (!readExact(bytes.data(), size))
         return fail(QStringLiteral("The backup file ends inside %1.").arg(QLatin1String(what)));
@@ -84,11 +94,15 @@ bool PackageBackupReader::read(QIODevice& device)
     quint32 count = 0;
     if (!readUInt32(count))
         return fail(QStringLiteral("The backup file ends inside its header."));
-    // Every record takes some bytes, so a count the rest of the file cannot hold is damage.
-    if (qint64(count) > remaining() / MinRecordSize)
-        return fail(QStringLiteral("The backup file is damaged: it claims %1 packages.").arg(count));
-
     for (quint32 i = 0; i < count; ++i) {
+        // Every record takes some bytes, so a count the rest of the file cannot hold is damage. The
+        // count is blamed only where the records read so far are whole: a file that ends where a
+        // record should begin, or that cannot hold the records still to come. A record that does
+        // not fit names its own defect.
+        if (remaining() == 0 || (i > 0 && qint64(count - i) > remaining() / MinRecordSize)) {
+            return fail(QStringLiteral("The backup file is damaged: it claims %1 package(s), more than the file holds.")
+                            .arg(count));
+        }
         Entry entry;
         if (!readText(entry.name, "a package name"))
             return false;

@@ -34,7 +34,7 @@ void PackageFileLog::banner(const QString& title)
 void PackageFileLog::closing(bool succeeded)
 {
     m_package.Log(QString(), 0);
-    m_package.Log(succeeded ? QStringLiteral("Finished successfully.") : QStringLiteral("Finished with errors."), 1);
+    m_package.Log(QLatin1String(succeeded ? FinishedSuccessfullyMessage : FinishedWithErrorsMessage), 1);
     m_package.Log(QString(), 0);
     m_package.Log(QStringLiteral("Date/Time: ") + (m_package.NowText ? m_package.NowText() : currentDateTimeText()), 0);
 }

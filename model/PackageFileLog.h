@@ -6,6 +6,8 @@ class TLibraryPackage;
 
 inline constexpr char WrongExtensionMessage[]
     = "Invalid package file extension. Package files must have '.qpkg' extension.";
+inline constexpr char FinishedSuccessfullyMessage[] = "Finished successfully.";
+inline constexpr char FinishedWithErrorsMessage[] = "Finished with errors.";
 
 // The lines that open and close the log of every package load and save.
 class PackageFileLog

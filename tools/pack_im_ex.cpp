@@ -9,6 +9,7 @@
 #include "model/PackageBackupFile.h"
 #include "model/PackageBackupFormat.h"
 #include "model/PackageFileFormat.h"
+#include "model/PackageFileLog.h"
 #include "model/PackagePathResolver.h"
 #include "model/PackagesFolder.h"
 #include "platform/ProcessLock.h"
@@ -292,6 +293,102 @@ private:
     std::optional<ProcessLock> m_lock;
 };
 
+// Where an extract gathers its files before they take their place: a folder named
+// ".pack_im_ex-extract-" and six random characters beside a new or empty extract folder, or inside
+// one that holds files already, so that every move into place is a rename on one file system. It
+// holds the run's lock and the files; a killed run leaves it, and the next extract into the same
+// folder deletes it.
+class ExtractStaging
+{
+public:
+    ExtractStaging() = default;
+    ExtractStaging(const ExtractStaging&) = delete;
+    ExtractStaging& operator=(const ExtractStaging&) = delete;
+    ~ExtractStaging() { remove(); }
+
+    // Deletes the staging folders in folder (with a trailing "/") that a killed run left: only
+    // folders of the exact name form, not links, owned by this user, and empty or marked by a lock
+    // that no live run holds.
+    static void sweep(const QString& folder)
+    {
+        static const QRegularExpression form(
+            QRegularExpression::anchoredPattern(QRegularExpression::escape(QLatin1String(Prefix)) + "[A-Za-z0-9]{6}"));
+        const QStringList found = QDir(folder).entryList({ QLatin1String(Prefix) + QLatin1Char('*') },
+            QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : found) {
+            const QString path = folder + name;
+            struct stat info;
+            if (!form.match(name).hasMatch() || ::lstat(QFile::encodeName(path).constData(), &info) != 0
+                || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+                continue;
+            if (::rmdir(QFile::encodeName(path).constData()) == 0)
+                continue;
+            const QString lockPath = path + QLatin1Char('/') + QLatin1String(ScratchLockName);
+            struct stat mark;
+            if (::lstat(QFile::encodeName(lockPath).constData(), &mark) != 0 || !S_ISREG(mark.st_mode))
+                continue;
+            ProcessLock lock(lockPath);
+            if (lock.tryLock())
+                QDir(path).removeRecursively();
+        }
+    }
+
+    // Creates the staging folder in folder (with a trailing "/") and returns the folder for the
+    // files, with a trailing "/"; empty with error() set when it cannot be created.
+    QString create(const QString& folder)
+    {
+        QByteArray pattern = QFile::encodeName(folder + QLatin1String(Prefix) + QStringLiteral("XXXXXX"));
+        if (!::mkdtemp(pattern.data())) {
+            m_error = errno;
+            return QString();
+        }
+        m_folder = withSlash(QFile::decodeName(pattern));
+        m_lock.emplace(m_folder + QLatin1String(ScratchLockName));
+        if (!m_lock->tryLock()) {
+            m_error = m_lock->error();
+            remove();
+            return QString();
+        }
+        if (::mkdir(QFile::encodeName(filesFolder()).constData(), 0777) != 0) {
+            m_error = errno;
+            remove();
+            return QString();
+        }
+        return withSlash(filesFolder());
+    }
+    int error() const { return m_error; }
+    // Without a trailing "/".
+    QString filesFolder() const { return m_folder + QStringLiteral("files"); }
+
+    void remove()
+    {
+        if (m_folder.isEmpty())
+            return;
+        // Deleted while the lock is held, so that no sweep takes it for a leftover half-way.
+        QDir(m_folder).removeRecursively();
+        m_lock.reset();
+        m_folder.clear();
+    }
+
+private:
+    static constexpr char Prefix[] = ".pack_im_ex-extract-";
+    QString m_folder;
+    std::optional<ProcessLock> m_lock;
+    int m_error = 0;
+};
+
+enum class EntryKind { Missing, Folder, File, Link, Other };
+
+EntryKind entryKind(const QString& path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return EntryKind::Missing;
+    if (S_ISLNK(info.st_mode))
+        return EntryKind::Link;
+    return S_ISDIR(info.st_mode) ? EntryKind::Folder : S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Other;
+}
+
 class Packer
 {
 public:
@@ -308,13 +405,14 @@ private:
 
     static bool parse(const QStringList& arguments, Command& command);
     PackagesFolder& openPackages(const QString& installFolder, bool create);
-    std::unique_ptr<TLibraryPackage> loadPackage(const QString& fileName);
-    void copyPackageFiles(const TLibraryPackage& package, const QString& targetFolder);
-    void installCopy(const QString& copy, const QString& compiler);
+    std::unique_ptr<TLibraryPackage> loadPackage(const QString& fileName, const QString& shownAs);
+    void copyPackageFiles(const TLibraryPackage& package, const QString& targetFolder, const QString& stagingFolder);
+    void mergeInto(const QString& from, const QString& to, bool move);
+    void installCopy(const QString& copy, const QString& shownAs, const QString& compiler);
     void install(const QString& packageFile, const QString& compiler);
     void uninstall(const QString& name, const QString& compiler);
     void backup(const QString& backupFile, const QString& compiler);
-    int restore(const QString& backupFile);
+    void restore(const QString& backupFile);
     void extract(const QString& packageFile, const QString& folder);
 
     StopSeam m_stop;
@@ -360,6 +458,12 @@ int Packer::run(const QStringList& arguments)
         return ExitUsage;
     }
     ScratchFolder::sweepLeftovers();
+    const QString& operation = command.operation;
+    const QString title = operation == QLatin1String("-ISP") ? QStringLiteral("Install")
+        : operation == QLatin1String("-USP")                 ? QStringLiteral("Uninstall")
+        : operation == QLatin1String("-EX")                  ? QStringLiteral("Backup")
+        : operation == QLatin1String("-IM")                  ? QStringLiteral("Restore")
+                                                             : QStringLiteral("Extract");
     try {
         const QString& value = command.values.first();
         if (command.operation == QLatin1String("-ISP"))
@@ -369,13 +473,15 @@ int Packer::run(const QStringList& arguments)
         else if (command.operation == QLatin1String("-EX"))
             backup(value, command.compiler);
         else if (command.operation == QLatin1String("-IM"))
-            return restore(value);
+            restore(value);
         else
             extract(value, command.values.at(1));
     } catch (const PackerError& e) {
-        errorLine(e.message);
+        // The last line says that the command failed, whatever succeeded on the way.
+        errorLine(QStringLiteral("%1 failed: %2").arg(title, e.message));
         return ExitFailed;
     }
+    line(QLatin1String(FinishedSuccessfullyMessage));
     return ExitOk;
 }
 
@@ -394,24 +500,41 @@ PackagesFolder& Packer::openPackages(const QString& installFolder, bool create)
     return *m_packages;
 }
 
-std::unique_ptr<TLibraryPackage> Packer::loadPackage(const QString& fileName)
+// Loads a package file; shownAs names it in messages ("the package file …"), since the file
+// read may be a copy of the packer's own.
+std::unique_ptr<TLibraryPackage> Packer::loadPackage(const QString& fileName, const QString& shownAs)
 {
     auto package = std::make_unique<TLibraryPackage>();
-    package->OnLog = [this](const QString& text, int level) {
-        line(QString(qMax(0, level) * 2, QLatin1Char(' ')) + text);
+    // The load's closing lines would tell of success in a run that may still fail: they are left
+    // out, and the run's own last line tells how it ended. Blank lines wait for the line after them.
+    int blanks = 0;
+    bool closed = false;
+    package->OnLog = [this, &blanks, &closed](const QString& text, int level) {
+        if (text.isEmpty()) {
+            ++blanks;
+        } else if (text == QLatin1String(FinishedSuccessfullyMessage)
+            || text == QLatin1String(FinishedWithErrorsMessage)) {
+            closed = true;
+        } else if (!closed) {
+            for (; blanks > 0; --blanks)
+                line(QString());
+            line(QString(qMax(0, level) * 2, QLatin1Char(' ')) + text);
+        }
         m_stop.reached("unpacking");
     };
     const int result = package->LoadFromFile(fileName);
     // The lines of deleting the working folder at the end add nothing for the user.
     package->OnLog = nullptr;
     if (result != PackageFileFormat::LoadOk)
-        fail(QStringLiteral("Cannot read the package file %1.").arg(fileName));
+        fail(QStringLiteral("Cannot read %1.").arg(shownAs));
     return package;
 }
 
-// Copies everything the package unpacked into its working folder to the same places under
-// targetFolder. The names are the package's own, so each goes through the package-path rule.
-void Packer::copyPackageFiles(const TLibraryPackage& package, const QString& targetFolder)
+// Copies everything the package unpacked into its working folder to the places it takes under
+// targetFolder, but into the same places under stagingFolder. The names are the package's own, so
+// each goes through the package-path rule, spelled as targetFolder has them already (the working
+// folder holds one spelling of each name).
+void Packer::copyPackageFiles(const TLibraryPackage& package, const QString& targetFolder, const QString& stagingFolder)
 {
     const QString work = withSlash(package.WorkFolder);
     QStringList files;
@@ -430,21 +553,52 @@ void Packer::copyPackageFiles(const TLibraryPackage& package, const QString& tar
             fail(QStringLiteral("The package file %1 would lie outside %2.").arg(relative, targetFolder));
         // The folders as the path rule spells them, so that one already there in another letter
         // case takes every file meant for it.
-        forceFolderInside(targetFolder, QFileInfo(to).path().mid(withSlash(targetFolder).size()));
-        copyFileInto(work + relative, to);
+        const QString placed = to.mid(withSlash(targetFolder).size());
+        forceFolderInside(stagingFolder, placed.left(qMax<qsizetype>(0, placed.lastIndexOf(QLatin1Char('/')))));
+        copyFileInto(work + relative, withSlash(stagingFolder) + placed);
         progress.step(i + 1);
         m_stop.reached("copying");
+    }
+}
+
+// Moves what the folder from holds into the folder to, entry by entry, each by one rename: what
+// to lacks moves whole, folders both hold are merged, files replace files of the same name.
+// Nothing else in to changes. Without move it only checks that everything fits, so that a
+// conflict is found before anything moved.
+void Packer::mergeInto(const QString& from, const QString& to, bool move)
+{
+    const QStringList entries
+        = QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : entries) {
+        const QString source = withSlash(from) + name;
+        const QString target = withSlash(to) + name;
+        const bool folder = entryKind(source) == EntryKind::Folder;
+        const EntryKind there = entryKind(target);
+        if (there == EntryKind::Link && folder)
+            fail(QStringLiteral("%1 is a link; nothing is written through it.").arg(target));
+        if (there == EntryKind::Folder && folder) {
+            mergeInto(source, target, move);
+            continue;
+        }
+        if (there != EntryKind::Missing && (folder || there == EntryKind::Folder || there == EntryKind::Other)) {
+            fail(QStringLiteral("%1 is in the way of a %2 of the same name.")
+                     .arg(target, folder ? QStringLiteral("folder") : QStringLiteral("file")));
+        }
+        if (move) {
+            moveOrFail(source, target);
+            m_stop.reached("merging");
+        }
     }
 }
 
 // Installs from a package file that lies in the staging area and is used up: its files are
 // unpacked there, the unpacked folder becomes the staged install, and the file is kept whole in
 // it for backups. Only then does anything installed change.
-void Packer::installCopy(const QString& copy, const QString& compiler)
+void Packer::installCopy(const QString& copy, const QString& shownAs, const QString& compiler)
 {
     PackagesFolder& packages = *m_packages;
     TempRootFolder = packages.workFolder();
-    std::unique_ptr<TLibraryPackage> package = loadPackage(copy);
+    std::unique_ptr<TLibraryPackage> package = loadPackage(copy, shownAs);
     if (package->GetCompilerName().compare(compiler, Qt::CaseInsensitive) != 0) {
         fail(QStringLiteral("The package '%1' is made for %2, not for %3.")
                  .arg(package->Name, package->GetCompilerName(), compiler));
@@ -483,7 +637,7 @@ void Packer::install(const QString& packageFile, const QString& compiler)
     const QString copy
         = packages.workFolder() + QStringLiteral("install-%1%2").arg(++m_copies).arg(PackageFileFormat::Extension);
     copyFileInto(packageFile, copy);
-    installCopy(copy, compiler);
+    installCopy(copy, QStringLiteral("the package file %1").arg(packageFile), compiler);
 }
 
 void Packer::uninstall(const QString& name, const QString& compiler)
@@ -553,7 +707,7 @@ void Packer::backup(const QString& backupFile, const QString& compiler)
     line(QStringLiteral("%1 package(s) backed up.").arg(packages.size()));
 }
 
-int Packer::restore(const QString& backupFile)
+void Packer::restore(const QString& backupFile)
 {
     QFile file(backupFile);
     if (!file.open(QIODevice::ReadOnly))
@@ -585,20 +739,17 @@ int Packer::restore(const QString& backupFile)
                 fail(QStringLiteral("Cannot write %1: %2").arg(unpacked, DeviceErrorText(out, error)));
             }
             out.close();
-            installCopy(unpacked, compiler);
+            installCopy(
+                unpacked, QStringLiteral("the package '%1' in the backup file %2").arg(name, backupFile), compiler);
         } catch (const PackerError& e) {
             errorLine(QStringLiteral("'%1' was not restored: %2").arg(name, e.message));
             ++failed;
         }
         QFile::remove(unpacked);
     }
-    if (failed > 0) {
-        errorLine(
-            QStringLiteral("%1 of %2 package(s) could not be restored.").arg(failed).arg(reader.entries().size()));
-        return ExitFailed;
-    }
+    if (failed > 0)
+        fail(QStringLiteral("%1 of %2 package(s) could not be restored.").arg(failed).arg(reader.entries().size()));
     line(QStringLiteral("%1 package(s) restored.").arg(reader.entries().size()));
-    return ExitOk;
 }
 
 void Packer::extract(const QString& packageFile, const QString& folder)
@@ -608,10 +759,65 @@ void Packer::extract(const QString& packageFile, const QString& folder)
     line(QStringLiteral("Extracting %1 to %2").arg(packageFile, folder));
     // Unpacked in a folder of this run's own, never in the program's working folders.
     TempRootFolder = m_scratch.create();
-    std::unique_ptr<TLibraryPackage> package = loadPackage(packageFile);
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
-        fail(QStringLiteral("Cannot create the folder %1.").arg(folder));
-    copyPackageFiles(*package, withSlash(QDir::cleanPath(folder)));
+    std::unique_ptr<TLibraryPackage> package
+        = loadPackage(packageFile, QStringLiteral("the package file %1").arg(packageFile));
+
+    QString target = QDir::cleanPath(folder);
+    const EntryKind kind = entryKind(target);
+    if (kind != EntryKind::Missing && !QFileInfo(target).isDir())
+        fail(QStringLiteral("Cannot create the folder %1: something else has its name.").arg(target));
+    // A link to a folder extracts into that folder.
+    if (kind == EntryKind::Link)
+        target = QFileInfo(target).canonicalFilePath();
+    const QString parent = QFileInfo(target).path();
+    if (!QDir().mkpath(parent) || !QFileInfo(parent).isDir())
+        fail(QStringLiteral("Cannot create the folder %1.").arg(parent));
+    ExtractStaging::sweep(withSlash(parent));
+    const bool exists = kind != EntryKind::Missing;
+    if (exists)
+        ExtractStaging::sweep(withSlash(target));
+
+    // A new or empty folder is replaced by the staged one in one rename, when both lie on one file
+    // system; files the folder holds already stay where they are, and the package's join them.
+    struct stat targetInfo;
+    struct stat parentInfo;
+    const bool statted = !exists
+        || (::stat(QFile::encodeName(target).constData(), &targetInfo) == 0
+            && ::stat(QFile::encodeName(parent).constData(), &parentInfo) == 0);
+    if (!statted)
+        fail(QStringLiteral("Cannot read the folder %1: %2").arg(target, SystemErrorText(errno)));
+    bool whole = !exists
+        || (QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+            && targetInfo.st_dev == parentInfo.st_dev);
+    ExtractStaging staging;
+    QString files = whole ? staging.create(withSlash(parent)) : QString();
+    if (files.isEmpty() && exists) {
+        whole = false;
+        files = staging.create(withSlash(target));
+    }
+    if (files.isEmpty()) {
+        fail(QStringLiteral("Cannot create a staging folder in %1: %2")
+                 .arg(exists ? target : parent, SystemErrorText(staging.error())));
+    }
+    copyPackageFiles(*package, withSlash(target), files);
+    m_stop.reached("extract-staged");
+
+    const QByteArray from = QFile::encodeName(staging.filesFolder());
+    if (whole && exists)
+        ::chmod(from.constData(), targetInfo.st_mode & 07777);
+    if (whole && ::rename(from.constData(), QFile::encodeName(target).constData()) != 0) {
+        // Someone put something into the empty folder meanwhile: it is merged with, like any folder
+        // that holds files.
+        if (errno != ENOTEMPTY && errno != EEXIST)
+            fail(QStringLiteral("Cannot move %1 to %2: %3").arg(staging.filesFolder(), target, SystemErrorText(errno)));
+        whole = false;
+    }
+    if (!whole) {
+        mergeInto(staging.filesFolder(), target, false);
+        mergeInto(staging.filesFolder(), target, true);
+    }
+    m_stop.reached("extract-in-place");
+    staging.remove();
     line(QStringLiteral("Package '%1' extracted.").arg(package->Name));
 }
 

@@ -99,6 +99,16 @@ private slots:
                                                       << "bytes long";
         QTest::newRow("no count") << header() + compiler << "ends inside its header";
         QTest::newRow("count the file cannot hold") << header() + compiler + u32(0xffffffffu) << "claims 4294967295";
+        QTest::newRow("count beyond the whole records")
+            << header() + compiler + u32(0xffffffffu) + text("P") + u64(0) + QByteArray(20, 'x') << "claims 4294967295";
+        // A name whose length runs past the end is the defect named, not the package count before it.
+        QTest::newRow("name length beyond the end")
+            << header() + compiler + u32(1) + u32(0xfffffff0u) << "a package name is 4294967280 bytes long, but only 0";
+        QTest::newRow("name length beyond the rest") << header() + compiler + u32(2) + u32(0xfffffff0u) + "abc"
+                                                     << "is 4294967280 bytes long, but only 3";
+        QTest::newRow("name too long for a name") << header() + compiler + u32(1)
+                + u32(PackageBackupFormat::MaxTextBytes + 1) + QByteArray(PackageBackupFormat::MaxTextBytes + 1, 'x')
+                + u64(0) << "more than the 4096 a name may have";
         QTest::newRow("package beyond the end")
             << header() + compiler + u32(1) + text("P") + u64(1000) + QByteArray(10, 'x') << "cut short";
         QTest::newRow("huge package size")

@@ -3,6 +3,7 @@
 #include "fixtures/QpkgBuilder.h"
 #include "model/InstalledPackageList.h"
 #include "model/PackageBackupFile.h"
+#include "model/PackageBackupFormat.h"
 #include "platform/IniFile.h"
 #include "platform/ProcessLock.h"
 
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 #include <csignal>
 #include <cstring>
@@ -114,6 +116,27 @@ Tree entriesOf(const QString& folder, const QStringList& skipped = {})
         tree.insert(relative, entry);
     }
     return tree;
+}
+
+// What extracting version 2 of a package gives.
+Tree extractedTree(const QString& name)
+{
+    Tree tree = installedTree(name, QByteArray(), 2);
+    tree.remove(name + QStringLiteral(".qpkg"));
+    return tree;
+}
+
+const QString kStagingPrefix = QStringLiteral(".pack_im_ex-extract-");
+
+// The tree of folder without what an extract staged in it.
+Tree withoutStaging(const Tree& tree)
+{
+    Tree kept;
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+        if (!it.key().startsWith(kStagingPrefix))
+            kept.insert(it.key(), it.value());
+    }
+    return kept;
 }
 
 struct Run
@@ -684,6 +707,206 @@ private slots:
         QVERIFY2(!run.output.contains(QStringLiteral("Unknown error")), qPrintable(run.output));
         QCOMPARE(world(), before);
         QCOMPARE(leftovers(), QStringList());
+    }
+
+    // An extract is killed at each step, into a folder that does not exist yet, into an empty one
+    // (the extract dialog makes the folder) and into one that holds the user's files. A new or empty
+    // folder is left as it was or whole, a folder with files keeps all of them and gets only whole
+    // package files; what the killed run staged is a folder of its own name form, which the next
+    // extract deletes on its way to the whole result.
+    void killedExtractsLeaveNoHalfResult_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("stopAt");
+        // What the kill leaves of the package's files: "nothing", "some" or "whole".
+        QTest::addColumn<QString>("left");
+        auto row = [](const char* name, const char* target, const char* stopAt, const char* left) {
+            QTest::newRow(name) << QString::fromLatin1(target) << QString::fromLatin1(stopAt)
+                                << QString::fromLatin1(left);
+        };
+        row("new folder, unpacking", "new", "unpacking#3", "nothing");
+        row("new folder, copying", "new", "copying#2", "nothing");
+        row("new folder, staged", "new", "extract-staged", "nothing");
+        row("new folder, in place", "new", "extract-in-place", "whole");
+        row("empty folder, copying", "empty", "copying#3", "nothing");
+        row("empty folder, staged", "empty", "extract-staged", "nothing");
+        row("empty folder, in place", "empty", "extract-in-place", "whole");
+        row("user's files, copying", "files", "copying#2", "nothing");
+        row("user's files, staged", "files", "extract-staged", "nothing");
+        row("user's files, first moved", "files", "merging#1", "some");
+        row("user's files, second moved", "files", "merging#2", "some");
+        row("user's files, in place", "files", "extract-in-place", "whole");
+    }
+    void killedExtractsLeaveNoHalfResult()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, stopAt);
+        QFETCH(QString, left);
+        resetInstall();
+        const QString parent = m_dir.filePath(QStringLiteral("extracts/") + QTest::currentDataTag());
+        QDir(parent).removeRecursively();
+        const QString folder = parent + QStringLiteral("/out");
+        Tree user;
+        if (target != QLatin1String("new"))
+            QVERIFY(QDir().mkpath(folder));
+        if (target == QLatin1String("files")) {
+            user.insert(QStringLiteral("notes.txt"), "my notes\n");
+            user.insert(QStringLiteral("Uses/mine.c"), "my code\n");
+            for (auto it = user.cbegin(); it != user.cend(); ++it)
+                writeFile(folder + QLatin1Char('/') + it.key(), it.value());
+        }
+        Tree result = user;
+        result.insert(extractedTree(QStringLiteral("Blinky")));
+        const QStringList extract { QStringLiteral("-E"), package(QStringLiteral("Blinky"), 2), folder };
+
+        const Run killed = runPacker(extract, stopAt);
+        QVERIFY2(killed.killed, qPrintable(killed.output));
+        ++m_killedRuns;
+        // Beside the folder, at most what the run staged.
+        for (const QString& entry : QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            QVERIFY2(entry == QLatin1String("out") || entry.startsWith(kStagingPrefix), qPrintable(entry));
+        const Tree found = withoutStaging(treeOf(folder));
+        if (left == QLatin1String("nothing")) {
+            QCOMPARE(found, user);
+            QCOMPARE(QFileInfo::exists(folder), target != QLatin1String("new"));
+        } else if (left == QLatin1String("whole")) {
+            QCOMPARE(found, result);
+        } else {
+            // Every file of the user's is there as it was, and each of the package's is whole.
+            QVERIFY(found.size() > user.size() && found.size() < result.size());
+            for (auto it = found.cbegin(); it != found.cend(); ++it)
+                QCOMPARE(it.value(), result.value(it.key()));
+            for (auto it = user.cbegin(); it != user.cend(); ++it)
+                QCOMPARE(found.value(it.key()), it.value());
+        }
+
+        const Run again = runPacker(extract);
+        QVERIFY2(!again.killed && again.exitCode == 0, qPrintable(again.output));
+        QCOMPARE(treeOf(folder), result);
+        QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { QStringLiteral("out") });
+        QVERIFY(QDir(m_temp).isEmpty());
+    }
+
+    // The next extract deletes only staging folders a killed run left: not a user's folder of a
+    // like name, one without the run's lock, a link, or the folder of a run that is still alive.
+    void extractLeavesOthersStagingAlone()
+    {
+        resetInstall();
+        const QString parent = m_dir.filePath(QStringLiteral("extracts/look-alikes"));
+        QDir(parent).removeRecursively();
+        const QString elsewhere = m_dir.filePath(QStringLiteral("extracts/elsewhere"));
+        writeFile(elsewhere + QStringLiteral("/.lock"), QByteArray());
+        writeFile(elsewhere + QStringLiteral("/kept"), "kept");
+        const QStringList kept { kStagingPrefix + QStringLiteral("alive0"), kStagingPrefix + QStringLiteral("link00"),
+            kStagingPrefix + QStringLiteral("my notes"), kStagingPrefix + QStringLiteral("nolock") };
+        writeFile(parent + QLatin1Char('/') + kept.at(0) + QStringLiteral("/kept"), "kept");
+        ProcessLock alive(parent + QLatin1Char('/') + kept.at(0) + QStringLiteral("/.lock"));
+        QVERIFY(alive.tryLock());
+        QVERIFY(QFile::link(elsewhere, parent + QLatin1Char('/') + kept.at(1)));
+        writeFile(parent + QLatin1Char('/') + kept.at(2) + QStringLiteral("/.lock"), QByteArray());
+        writeFile(parent + QLatin1Char('/') + kept.at(2) + QStringLiteral("/kept"), "kept");
+        writeFile(parent + QLatin1Char('/') + kept.at(3) + QStringLiteral("/kept"), "kept");
+
+        const QString folder = parent + QStringLiteral("/out");
+        const Run run = runPacker({ QStringLiteral("-E"), package(QStringLiteral("Blinky"), 2), folder });
+        QVERIFY2(!run.killed && run.exitCode == 0, qPrintable(run.output));
+        QCOMPARE(treeOf(folder), extractedTree(QStringLiteral("Blinky")));
+        for (const QString& name : kept)
+            QVERIFY2(QFileInfo::exists(parent + QLatin1Char('/') + name + QStringLiteral("/kept")), qPrintable(name));
+        QVERIFY(QFileInfo::exists(elsewhere + QStringLiteral("/.lock")));
+        QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+            kept.size() + 1);
+    }
+
+    // A command that fails names the user's files, never the packer's own copies, and its last
+    // line says that it failed, also where the package itself was read well.
+    void failedCommandsSayWhatFailed_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("lastLine");
+        const QStringList arm { QStringLiteral("-COMP"), kArm };
+        QTest::newRow("install, damaged package")
+            << QStringList { "-ISP", "@damaged" } + arm << "Cannot read the package file @damaged."
+            << "Error: Install failed: Cannot read the package file @damaged.";
+        QTest::newRow("install, package of another compiler")
+            << QStringList { "-ISP", "@pic" } + arm << "is made for vantoC ULTRA for PIC"
+            << "Error: Install failed: The package 'Pic' is made for ";
+        QTest::newRow("extract, damaged package")
+            << QStringList { "-E", "@damaged", "@folder" } << "Cannot read the package file @damaged."
+            << "Error: Extract failed: Cannot read the package file @damaged.";
+        QTest::newRow("restore, damaged package")
+            << QStringList { "-IM", "@backup" }
+            << "Error: 'Broken' was not restored: Cannot read the package 'Broken' in the backup file @backup."
+            << "Error: Restore failed: 1 of 1 package(s) could not be restored.";
+        QTest::newRow("restore, name longer than the file")
+            << QStringList { "-IM", "@badname" } << "a package name is 4294967280 bytes long, but only 0 bytes"
+            << "Error: Restore failed: @badname: The backup file is damaged: ";
+        QTest::newRow("uninstall, not installed") << QStringList { "-USP", "Nothing" } + arm << "is not installed"
+                                                  << "Error: Uninstall failed: The package 'Nothing' is not installed";
+    }
+    void failedCommandsSayWhatFailed()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QFETCH(QString, lastLine);
+        resetInstall();
+        QByteArray damaged = packageContent(QStringLiteral("Broken"), 1).build();
+        damaged.chop(damaged.size() / 2);
+        fixtures::QpkgContent pic = packageContent(QStringLiteral("Pic"), 1);
+        pic.compiler = QStringLiteral("vantoC ULTRA for PIC");
+        const QMap<QString, QString> files { { QStringLiteral("@damaged"),
+                                                 m_dir.filePath(QStringLiteral("bad/Broken.qpkg")) },
+            { QStringLiteral("@pic"), m_dir.filePath(QStringLiteral("bad/Pic.qpkg")) },
+            { QStringLiteral("@backup"), m_dir.filePath(QStringLiteral("bad/broken.pckgb")) },
+            { QStringLiteral("@badname"), m_dir.filePath(QStringLiteral("bad/badname.pckgb")) },
+            { QStringLiteral("@folder"), m_dir.filePath(QStringLiteral("bad/out")) } };
+        writeFile(files.value(QStringLiteral("@damaged")), damaged);
+        writeFile(files.value(QStringLiteral("@pic")), pic.build());
+        QFile backup(files.value(QStringLiteral("@backup")));
+        QVERIFY(backup.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        PackageBackupWriter writer(backup);
+        QVERIFY(writer.writeHeader(kArm, 1));
+        QVERIFY(writer.writePackage(QStringLiteral("Broken"), files.value(QStringLiteral("@damaged"))));
+        backup.close();
+        auto u32 = [](quint32 value) {
+            QByteArray bytes(4, Qt::Uninitialized);
+            qToLittleEndian<quint32>(value, bytes.data());
+            return bytes;
+        };
+        // One package whose name's length reaches far beyond the end of the file.
+        const QByteArray badName = QByteArray(PackageBackupFormat::Magic, PackageBackupFormat::MagicSize)
+            + u32(PackageBackupFormat::FormatVersion) + u32(quint32(kArm.size())) + kArm.toUtf8() + u32(1)
+            + u32(0xfffffff0u);
+        writeFile(files.value(QStringLiteral("@badname")), badName);
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            arguments.replaceInStrings(it.key(), it.value());
+            message.replace(it.key(), it.value());
+            lastLine.replace(it.key(), it.value());
+        }
+
+        const Run run = runPacker(arguments);
+        QVERIFY2(!run.killed && run.exitCode == 1, qPrintable(run.output));
+        QVERIFY2(run.output.contains(message), qPrintable(run.output));
+        QVERIFY2(
+            !run.output.contains(QStringLiteral(".pack_im_ex/")) && !run.output.contains(QStringLiteral("pack_im_ex-")),
+            qPrintable(run.output));
+        QVERIFY2(!run.output.contains(QStringLiteral("Finished successfully.")), qPrintable(run.output));
+        QVERIFY2(run.output.trimmed().split(QLatin1Char('\n')).last().startsWith(lastLine), qPrintable(run.output));
+        QCOMPARE(leftovers(), QStringList());
+        QVERIFY(!QFileInfo::exists(files.value(QStringLiteral("@folder"))));
+    }
+
+    // A run that succeeds ends on the line that says so.
+    void aSuccessfulRunEndsOnSuccess()
+    {
+        resetInstall();
+        const Run run = runPacker(
+            { QStringLiteral("-ISP"), package(QStringLiteral("Blinky"), 1), QStringLiteral("-COMP"), kArm });
+        QVERIFY2(!run.killed && run.exitCode == 0, qPrintable(run.output));
+        QCOMPARE(run.output.count(QStringLiteral("Finished successfully.")), 1);
+        QVERIFY2(run.output.endsWith(QStringLiteral("\nFinished successfully.\n")), qPrintable(run.output));
     }
 
     // A killed extract leaves its unpacked files in the temporary folder; the next run deletes
