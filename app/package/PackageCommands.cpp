@@ -12,8 +12,10 @@
 #include "model/FileHelpers.h"
 #include "model/LibraryPackage.h"
 #include "model/PackageFileFormat.h"
+#include "model/PackageFileReader.h"
 #include "model/PackageFileWriter.h"
 #include "model/PackagePath.h"
+#include "model/Windows1252.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -184,14 +186,19 @@ int PackageCommands::OpenPackageFile(const QString& FileName)
         SetCurrentPackage(open);
         return 0;
     }
-    if (!QFileInfo(FileName).isFile())
-        return 1;
-    std::unique_ptr<TLibraryPackage> loaded = makePackage();
-    if (loaded->LoadFromFile(FileName) != 0) {
-        // The load's log lines say why; without the log page in front the user would see nothing.
+    // The log page may be hidden: the box tells the user in every case, with the reader's cause.
+    auto refuse = [this, &FileName](int code, const QString& cause) {
         m_host.showPage(pgLog);
-        return 2;
-    }
+        MessageBox::error(QStringLiteral("Can not open package '") + FileName + QStringLiteral("'.\r\n") + cause,
+            m_host.dialogParent());
+        return code;
+    };
+    if (!QFileInfo(FileName).isFile())
+        return refuse(1, QStringLiteral("File not found."));
+    std::unique_ptr<TLibraryPackage> loaded = makePackage();
+    PackageFileReader reader(*loaded);
+    if (reader.load(FileName) != 0)
+        return refuse(2, reader.errorString());
     TLibraryPackage* package = adoptPackage(std::move(loaded));
     if (ShowPackageInTree(package) != 0) {
         releasePackage(package);
@@ -327,9 +334,37 @@ int PackageCommands::ValidatePackage(TLibraryPackage* Package)
     return 0;
 }
 
+int PackageCommands::CheckStorableTexts(TLibraryPackage* Package)
+{
+    // The package file holds Windows-1252 text: a typed character it cannot hold would come back
+    // as "?", so such a save writes nothing at all.
+    const std::pair<QString, QString> fields[] = {
+        { QStringLiteral("Package name"), Package->Name },
+        { QStringLiteral("Author"), Package->Author },
+        { QStringLiteral("Contact email address"), Package->Email },
+        { QStringLiteral("Web page"), Package->WebPage },
+        { QStringLiteral("Package description"), Package->Description },
+    };
+    QString message;
+    for (const auto& [field, text] : fields) {
+        if (message.isEmpty())
+            message = Windows1252::unstorableMessage(field, text);
+    }
+    for (const auto& library : Package->Libraries) {
+        if (message.isEmpty())
+            message = Windows1252::unstorableMessage(
+                QStringLiteral("Library name '") + library->Name + QLatin1Char('\''), library->Name);
+    }
+    if (message.isEmpty())
+        return 0;
+    MessageBox::error(QStringLiteral("Can not save package '") + Package->Name + QStringLiteral("'.\r\n") + message,
+        m_host.dialogParent());
+    return 1;
+}
+
 int PackageCommands::SavePackage(TLibraryPackage* Package, bool SaveAs)
 {
-    if (!Package || ValidatePackage(Package) != 0)
+    if (!Package || ValidatePackage(Package) != 0 || CheckStorableTexts(Package) != 0)
         return 1;
     QString fileName;
     if (Package->FileName.isEmpty() || SaveAs) {
