@@ -186,19 +186,19 @@ int PackageCommands::OpenPackageFile(const QString& FileName)
         SetCurrentPackage(open);
         return 0;
     }
-    // The log page may be hidden: the box tells the user in every case, with the reader's cause.
-    auto refuse = [this, &FileName](int code, const QString& cause) {
-        m_host.showPage(pgLog);
-        MessageBox::error(QStringLiteral("Can not open package '") + FileName + QStringLiteral("'.\r\n") + cause,
-            m_host.dialogParent());
-        return code;
-    };
+    // Only the command line can name a file that is not there; it stays quiet, as before.
     if (!QFileInfo(FileName).isFile())
-        return refuse(1, QStringLiteral("File not found."));
+        return 1;
     std::unique_ptr<TLibraryPackage> loaded = makePackage();
     PackageFileReader reader(*loaded);
-    if (reader.load(FileName) != 0)
-        return refuse(2, reader.errorString());
+    if (reader.load(FileName) != 0) {
+        // The log page may be hidden: the box tells the user in every case, with the reader's cause.
+        m_host.showPage(pgLog);
+        MessageBox::error(
+            QStringLiteral("Can not open package '") + FileName + QStringLiteral("'.\r\n") + reader.errorString(),
+            m_host.dialogParent());
+        return 2;
+    }
     TLibraryPackage* package = adoptPackage(std::move(loaded));
     if (ShowPackageInTree(package) != 0) {
         releasePackage(package);

@@ -199,19 +199,16 @@ private slots:
 
         MainWindow window;
         window.show();
-        // Each failure says so in a box of its own.
-        for (int i = 0; i < 3; ++i)
-            dialogs.answerBox(MessageBox::Answer::Ok);
         QCOMPARE(packages(window).OpenPackageFile(m_env.path(QStringLiteral("missing.qpkg"))), 1);
-        QCOMPARE(dialogs.boxTexts().last(),
-            QStringLiteral("Can not open package '") + m_env.path(QStringLiteral("missing.qpkg"))
-                + QStringLiteral("'.\r\nFile not found."));
+        // Each damaged file says so in a box of its own.
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        dialogs.answerBox(MessageBox::Answer::Ok);
         QCOMPARE(packages(window).OpenPackageFile(bad.fileName()), 2);
         QVERIFY(packages(window).openPackages().isEmpty());
         dialogs.chooseFiles({ files.at(1), bad.fileName(), files.at(0) });
         window.action(ActionId::OpenPackage)->trigger();
         QVERIFY(dialogs.allAnswered());
-        QCOMPARE(dialogs.boxes().size(), 3);
+        QCOMPARE(dialogs.boxes().size(), 2);
         QCOMPARE(dialogs.fileDialogs().last().filter, QStringLiteral("Package files (*.qpkg)|*.qpkg"));
         QStringList names;
         for (TLibraryPackage* p : packages(window).openPackages())
@@ -894,11 +891,9 @@ private slots:
         window.show();
         packages(window).OpenCommandLinePackage({});
         packages(window).OpenCommandLinePackage({ file, file });
-        QVERIFY(dialogs.boxes().isEmpty());
-        dialogs.answerBox(MessageBox::Answer::Ok);
         packages(window).OpenCommandLinePackage({ m_env.path(QStringLiteral("missing.qpkg")) });
         QVERIFY(packages(window).openPackages().isEmpty());
-        QCOMPARE(dialogs.boxes().size(), 1);
+        QVERIFY(dialogs.boxes().isEmpty());
         packages(window).OpenCommandLinePackage({ file });
         QCOMPARE(packages(window).openPackages().size(), 1);
         QVERIFY(window.close());

@@ -37,6 +37,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 #include <functional>
 
@@ -375,6 +376,11 @@ private slots:
         QCOMPARE(!lib->Devices.isEmpty(), takes);
         QTRY_COMPARE(QApplication::activeWindow(), &window);
         QCOMPARE(QApplication::focusWidget(), starter);
+        // A window manager hands the activation of a closing window to a window of its choice (the help
+        // window, say) and refuses the program's requests after it; the offscreen platform has no window
+        // manager, so what it would read is checked: the progress window never takes the keyboard.
+        QWindow* progress = deviceSearches(window)->progressWindow()->windowHandle();
+        QVERIFY(!progress || progress->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
         closeAll(window, dialogs);
     }
 
