@@ -12,7 +12,8 @@ class TLibrary;
 class TLibraryPackage;
 
 // Reads a package file of any version into a fresh package and unpacks its embedded files into
-// the package's working folder; TLibraryPackage::LoadFromFile is its one user.
+// the package's working folder. TLibraryPackage::LoadFromFile uses it, and the program's Open
+// command, which shows errorString() to the user.
 class PackageFileReader
 {
 public:

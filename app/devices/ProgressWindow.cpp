@@ -25,6 +25,10 @@ ProgressWindow::ProgressWindow(QWidget* parent)
     , m_cancelButton(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setObjectName(QStringLiteral("ProgressWindow"));
+    // Were it to take the activation, the window manager would hand it to some other window when it
+    // hides (the help window, say) and keep it there against the program's own requests.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     HelpTopics::setTopic(this, HelpTopics::DeviceSearches);
     setWindowTitle(QStringLiteral("Progress"));
     setFixedSize(kClientSize);

@@ -53,8 +53,8 @@ QString SkippedDevicesWarning()
 {
     return QStringLiteral("Definition files with register info are not compiled for some devices. \r\n"
                           "Search will skip these devices (see the log page for details).\r\n\r\n"
-                          "Hit the 'Rebuild missing def files' button to compile definition files and then repeat the "
-                          "search.");
+                          "Hit the 'Rebuild missing def files' button on the main window's Devices page to compile "
+                          "definition files and then repeat the search.");
 }
 
 int ApplyRegisterFilter(TLibraryPackage* Package, bool SelectMode, ISearchProgress& Progress, const QStringList& Names,

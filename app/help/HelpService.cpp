@@ -81,7 +81,7 @@ void HelpService::ShowHelp(const QString& Keyword)
         }
     }
     if (topics.size() == 1)
-        ensureView().showTopic(file, topics.first().local);
+        ensureView().showTopic(file, topics.first().local, Keyword.trimmed());
     else if (topics.size() > 1)
         ensureView().showTopicChoice(file, Keyword.trimmed(), topics);
     else
@@ -94,7 +94,7 @@ void HelpService::DisplayTopic(const QString& Topic)
     if (fileName.isEmpty())
         return;
     const TopicName name = splitTopic(fileName + QLatin1String(" ::/") + Topic);
-    ensureView().showTopic(openFile(name.file), name.path);
+    ensureView().showTopic(openFile(name.file), name.path, QString());
 }
 
 void HelpService::DisplayHelpByContext(quint32 Context, const QString& FileName)
@@ -105,7 +105,7 @@ void HelpService::DisplayHelpByContext(quint32 Context, const QString& FileName)
     const std::shared_ptr<HelpFile> file = openFile(fileName);
     const QString topic = file->topicForContext(Context);
     if (!topic.isEmpty())
-        ensureView().showTopic(file, topic);
+        ensureView().showTopic(file, topic, QString());
 }
 
 void HelpService::CloseAll()

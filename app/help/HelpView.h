@@ -17,8 +17,9 @@ public:
 
     // The contents with the file's default topic.
     virtual void showContents(const std::shared_ptr<HelpFile>& file) = 0;
-    // One topic by its path inside the file ("/a/b.htm", a fragment allowed).
-    virtual void showTopic(const std::shared_ptr<HelpFile>& file, const QString& path) = 0;
+    // One topic by its path inside the file ("/a/b.htm", a fragment allowed); keyword is the one it
+    // was found by, empty when it was asked for by its path or context.
+    virtual void showTopic(const std::shared_ptr<HelpFile>& file, const QString& path, const QString& keyword) = 0;
     // The topics a keyword leads to, for the user to choose one.
     virtual void showTopicChoice(
         const std::shared_ptr<HelpFile>& file, const QString& keyword, const QList<HelpLink>& topics)

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
@@ -205,8 +206,27 @@ QString HelpWindow::currentPath() const
     return m_browser->pathOf(m_browser->source());
 }
 
+void HelpWindow::placeOnScreen()
+{
+    QWidget* from = QApplication::activeWindow();
+    QScreen* screen = from && from != this ? from->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // Room for the window manager's frame, which is not known before the window first shows.
+    const QSize frame(16, 48);
+    resize(size().boundedTo(available.size() - frame));
+    const QSize outer = size() + frame;
+    move(available.left() + qMax(0, (available.width() - outer.width()) / 2),
+        available.top() + qMax(0, (available.height() - outer.height()) / 2));
+}
+
 void HelpWindow::present()
 {
+    if (!m_placed && !isVisible()) {
+        m_placed = true;
+        placeOnScreen();
+    }
     if (isMinimized())
         showNormal();
     else
@@ -236,7 +256,7 @@ void HelpWindow::showContents(const std::shared_ptr<HelpFile>& file)
     present();
 }
 
-void HelpWindow::showTopic(const std::shared_ptr<HelpFile>& file, const QString& path)
+void HelpWindow::showTopic(const std::shared_ptr<HelpFile>& file, const QString& path, const QString& keyword)
 {
     setFile(file);
     // A request that names no topic ("file.chm ::/") shows the first page.
@@ -245,7 +265,45 @@ void HelpWindow::showTopic(const std::shared_ptr<HelpFile>& file, const QString&
         goHome();
     else if (m_file && m_file->isOpen())
         m_browser->showPath(path);
+    followIndex(keyword, normalized.isEmpty() || normalized == QLatin1String("/") ? currentPath() : path);
     present();
+}
+
+QString HelpWindow::keywordForPath(const QString& path) const
+{
+    const QString page = HelpFile::normalizedPath(path).toLower();
+    const qsizetype hash = path.indexOf(QLatin1Char('#'));
+    const QString fragment = hash < 0 ? QString() : path.mid(hash + 1).toLower();
+    // The same anchor beats a link to the whole page, which beats another anchor; then a keyword
+    // that leads to this topic alone beats one that offers a choice.
+    int bestScore = -1;
+    QString best;
+    for (int i = 0; i < m_keywords->count(); ++i) {
+        const QListWidgetItem* item = m_keywords->item(i);
+        const int index = item->data(TopicsRole).toInt();
+        if (index < 0 || index >= m_keywordTopics.size())
+            continue;
+        const QList<HelpLink>& links = m_keywordTopics.at(index);
+        for (const HelpLink& link : links) {
+            const QString local = pathOfLocal(link.local);
+            if (HelpFile::normalizedPath(local).toLower() != page)
+                continue;
+            const qsizetype at = local.indexOf(QLatin1Char('#'));
+            const QString anchor = at < 0 ? QString() : local.mid(at + 1).toLower();
+            const int score = (anchor == fragment ? 2 : anchor.isEmpty() ? 1 : 0) * 2 + (links.size() == 1 ? 1 : 0);
+            if (score > bestScore) {
+                bestScore = score;
+                best = item->data(KeywordRole).toString();
+            }
+        }
+    }
+    return best;
+}
+
+void HelpWindow::followIndex(const QString& keyword, const QString& path)
+{
+    // Setting the filter lists the keyword's topics without showing one of them.
+    m_filter->setText(keyword.isEmpty() ? keywordForPath(path) : keyword);
 }
 
 void HelpWindow::showTopicChoice(

@@ -26,7 +26,7 @@ public:
     ~HelpWindow() override;
 
     void showContents(const std::shared_ptr<HelpFile>& file) override;
-    void showTopic(const std::shared_ptr<HelpFile>& file, const QString& path) override;
+    void showTopic(const std::shared_ptr<HelpFile>& file, const QString& path, const QString& keyword) override;
     void showTopicChoice(
         const std::shared_ptr<HelpFile>& file, const QString& keyword, const QList<HelpLink>& topics) override;
     void showIndex(const std::shared_ptr<HelpFile>& file, const QString& keyword) override;
@@ -52,6 +52,12 @@ private:
     QString homePath() const;
     void showLocal(const QString& local);
     void present();
+    // Inside the available area of the screen the help was asked from, the first time it shows.
+    void placeOnScreen();
+    // The index is set at the keyword of a topic just shown: the given one, or else the keyword
+    // that leads most closely to the page.
+    void followIndex(const QString& keyword, const QString& path);
+    QString keywordForPath(const QString& path) const;
     void fillContents();
     void fillIndex();
     void filterIndex(const QString& text);
@@ -78,4 +84,5 @@ private:
     QList<QList<HelpLink>> m_keywordTopics;
     bool m_following = false;
     bool m_fillingTopics = false;
+    bool m_placed = false;
 };

@@ -12,8 +12,10 @@
 #include "model/FileHelpers.h"
 #include "model/LibraryPackage.h"
 #include "model/PackageFileFormat.h"
+#include "model/PackageFileReader.h"
 #include "model/PackageFileWriter.h"
 #include "model/PackagePath.h"
+#include "model/Windows1252.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -184,12 +186,17 @@ int PackageCommands::OpenPackageFile(const QString& FileName)
         SetCurrentPackage(open);
         return 0;
     }
+    // Only the command line can name a file that is not there; it stays quiet, as before.
     if (!QFileInfo(FileName).isFile())
         return 1;
     std::unique_ptr<TLibraryPackage> loaded = makePackage();
-    if (loaded->LoadFromFile(FileName) != 0) {
-        // The load's log lines say why; without the log page in front the user would see nothing.
+    PackageFileReader reader(*loaded);
+    if (reader.load(FileName) != 0) {
+        // The log page may be hidden: the box tells the user in every case, with the reader's cause.
         m_host.showPage(pgLog);
+        MessageBox::error(
+            QStringLiteral("Can not open package '") + FileName + QStringLiteral("'.\r\n") + reader.errorString(),
+            m_host.dialogParent());
         return 2;
     }
     TLibraryPackage* package = adoptPackage(std::move(loaded));
@@ -327,9 +334,37 @@ int PackageCommands::ValidatePackage(TLibraryPackage* Package)
     return 0;
 }
 
+int PackageCommands::CheckStorableTexts(TLibraryPackage* Package)
+{
+    // The package file holds Windows-1252 text: a typed character it cannot hold would come back
+    // as "?", so such a save writes nothing at all.
+    const std::pair<QString, QString> fields[] = {
+        { QStringLiteral("Package name"), Package->Name },
+        { QStringLiteral("Author"), Package->Author },
+        { QStringLiteral("Contact email address"), Package->Email },
+        { QStringLiteral("Web page"), Package->WebPage },
+        { QStringLiteral("Package description"), Package->Description },
+    };
+    QString message;
+    for (const auto& [field, text] : fields) {
+        if (message.isEmpty())
+            message = Windows1252::unstorableMessage(field, text);
+    }
+    for (const auto& library : Package->Libraries) {
+        if (message.isEmpty())
+            message = Windows1252::unstorableMessage(
+                QStringLiteral("Library name '") + library->Name + QLatin1Char('\''), library->Name);
+    }
+    if (message.isEmpty())
+        return 0;
+    MessageBox::error(QStringLiteral("Can not save package '") + Package->Name + QStringLiteral("'.\r\n") + message,
+        m_host.dialogParent());
+    return 1;
+}
+
 int PackageCommands::SavePackage(TLibraryPackage* Package, bool SaveAs)
 {
-    if (!Package || ValidatePackage(Package) != 0)
+    if (!Package || ValidatePackage(Package) != 0 || CheckStorableTexts(Package) != 0)
         return 1;
     QString fileName;
     if (Package->FileName.isEmpty() || SaveAs) {

@@ -36,6 +36,9 @@ public:
     // 0 saved, 1 not saved.
     int SavePackage(TLibraryPackage* Package, bool SaveAs);
     int ValidatePackage(TLibraryPackage* Package);
+    // 0 when every text the user typed fits the package file's code page; otherwise an error box
+    // names the first field that does not, and 1.
+    int CheckStorableTexts(TLibraryPackage* Package);
     // 0 closed; otherwise not closed.
     int ClosePackage(TLibraryPackage* Package, bool Prompt, bool SelectNeighbour);
     // Takes over the package a wizard built: the copy owns the working folder from then on.

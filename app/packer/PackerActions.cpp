@@ -46,7 +46,7 @@ QString PackerActions::compilerText() const
     return m_host.compilerName();
 }
 
-bool PackerActions::runPacker(const PackerCommand& command)
+bool PackerActions::runPacker(const PackerCommand& command, const QString& failure)
 {
     m_host.showLog();
     m_host.clearLog();
@@ -57,8 +57,20 @@ bool PackerActions::runPacker(const PackerCommand& command)
         MessageBox::error(m_run.errorString(), m_host.packerParent());
         return false;
     }
+    // The log page may be hidden: a packer that fails is told in a box as well.
+    if (m_run.failed())
+        MessageBox::error(failure + QStringLiteral("\r\n") + m_run.failureText(), m_host.packerParent());
     return true;
 }
+
+namespace {
+
+QString failureFor(const char* what, const QString& name)
+{
+    return QStringLiteral("Can not %1 '%2'.").arg(QLatin1String(what), name);
+}
+
+} // namespace
 
 void PackerActions::reloadForCurrentPackage()
 {
@@ -75,7 +87,8 @@ void PackerActions::actBackupPackagesExecute()
     if (backupDialog()->exec() != QDialog::Accepted)
         return;
     m_backupFileName = BackupFileNameFor(backupDialog()->folder(), backupDialog()->fileName());
-    runPacker(BackupCommandLine(packerFolder(), m_backupFileName, backupDialog()->compilerName()));
+    runPacker(BackupCommandLine(packerFolder(), m_backupFileName, backupDialog()->compilerName()),
+        failureFor("back up the packages to", m_backupFileName));
 }
 
 void PackerActions::actRestoreBackupExecute()
@@ -88,7 +101,8 @@ void PackerActions::actRestoreBackupExecute()
     if (dialog.execute(m_host.packerParent())) {
         m_backupFileName = dialog.fileName();
         dialog.setInitialDir(QFileInfo(m_backupFileName).absolutePath());
-        runPacker(RestoreCommandLine(packerFolder(), m_backupFileName));
+        runPacker(
+            RestoreCommandLine(packerFolder(), m_backupFileName), failureFor("restore the backup", m_backupFileName));
     }
     reloadForCurrentPackage();
 }
@@ -117,7 +131,8 @@ int PackerActions::InstallPackage(TLibraryPackage* Package)
         }
     }
     BusyScope busy(m_host.busyState(), bmInstall);
-    runPacker(InstallCommandLine(packerFolder(), Package->FileName, compilerText()));
+    runPacker(InstallCommandLine(packerFolder(), Package->FileName, compilerText()),
+        failureFor("install package", Package->FileName));
     reloadForCurrentPackage();
     return result;
 }
@@ -128,7 +143,10 @@ int PackerActions::UninstallPackage()
     TLibraryPackage* package = currentPackage ? currentPackage() : nullptr;
     if (!package)
         return -1;
-    const int result = runPacker(UninstallCommandLine(packerFolder(), package->Name, compilerText())) ? 0 : -1;
+    const int result = runPacker(UninstallCommandLine(packerFolder(), package->Name, compilerText()),
+                           failureFor("uninstall package", package->Name))
+        ? 0
+        : -1;
     reloadForCurrentPackage();
     return result;
 }
@@ -143,7 +161,8 @@ void PackerActions::actExtractPackageExecute()
         return;
     m_extractPackageFile = extractDialog()->fileName();
     m_extractFolder = extractDialog()->folder();
-    runPacker(ExtractCommandLine(packerFolder(), m_extractPackageFile, m_extractFolder));
+    runPacker(ExtractCommandLine(packerFolder(), m_extractPackageFile, m_extractFolder),
+        QStringLiteral("Can not extract package '%1' into '%2'.").arg(m_extractPackageFile, m_extractFolder));
 }
 
 void PackerActions::actStopInstallExecute()

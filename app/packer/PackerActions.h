@@ -52,7 +52,9 @@ public:
     const QString& backupFileName() const { return m_backupFileName; }
 
 private:
-    bool runPacker(const PackerCommand& command);
+    // False when the packer could not start; a packer that fails says so in a box that begins with
+    // failure (the command and its file).
+    bool runPacker(const PackerCommand& command, const QString& failure);
     void reloadForCurrentPackage();
     QString compilerText() const;
 

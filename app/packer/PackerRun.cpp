@@ -77,14 +77,27 @@ bool PackerRun::isRunning() const
 
 void PackerRun::terminate()
 {
-    if (isRunning())
+    if (isRunning()) {
+        m_stopped = true;
         m_process->kill();
+    }
+}
+
+QString PackerRun::failureText() const
+{
+    if (m_lastErrorLine.isEmpty())
+        return m_endLine;
+    return m_lastErrorLine + QStringLiteral("\r\n") + m_endLine;
 }
 
 bool PackerRun::run(const PackerCommand& command, const QString& workingDirectory)
 {
     m_error.clear();
     m_exitCode = 0;
+    m_failed = false;
+    m_stopped = false;
+    m_lastErrorLine.clear();
+    m_endLine.clear();
     // Only an absolute path is run: the packer is never looked up on PATH.
     if (!QFileInfo(command.program).isAbsolute()) {
         m_error = QStringLiteral("The packer \"%1\" is not given with its full path.").arg(command.program);
@@ -100,6 +113,9 @@ bool PackerRun::run(const PackerCommand& command, const QString& workingDirector
 
     ProcessOutputSplitter splitter;
     splitter.onRead = [this](const QString& text, bool startsOnNewLine) {
+        static const QLatin1String errorPrefix("Error:");
+        if (text.startsWith(errorPrefix))
+            m_lastErrorLine = text.mid(errorPrefix.size()).trimmed();
         if (onRead)
             onRead(text, startsOnNewLine);
     };
@@ -136,11 +152,13 @@ bool PackerRun::run(const PackerCommand& command, const QString& workingDirector
     splitter.feed(process.readAllStandardOutput());
     m_exitCode = process.exitCode();
     if (process.exitStatus() == QProcess::CrashExit) {
-        if (onRead)
-            onRead(QStringLiteral("The packer was stopped before it ended."), true);
+        m_endLine = QStringLiteral("The packer was stopped before it ended.");
+        m_failed = !m_stopped;
     } else if (m_exitCode != 0) {
-        if (onRead)
-            onRead(QStringLiteral("The packer ended with exit code %1.").arg(m_exitCode), true);
+        m_endLine = QStringLiteral("The packer ended with exit code %1.").arg(m_exitCode);
+        m_failed = true;
     }
+    if (!m_endLine.isEmpty() && onRead)
+        onRead(m_endLine, true);
     return true;
 }

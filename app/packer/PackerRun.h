@@ -53,9 +53,18 @@ public:
 
     QString errorString() const { return m_error; }
     int exitCode() const { return m_exitCode; }
+    // After a run that ended: whether it failed (a non-zero exit code, or an end the user did not
+    // ask for with terminate()), and the cause for the user: the packer's last error line and how
+    // it ended.
+    bool failed() const { return m_failed; }
+    QString failureText() const;
 
 private:
     QProcess* m_process = nullptr;
     QString m_error;
     int m_exitCode = 0;
+    bool m_failed = false;
+    bool m_stopped = false;
+    QString m_lastErrorLine;
+    QString m_endLine;
 };

@@ -6,6 +6,7 @@
 #include "model/PackageFileFormat.h"
 #include "model/PackagePath.h"
 #include "model/TextHelpers.h"
+#include "model/Windows1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,7 +83,21 @@ bool copyIntoWorkFolder(const QString& source, const QString& target)
     return true;
 }
 
+QString addFileRefused(const QString& name)
+{
+    return QStringLiteral("Can not add file '") + name + QStringLiteral("'.");
+}
+
 } // namespace
+
+bool IsStorableName(const QString& Name, const QString& Refused)
+{
+    const QString message = Windows1252::unstorableMessage(QStringLiteral("The name"), Name);
+    if (message.isEmpty())
+        return true;
+    MessageBox::error(Refused + QStringLiteral("\r\n") + message);
+    return false;
+}
 
 QString PackageFilePath(const TLibraryPackage* Package, const QString& RelativePath)
 {
@@ -167,6 +182,8 @@ AddResult AddLibraryFileNode(TreeNode* GroupNode, const QString& FileName, bool 
         MessageBox::warning(QStringLiteral("File '") + name + QStringLiteral("' is already in library file list."));
         return AddResult::Refused;
     }
+    if (!IsStorableName(name, addFileRefused(name)))
+        return AddResult::Refused;
     if (CheckMainFileRules && main) {
         if (ext == QLatin1String(".h")) {
             MessageBox::error(QStringLiteral("Header files can be added under 'Other Files' section only."));
@@ -216,6 +233,8 @@ AddResult AddHelpFileNode(TreeNode* GroupNode, const QString& FileName)
         MessageBox::warning(QStringLiteral("File '") + name + QStringLiteral("' is already in help file list."));
         return AddResult::Refused;
     }
+    if (!IsStorableName(name, addFileRefused(name)))
+        return AddResult::Refused;
     const QString path = QLatin1String(PackageFileFormat::HelpPrefix) + name;
     if (!isPackageRelative(FileName) && !copyIntoWorkFolder(FileName, PackageFilePath(package, path)))
         return AddResult::Failed;
@@ -303,6 +322,8 @@ AddResult AddExampleFileNode(TreeNode* Node, const QString& FileName)
         return AddResult::Refused;
     }
     const QString name = PackagePathFileName(FileName);
+    if (!IsStorableName(name, addFileRefused(name)))
+        return AddResult::Refused;
     QString path = Node->data->Path;
     if (!path.endsWith(QLatin1Char('\\')))
         path += QLatin1Char('\\');
@@ -346,6 +367,8 @@ AddResult AddExampleFolderTree(const QString& FolderName, const QString& ParentF
         MessageBox::error(QStringLiteral("Invalid file name '") + FolderName + QStringLiteral("'"));
         return AddResult::Refused;
     }
+    if (!IsStorableName(FolderName, QStringLiteral("Can not add folder '") + FolderName + QStringLiteral("'.")))
+        return AddResult::Refused;
     TreeNode* folderNode = ForceExampleFolderNodes(Node, FolderName + QLatin1Char('\\'));
     if (!folderNode)
         return AddResult::Refused;

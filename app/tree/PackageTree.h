@@ -37,3 +37,7 @@ void MakeUniqueCaption(const TreeNode* Node, const QString& Base, QString& Capti
 // The file a package-relative path names in the package's working folder; empty when the path
 // would lead out of it.
 QString PackageFilePath(const TLibraryPackage* Package, const QString& RelativePath);
+// Whether a file or folder name fits the package file's code page; a name that does not would be
+// stored with "?" and could not be unpacked. Then an error box says Refused ("Can not add file
+// 'x'.") and which characters do not fit.
+bool IsStorableName(const QString& Name, const QString& Refused);

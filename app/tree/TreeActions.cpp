@@ -162,6 +162,8 @@ void TreeActions::renameNode(TreeNode* Node, const QString& NewText)
         MessageBox::error(QStringLiteral("Invalid file name '") + NewText + QStringLiteral("'"), m_host.dialogParent());
         return;
     }
+    if (onDisk && !IsStorableName(NewText, QStringLiteral("Can not rename '") + d->Caption + QStringLiteral("'.")))
+        return;
     // True when the entry now has the new name on disk; a failure is told with its cause, and the
     // node, the package's lists and the disk stay as they were.
     auto move = [this, d, &NewText](const QString& from, const QString& to) {

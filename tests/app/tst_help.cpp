@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -57,7 +58,7 @@ public:
         : m_calls(calls)
     { }
     void showContents(const std::shared_ptr<HelpFile>& file) override { m_calls << "contents" + state(file); }
-    void showTopic(const std::shared_ptr<HelpFile>& file, const QString& path) override
+    void showTopic(const std::shared_ptr<HelpFile>& file, const QString& path, const QString&) override
     {
         m_calls << "topic " + path + state(file);
     }
@@ -530,6 +531,60 @@ private slots:
         clickTopic(0);
         QCOMPARE(help->currentPath(), QStringLiteral("/wizard.htm"));
         QCOMPARE(help->browser()->source().fragment(), QStringLiteral("libraries"));
+    }
+
+    // A topic shown by F1 or by a keyword moves the index to its keyword, so the Index tab never
+    // stays on an older one; the tab shown does not change.
+    void theIndexFollowsTheTopicShown()
+    {
+        HelpService service([] { return std::make_unique<HelpWindow>(); });
+        service.setApplicationHelpFile(fixtureFile());
+        service.ShowHelp("Package");
+        HelpWindow* help = helpWindowOf(service);
+        QVERIFY(help);
+        QCOMPARE(help->indexFilter()->text(), QStringLiteral("Package"));
+        help->tabs()->setCurrentIndex(0);
+
+        const auto shown = [help] {
+            const QListWidgetItem* item = help->keywordList()->currentItem();
+            return help->currentPath() + " | " + help->indexFilter()->text() + " | "
+                + (item ? item->text().trimmed() : QString()) + " | " + rowTexts(help->topicList()).join(',');
+        };
+        // The keyword that leads to this page alone, not the one that offers it among others.
+        service.DisplayTopic("html/topic.htm");
+        QCOMPARE(shown(), QStringLiteral("/html/topic.htm | Wizard | Wizard | Wizard"));
+        service.DisplayTopic("index.htm");
+        QCOMPARE(shown(), QStringLiteral("/index.htm | Package | Package | Welcome,Wizard"));
+        service.DisplayHelpByContext(100, QString());
+        QCOMPARE(shown(), QStringLiteral("/html/topic.htm | Wizard | Wizard | Wizard"));
+        service.ShowHelp("twice");
+        QCOMPARE(help->indexFilter()->text(), QStringLiteral("twice"));
+        service.ShowHelp("wizard");
+        QCOMPARE(shown(), QStringLiteral("/html/topic.htm | wizard | Wizard | Wizard"));
+        // A page no keyword leads to leaves the whole index.
+        service.DisplayTopic("links.htm");
+        QCOMPARE(help->indexFilter()->text(), QString());
+        QCOMPARE(visibleKeywords(help->keywordList()).size(), help->keywordList()->count());
+        QCOMPARE(help->currentPath(), QStringLiteral("/links.htm"));
+        QCOMPARE(help->tabs()->currentIndex(), 0);
+    }
+
+    // However large the window would like to be, it opens inside the screen's free area.
+    void theWindowOpensInsideTheScreen()
+    {
+        HelpService service([] { return std::make_unique<HelpWindow>(); });
+        service.setApplicationHelpFile(fixtureFile());
+        service.ShowTableOfContents();
+        HelpWindow* help = helpWindowOf(service);
+        QVERIFY(help);
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        const QRect available = help->screen()->availableGeometry();
+        QVERIFY2(available.contains(help->frameGeometry()),
+            qPrintable(QStringLiteral("%1,%2 %3x%4")
+                           .arg(help->frameGeometry().x())
+                           .arg(help->frameGeometry().y())
+                           .arg(help->frameGeometry().width())
+                           .arg(help->frameGeometry().height())));
     }
 
     void indexFilterKeepsSubEntriesUnderTheirKeyword_data()

@@ -8,6 +8,7 @@
 #include "app/tree/PackageTreeModel.h"
 #include "app/tree/PackageTreeView.h"
 #include "app/widgets/PageControl.h"
+#include "fixtures/FileContents.h"
 #include "fixtures/QpkgBuilder.h"
 #include "model/LibraryPackage.h"
 #include "platform/InstanceChannel.h"
@@ -27,6 +28,8 @@
 #include <cstring>
 #include <sys/resource.h>
 #include <thread>
+
+using fixtures::contents;
 
 using namespace WindowParts;
 
@@ -197,10 +200,15 @@ private slots:
         MainWindow window;
         window.show();
         QCOMPARE(packages(window).OpenPackageFile(m_env.path(QStringLiteral("missing.qpkg"))), 1);
+        // Each damaged file says so in a box of its own.
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        dialogs.answerBox(MessageBox::Answer::Ok);
         QCOMPARE(packages(window).OpenPackageFile(bad.fileName()), 2);
         QVERIFY(packages(window).openPackages().isEmpty());
         dialogs.chooseFiles({ files.at(1), bad.fileName(), files.at(0) });
         window.action(ActionId::OpenPackage)->trigger();
+        QVERIFY(dialogs.allAnswered());
+        QCOMPARE(dialogs.boxes().size(), 2);
         QCOMPARE(dialogs.fileDialogs().last().filter, QStringLiteral("Package files (*.qpkg)|*.qpkg"));
         QStringList names;
         for (TLibraryPackage* p : packages(window).openPackages())
@@ -713,6 +721,80 @@ private slots:
         QVERIFY(window.close());
     }
 
+    // The package file holds Windows-1252 text: a save that would change what the user typed writes
+    // nothing and names the field and the characters; what the code page holds is saved as typed.
+    void typedTextThePackageFileCannotHold_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message"); // empty: saved
+        QTest::newRow("package name") << "name" << QStringLiteral("übung_日本")
+                                      << QStringLiteral("Package name holds characters a package file cannot store: "
+                                                        "'日', '本'.");
+        QTest::newRow("author") << "author" << QStringLiteral("Zoë 😀 😀")
+                                << QStringLiteral("Author holds characters a package file cannot store: '😀'.");
+        QTest::newRow("e-mail") << "email" << QStringLiteral("名@example.com")
+                                << QStringLiteral("Contact email address holds characters a package file cannot "
+                                                  "store: '名'.");
+        QTest::newRow("web page") << "web" << QStringLiteral("https://例え.jp/")
+                                  << QStringLiteral("Web page holds characters a package file cannot store: '例', "
+                                                    "'え'.");
+        QTest::newRow("description") << "description" << QStringLiteral("Reads a Ω sensor\r\nfor 5 €")
+                                     << QStringLiteral("Package description holds characters a package file cannot "
+                                                       "store: 'Ω'.");
+        QTest::newRow("library name") << "library" << QStringLiteral("Lib—Ж")
+                                      << QStringLiteral("Library name 'Lib—Ж' holds characters a package file "
+                                                        "cannot store: 'Ж'.");
+        QTest::newRow("the code page's own characters")
+            << "description" << QStringLiteral("Zoë, 5 €, “quoted” — ÿ") << QString();
+    }
+
+    void typedTextThePackageFileCannotHold()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        ScriptedDialogs dialogs;
+        MainWindow window;
+        window.show();
+        TLibraryPackage* p = newPackage(window);
+        const QString file = m_env.path(QStringLiteral("typed.qpkg"));
+        dialogs.chooseFiles({ file });
+        QCOMPARE(packages(window).SavePackage(p, false), 0);
+        const QByteArray before = contents(file);
+
+        if (field == QLatin1String("name"))
+            p->SetName(text);
+        else if (field == QLatin1String("author"))
+            p->SetAuthor(text);
+        else if (field == QLatin1String("email"))
+            p->SetEmail(text);
+        else if (field == QLatin1String("web"))
+            p->SetWebPage(text);
+        else if (field == QLatin1String("description"))
+            p->SetDescription(text);
+        else
+            p->Libraries[0]->Name = text;
+        p->SetModified(true);
+        if (!message.isEmpty())
+            dialogs.answerBox(MessageBox::Answer::Ok);
+        QCOMPARE(packages(window).SavePackage(p, false), message.isEmpty() ? 0 : 1);
+        QVERIFY(dialogs.allAnswered());
+        if (message.isEmpty()) {
+            TLibraryPackage reopened;
+            QCOMPARE(reopened.LoadFromFile(file), 0);
+            QCOMPARE(reopened.Description, text);
+        } else {
+            QCOMPARE(dialogs.boxTexts().last(),
+                QStringLiteral("Can not save package '") + p->Name + QStringLiteral("'.\r\n") + message);
+            QCOMPARE(dialogs.boxes().last().kind, MessageBox::Kind::Error);
+            QCOMPARE(contents(file), before);
+            QVERIFY(p->Modified);
+        }
+        p->SetModified(false);
+        QVERIFY(window.close());
+    }
+
     void closingSeveralPackagesKeepsTheRefusedOneCurrent()
     {
         ScriptedDialogs dialogs;
@@ -918,6 +1000,9 @@ private slots:
         window.show();
         QCOMPARE(packages(window).OpenPackageFile(good), 0);
         QCOMPARE(packages(window).ClosePackage(packages(window).currentPackage(), false, false), 0);
+        // The broken package is dropped twice and refused with a box each time.
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        dialogs.answerBox(MessageBox::Answer::Ok);
         window.SetBusy(bmBackup);
         QList<QUrl> urls;
         for (const QString& f : dropped)
@@ -941,6 +1026,7 @@ private slots:
         QApplication::sendEvent(&window, &drop);
         QTRY_COMPARE(packages(window).openPackages().size(), 1);
         QCOMPARE(packages(window).currentPackage()->FileName, good);
+        QVERIFY(dialogs.allAnswered());
         QVERIFY(window.close());
     }
 

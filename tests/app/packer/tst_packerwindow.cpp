@@ -21,8 +21,11 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QtTest>
 
 using fixtures::contents;
@@ -245,15 +248,145 @@ private slots:
         QVERIFY(dialogs.allAnswered());
     }
 
-    void aFailedRunSaysSoInTheLog()
+    // Every command that fails says so in an error box, whether or not the log page is shown: the box
+    // names the file and gives the reader's or the packer's last error line, and the packer's exit
+    // code; the log keeps its lines.
+    void failedCommandsSayWhyInABox_data()
     {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("file"); // what the package file holds
+        QTest::addColumn<QString>("refused"); // the box's first line
+        QTest::addColumn<int>("exitCode"); // of the packer; 0 for an open
+        const QString open = QStringLiteral("Can not open package '@pkg'.");
+        QTest::newRow("command line, truncated") << "command line"
+                                                 << "truncated" << open << 0;
+        QTest::newRow("command line, random bytes") << "command line"
+                                                    << "random" << open << 0;
+        QTest::newRow("Open, renamed text file") << "open"
+                                                 << "text" << open << 0;
+        QTest::newRow("drop, truncated") << "drop"
+                                         << "truncated" << open << 0;
+        QTest::newRow("recent entry, random bytes") << "recent"
+                                                    << "random" << open << 0;
+        QTest::newRow("hand-over, renamed text file") << "hand-over"
+                                                      << "text" << open << 0;
+        QTest::newRow("hand-over, not a package") << "hand-over"
+                                                  << "notes.txt" << open << 0;
+        QTest::newRow("install, refused by the packer") << "install"
+                                                        << "package"
+                                                        << "Can not install package '@pkg'." << 1;
+        QTest::newRow("install") << "install, fake"
+                                 << "package"
+                                 << "Can not install package '@pkg'." << 3;
+        QTest::newRow("uninstall") << "uninstall, fake"
+                                   << "package"
+                                   << "Can not uninstall package 'Failing'." << 3;
+        QTest::newRow("backup") << "backup, fake"
+                                << "package"
+                                << "Can not back up the packages to '@backup'." << 3;
+        QTest::newRow("restore") << "restore, fake"
+                                 << "package"
+                                 << "Can not restore the backup '@backup'." << 3;
+        QTest::newRow("extract") << "extract, fake"
+                                 << "package"
+                                 << "Can not extract package '@pkg' into '@folder'." << 3;
+    }
+    void failedCommandsSayWhyInABox()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, file);
+        QFETCH(QString, refused);
+        QFETCH(int, exitCode);
+        const QString pkg = packageFile(QStringLiteral("Failing"), kArm);
+        QVERIFY(!pkg.isEmpty());
+        QString target = pkg;
+        if (file != QLatin1String("package")) {
+            QByteArray bytes = contents(pkg);
+            if (file == QLatin1String("truncated")) {
+                bytes.truncate(bytes.size() / 2);
+            } else if (file == QLatin1String("random")) {
+                QRandomGenerator random(35);
+                for (char& byte : bytes)
+                    byte = char(random.bounded(256));
+            } else {
+                bytes = "These are my notes, not a package.\n";
+            }
+            target
+                = m_env->path(QStringLiteral("pkgs/") + (file.contains('.') ? file : QStringLiteral("Damaged.qpkg")));
+            writeFile(target, bytes);
+        }
+        const QString backup = m_env->path(QStringLiteral("backups/all.pckgb"));
+        const QString folder = m_env->path(QStringLiteral("out"));
+        refused.replace(QStringLiteral("@pkg"), target)
+            .replace(QStringLiteral("@backup"), backup)
+            .replace(QStringLiteral("@folder"), folder);
+        if (command.endsWith(QLatin1String(", fake")))
+            writePacker("echo 'Working'\necho 'Error: the packer cannot go on' >&2\nexit 3\n");
+        else
+            m_packerFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+
         ScriptedDialogs dialogs;
+        writeList(kArm, { QStringLiteral("Failing") });
         MainWindow window;
-        startWindow(window);
-        QVERIFY(openPackage(window, QStringLiteral("Failing")));
-        writePacker("echo 'Error: the package is broken' >&2\nexit 3\n");
-        window.action(ActionId::InstallPackage)->trigger();
-        QCOMPARE(logText(window), QStringLiteral("Error: the package is broken\nThe packer ended with exit code 3."));
+        // As a user starts it: the log page hidden.
+        window.show();
+        packer(window)->setPackerFolder(m_packerFolder);
+        if (exitCode != 0)
+            QCOMPARE(packages(window).OpenPackageFile(target), 0);
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        if (command == QLatin1String("command line")) {
+            packages(window).OpenCommandLinePackage({ target });
+        } else if (command == QLatin1String("open")) {
+            dialogs.chooseFiles({ target });
+            window.action(ActionId::OpenPackage)->trigger();
+        } else if (command == QLatin1String("drop")) {
+            packages(window).OpenDroppedUrls({ QUrl::fromLocalFile(target) });
+        } else if (command == QLatin1String("recent")) {
+            recentPackages(window).AddRecentPackage(target);
+            recentPackagesMenu(window)->actions().first()->trigger();
+        } else if (command == QLatin1String("hand-over")) {
+            packages(window).OpenFilesWhenIdle({ target }, false);
+        } else if (command.startsWith(QLatin1String("install"))) {
+            window.action(ActionId::InstallPackage)->trigger();
+        } else if (command.startsWith(QLatin1String("uninstall"))) {
+            window.action(ActionId::UninstallPackage)->trigger();
+        } else if (command.startsWith(QLatin1String("backup"))) {
+            whenShown(packer(window)->backupDialog(), [&](BackupDialog* d) {
+                d->fileNameEdit()->setText(QStringLiteral("all"));
+                d->folderEdit()->setText(QFileInfo(backup).absolutePath());
+            });
+            window.action(ActionId::BackupPackages)->trigger();
+        } else if (command.startsWith(QLatin1String("restore"))) {
+            dialogs.chooseFiles({ backup });
+            window.action(ActionId::RestoreBackup)->trigger();
+        } else if (command.startsWith(QLatin1String("extract"))) {
+            whenShown(packer(window)->extractDialog(), [&](ExtractDialog* d) { d->folderEdit()->setText(folder); });
+            window.action(ActionId::ExtractPackage)->trigger();
+        }
+
+        // Drops and hand-overs open once the window is idle.
+        QTRY_COMPARE(dialogs.boxes().size(), 1);
+        const MessageBox::Request& box = dialogs.boxes().first();
+        QCOMPARE(box.kind, MessageBox::Kind::Error);
+        // The first line names the command and its file; the cause is the last error line in the log.
+        const QStringList boxLines = box.text.split(QStringLiteral("\r\n"));
+        const QStringList lines = logText(window).split(QLatin1Char('\n'));
+        QCOMPARE(boxLines.size(), exitCode != 0 ? 3 : 2);
+        QCOMPARE(boxLines.first(), refused);
+        const QString cause = boxLines.at(1);
+        const QStringList errors = lines.filter(QRegularExpression(QStringLiteral("^Error: ")));
+        if (errors.isEmpty())
+            QVERIFY2(!cause.isEmpty() && lines.contains(cause), qPrintable(box.text + "\n--\n" + logText(window)));
+        else
+            QCOMPARE(QStringLiteral("Error: ") + cause, errors.last());
+        if (exitCode != 0) {
+            const QString end = QStringLiteral("The packer ended with exit code %1.").arg(exitCode);
+            QCOMPARE(boxLines.last(), end);
+            QCOMPARE(lines.last(), end);
+        }
+        QVERIFY(dialogs.allAnswered());
+        QCOMPARE(packages(window).openPackages().size(), exitCode != 0 ? 1 : 0);
+        QVERIFY(!window.action(ActionId::ViewLog)->isChecked());
         QCOMPARE(window.BusyMode(), quint8(bmIdle));
     }
 

@@ -168,8 +168,10 @@ private slots:
         }
         QCOMPARE(page.rebuildAllButton()->text(), QStringLiteral("Rebuild all def files"));
         QCOMPARE(page.rebuildMissingButton()->text(), QStringLiteral("Rebuild missing def files"));
-        // The register search's warning sends the user to this button by its caption.
-        QVERIFY(SkippedDevicesWarning().contains("'" + page.rebuildMissingButton()->text() + "'"));
+        // The register search's warning sends the user to this button by its caption and its place,
+        // also from the wizard, which has no such button.
+        QVERIFY(SkippedDevicesWarning().contains(
+            "'" + page.rebuildMissingButton()->text() + "' button on the main window's Devices page"));
         QVERIFY(page.rebuildAllButton()->isEnabled());
         page.rebuildAllButton()->click();
         QCOMPARE(all.size(), 1);

@@ -10,6 +10,8 @@
 #include "app/devices/SelectByMemoryDialog.h"
 #include "app/devices/SelectByNameDialog.h"
 #include "app/devices/SelectByRegistersDialog.h"
+#include "app/help/HelpService.h"
+#include "app/help/HelpView.h"
 #include "app/pages/GeneralInfoPage.h"
 #include "app/tree/PackageTree.h"
 #include "app/tree/PackageTreeModel.h"
@@ -35,6 +37,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 #include <functional>
 
@@ -300,12 +303,15 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QStringList>("boxes"); // answered with OK while the search runs
         QTest::addColumn<bool>("takes"); // the fixture's definitions let the search take a device
-        QTest::newRow("by name") << "byNameButton" << QStringList() << true;
+        QTest::addColumn<bool>("help"); // the help window is open behind the main window
+        QTest::newRow("by name") << "byNameButton" << QStringList() << true << false;
         // The placeholder compiled definitions cannot be read: every device is skipped.
-        QTest::newRow("by registers") << "byRegistersButton" << QStringList { "Definition files with register info" }
-                                      << false;
-        QTest::newRow("by memory") << "byMemoryButton" << QStringList() << true;
-        QTest::newRow("by library") << "byLibraryButton" << QStringList() << true;
+        const QStringList skipped { "Definition files with register info" };
+        QTest::newRow("by registers") << "byRegistersButton" << skipped << false << false;
+        QTest::newRow("by memory") << "byMemoryButton" << QStringList() << true << false;
+        QTest::newRow("by library") << "byLibraryButton" << QStringList() << true << false;
+        QTest::newRow("by registers, help open") << "byRegistersButton" << skipped << false << true;
+        QTest::newRow("by memory, help open") << "byMemoryButton" << QStringList() << true << true;
     }
 
     void searchesGiveTheKeyboardBack()
@@ -313,10 +319,19 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QStringList, boxes);
         QFETCH(bool, takes);
+        QFETCH(bool, help);
         ScriptedDialogs dialogs;
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (help) {
+            window.action(ActionId::Help)->trigger();
+            auto* helpWindow = dynamic_cast<QWidget*>(helpService(window).view());
+            QVERIFY2(helpWindow && helpWindow->isVisible(), "the program's help file is built beside the tests");
+            QTRY_COMPARE(QApplication::activeWindow(), helpWindow);
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+        }
         TLibraryPackage* p = newPackage(window, kC);
         TLibrary* lib = addLibrary(p, QStringLiteral("L"));
         packageTree(window)->selectOnly(node(lib->LibraryNode));
@@ -361,6 +376,11 @@ private slots:
         QCOMPARE(!lib->Devices.isEmpty(), takes);
         QTRY_COMPARE(QApplication::activeWindow(), &window);
         QCOMPARE(QApplication::focusWidget(), starter);
+        // A window manager hands the activation of a closing window to a window of its choice (the help
+        // window, say) and refuses the program's requests after it; the offscreen platform has no window
+        // manager, so what it would read is checked: the progress window never takes the keyboard.
+        QWindow* progress = deviceSearches(window)->progressWindow()->windowHandle();
+        QVERIFY(!progress || progress->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
         closeAll(window, dialogs);
     }
 

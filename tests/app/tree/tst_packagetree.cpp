@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -222,6 +223,73 @@ private slots:
         QCOMPARE(dialogs.boxes().last().text,
             QStringLiteral("Duplicated node name detected (demo)! Please choose another one."));
         QCOMPARE(m_root->child(2)->childCount(), 1);
+    }
+
+    // A name the package file's code page cannot hold would be stored with "?" and could not be
+    // unpacked: the file or folder is refused as it is added, and nothing of it enters the package.
+    void namesThePackageFileCannotHoldAreRefused_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("box"); // empty: added
+        const QString cannot = QStringLiteral("\r\nThe name holds characters a package file cannot store: ");
+        QTest::newRow("library file") << "library" << QStringLiteral("日本.c")
+                                      << QStringLiteral("Can not add file '日本.c'.") + cannot + "'日', '本'.";
+        QTest::newRow("help file") << "help" << QStringLiteral("Справка.chm")
+                                   << QStringLiteral("Can not add file 'Справка.chm'.") + cannot
+                + QStringLiteral("'С', 'п', 'р', 'а', 'в', 'к'.");
+        QTest::newRow("example file") << "example" << QStringLiteral("demo😀.c")
+                                      << QStringLiteral("Can not add file 'demo😀.c'.") + cannot + "'😀'.";
+        QTest::newRow("example folder") << "folder" << QStringLiteral("Ωmeter")
+                                        << QStringLiteral("Can not add folder 'Ωmeter'.") + cannot + "'Ω'.";
+        QTest::newRow("file in an example folder")
+            << "folder" << QStringLiteral("meter/Ω.c") << QStringLiteral("Can not add file 'Ω.c'.") + cannot + "'Ω'.";
+        QTest::newRow("the code page's own letters") << "library" << QStringLiteral("Übung_€.c") << QString();
+    }
+
+    void namesThePackageFileCannotHoldAreRefused()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, name);
+        QFETCH(QString, box);
+        ScriptedDialogs dialogs;
+        if (!box.isEmpty())
+            dialogs.answerBox(MessageBox::Answer::Ok);
+        TreeNode* node = nullptr;
+        AddResult result = AddResult::Failed;
+        if (group == QLatin1String("library")) {
+            node = library()->child(1);
+            result = AddLibraryFileNode(node, source(name), true, nullptr);
+        } else if (group == QLatin1String("help")) {
+            node = m_root->child(1);
+            result = AddHelpFileNode(node, source(name));
+        } else if (group == QLatin1String("example")) {
+            node = m_root->child(2);
+            result = AddExampleFileNode(node, source(name));
+        } else {
+            node = m_root->child(2);
+            const QString file = source(name + (name.contains('/') ? QString() : QStringLiteral("/a.c")));
+            result = AddExampleFolder(node, m_dir.filePath(QStringLiteral("src/") + name.section('/', 0, 0)));
+            QVERIFY(!file.isEmpty());
+        }
+        QVERIFY(dialogs.allAnswered());
+        QCOMPARE(dialogs.boxTexts(), box.isEmpty() ? QStringList() : QStringList { box });
+        const QStringList stored = m_package->HelpFiles + m_package->ExampleFiles
+            + (m_package->Libraries.empty() ? QStringList() : m_package->Libraries[0]->Files);
+        if (box.isEmpty()) {
+            QCOMPARE(result, AddResult::Added);
+            QCOMPARE(stored, QStringList { QStringLiteral(".\\Uses\\") + name });
+            return;
+        }
+        QVERIFY(stored.isEmpty());
+        QVERIFY(!m_package->Modified);
+        // A refused folder leaves no node; a folder whose only file was refused keeps its own.
+        const int folders = group == QLatin1String("folder") && name.contains('/') ? 1 : 0;
+        QCOMPARE(node->childCount(), folders);
+        if (folders)
+            QCOMPARE(node->child(0)->childCount(), 0);
+        QDirIterator files(m_package->WorkFolder, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
     }
 };
 
