@@ -40,7 +40,6 @@ constexpr int ExitUsage = 2;
 // Folders of runs in the temporary folder: "pack_im_ex-" and six random characters, holding the mark
 // that tells them from folders of the same look that are not the packer's.
 constexpr char ScratchPrefix[] = "pack_im_ex-";
-constexpr char ScratchPattern[] = "^pack_im_ex-[A-Za-z0-9]{6}$";
 constexpr char ScratchLockName[] = ".lock";
 constexpr char ScratchMarkName[] = ".pack_im_ex-scratch";
 
@@ -244,6 +243,38 @@ void removeEmptyFolders(const QString& folder)
         ::rmdir(QFile::encodeName(path).constData());
 }
 
+enum class EntryKind { Missing, Folder, File, Link, Other };
+
+EntryKind entryKind(const QString& path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return EntryKind::Missing;
+    if (S_ISLNK(info.st_mode))
+        return EntryKind::Link;
+    return S_ISDIR(info.st_mode) ? EntryKind::Folder : S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Other;
+}
+
+// The folders in folder (with a trailing "/") named prefix and six letters or digits, as mkdtemp
+// names them, that are real folders (not links) of this user's: the only ones there that a killed
+// run of the packer may have left.
+QStringList ownLeftoverFolders(const QString& folder, QLatin1String prefix)
+{
+    const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(prefix) + QStringLiteral("[A-Za-z0-9]{6}")));
+    QStringList own;
+    const QStringList found = QDir(folder).entryList(
+        { prefix + QLatin1Char('*') }, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : found) {
+        const QString path = folder + name;
+        struct stat info;
+        if (form.match(name).hasMatch() && ::lstat(QFile::encodeName(path).constData(), &info) == 0
+            && S_ISDIR(info.st_mode) && info.st_uid == ::getuid())
+            own.append(path);
+    }
+    return own;
+}
+
 // A folder of this run's own in the temporary folder. A run killed before it could delete its
 // folder leaves it behind, so each run first deletes the folders whose run is gone: a run holds a
 // lock inside its folder while it lives, and marks it once it holds the lock. Whatever else is
@@ -254,17 +285,8 @@ public:
     static void sweepLeftovers()
     {
         const QString temp = QDir::tempPath() + QLatin1Char('/');
-        const QStringList found = QDir(temp).entryList({ QLatin1String(ScratchPrefix) + QLatin1Char('*') },
-            QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        const QRegularExpression ours { QLatin1String(ScratchPattern) };
-        for (const QString& name : found) {
-            const QString path = temp + name;
-            struct stat info;
-            if (!ours.match(name).hasMatch() || ::lstat(QFile::encodeName(path).constData(), &info) != 0
-                || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
-                continue;
-            const QString mark = path + QLatin1Char('/') + QLatin1String(ScratchMarkName);
-            if (::lstat(QFile::encodeName(mark).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        for (const QString& path : ownLeftoverFolders(temp, QLatin1String(ScratchPrefix))) {
+            if (entryKind(path + QLatin1Char('/') + QLatin1String(ScratchMarkName)) != EntryKind::File)
                 continue;
             ProcessLock lock(path + QLatin1Char('/') + QLatin1String(ScratchLockName));
             if (lock.tryLock())
@@ -311,21 +333,11 @@ public:
     // that no live run holds.
     static void sweep(const QString& folder)
     {
-        static const QRegularExpression form(
-            QRegularExpression::anchoredPattern(QRegularExpression::escape(QLatin1String(Prefix)) + "[A-Za-z0-9]{6}"));
-        const QStringList found = QDir(folder).entryList({ QLatin1String(Prefix) + QLatin1Char('*') },
-            QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& name : found) {
-            const QString path = folder + name;
-            struct stat info;
-            if (!form.match(name).hasMatch() || ::lstat(QFile::encodeName(path).constData(), &info) != 0
-                || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
-                continue;
+        for (const QString& path : ownLeftoverFolders(folder, QLatin1String(Prefix))) {
             if (::rmdir(QFile::encodeName(path).constData()) == 0)
                 continue;
             const QString lockPath = path + QLatin1Char('/') + QLatin1String(ScratchLockName);
-            struct stat mark;
-            if (::lstat(QFile::encodeName(lockPath).constData(), &mark) != 0 || !S_ISREG(mark.st_mode))
+            if (entryKind(lockPath) != EntryKind::File)
                 continue;
             ProcessLock lock(lockPath);
             if (lock.tryLock())
@@ -376,18 +388,6 @@ private:
     std::optional<ProcessLock> m_lock;
     int m_error = 0;
 };
-
-enum class EntryKind { Missing, Folder, File, Link, Other };
-
-EntryKind entryKind(const QString& path)
-{
-    struct stat info;
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return EntryKind::Missing;
-    if (S_ISLNK(info.st_mode))
-        return EntryKind::Link;
-    return S_ISDIR(info.st_mode) ? EntryKind::Folder : S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Other;
-}
 
 class Packer
 {
