@@ -302,24 +302,22 @@ void PackagesFolder::recover()
         refuse(QStringLiteral("cannot be read (%1)").arg(SystemErrorText(readError)));
     if (status != WholeFileStatus::Missing) {
         Journal journal;
-        const bool readable = status == WholeFileStatus::Read && journal.decode(bytes);
-        if (readable && !journal.fault().isEmpty())
+        // The journal is replaced whole, so one that does not decode was not written by a run; the
+        // trash beside it may hold a package that was installed.
+        if (status != WholeFileStatus::Read || !journal.decode(bytes))
+            refuse(QStringLiteral("cannot be understood"));
+        if (!journal.fault().isEmpty())
             refuse(journal.fault());
         const QString change = journal.operation == QLatin1String(InstallOperation) ? QStringLiteral("install")
                                                                                     : QStringLiteral("uninstall");
         QString outcome;
-        if (!readable) {
-            outcome = QStringLiteral("The unreadable journal of an interrupted packer run was dropped.");
-        } else {
-            try {
-                run(journal);
-                outcome = QStringLiteral("The interrupted %1 of '%2' was finished.").arg(change, journal.name);
-            } catch (const NothingStaged&) {
-                outcome = QStringLiteral("The interrupted %1 of '%2' was undone.").arg(change, journal.name);
-            } catch (const FolderError& e) {
-                outcome
-                    = QStringLiteral("The interrupted %1 of '%2' was undone: %3").arg(change, journal.name, e.message);
-            }
+        try {
+            run(journal);
+            outcome = QStringLiteral("The interrupted %1 of '%2' was finished.").arg(change, journal.name);
+        } catch (const NothingStaged&) {
+            outcome = QStringLiteral("The interrupted %1 of '%2' was undone.").arg(change, journal.name);
+        } catch (const FolderError& e) {
+            outcome = QStringLiteral("The interrupted %1 of '%2' was undone: %3").arg(change, journal.name, e.message);
         }
         if (OnLog)
             OnLog(outcome);

@@ -441,13 +441,11 @@ private slots:
         }
     }
 
-    // What lies in the staging area is the packer's own, but a damaged journal or one whose staged
-    // copy is gone changes nothing installed.
+    // A journal whose staged copy is gone is undone and changes nothing installed.
     void aJournalThatCannotBeFinishedIsDropped_data()
     {
         QTest::addColumn<QByteArray>("journal");
         QTest::addColumn<QString>("note");
-        QTest::newRow("not a journal") << QByteArray("garbage\n") << "unreadable journal";
         QTest::newRow("staged copy gone")
             << QByteArray("install\nBlinky\nBlinky\n1\n1\n") << "The interrupted install of 'Blinky' was undone.";
     }
@@ -593,8 +591,8 @@ private slots:
         row("journal links to a file", blinky, "link to file", "folder", false, left);
         row("staged folder is a link", "install\nEvil\n\n<id>\n", "file", "link", false, undone);
         row("trash is a link", blinky, "file", "folder", true, undone);
-        row("truncated journal", "install\nBlinky\nBlinky\n1\n", "file", "folder", false,
-            QStringLiteral("unreadable journal"));
+        row("truncated journal", "install\nBlinky\nBlinky\n1\n", "file", "folder", false, left);
+        row("not a journal", "garbage\n", "file", "folder", false, left);
     }
     void hostileStagingAreasChangeNothing()
     {
