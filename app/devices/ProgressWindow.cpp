@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace {
 
@@ -42,6 +43,8 @@ ProgressWindow::ProgressWindow(QWidget* parent)
                        "stop:0 #00FF00, stop:1 #B3FFB3); }"));
     m_cancelButton->setGeometry(kCancelButtonRect);
     connect(m_cancelButton, &QPushButton::clicked, this, &ProgressWindow::cancelClicked);
+    // The window never has the keyboard, so Escape cancels from the window that has it.
+    new QShortcut(QKeySequence::Cancel, this, this, &ProgressWindow::cancelClicked, Qt::ApplicationShortcut);
 }
 
 void ProgressWindow::Start(const QString& Caption)

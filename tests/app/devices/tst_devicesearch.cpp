@@ -476,6 +476,15 @@ void TestDeviceSearch::progressWindowCancelAndCentre()
     QVERIFY(!progress.isVisible());
     progress.Finish();
 
+    // It never takes the keyboard: Escape in the window that has it cancels.
+    anchor.show();
+    anchor.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&anchor));
+    progress.Start("Checking devices...");
+    QTest::keyClick(&anchor, Qt::Key_Escape);
+    QVERIFY(progress.Cancelled());
+    progress.Finish();
+
     // Closing the window is Cancel; a new start clears the flag.
     progress.Start("Checking devices...");
     QVERIFY(!progress.Cancelled());
