@@ -338,28 +338,24 @@ int PackageCommands::CheckStorableTexts(TLibraryPackage* Package)
 {
     // The package file holds Windows-1252 text: a typed character it cannot hold would come back
     // as "?", so such a save writes nothing at all.
-    const std::pair<QString, QString> fields[] = {
+    QList<std::pair<QString, QString>> fields {
         { QStringLiteral("Package name"), Package->Name },
         { QStringLiteral("Author"), Package->Author },
         { QStringLiteral("Contact email address"), Package->Email },
         { QStringLiteral("Web page"), Package->WebPage },
         { QStringLiteral("Package description"), Package->Description },
     };
-    QString message;
+    for (const auto& library : Package->Libraries)
+        fields.append({ QStringLiteral("Library name '") + library->Name + QLatin1Char('\''), library->Name });
     for (const auto& [field, text] : fields) {
+        const QString message = Windows1252::unstorableMessage(field, text);
         if (message.isEmpty())
-            message = Windows1252::unstorableMessage(field, text);
+            continue;
+        MessageBox::error(QStringLiteral("Can not save package '") + Package->Name + QStringLiteral("'.\r\n") + message,
+            m_host.dialogParent());
+        return 1;
     }
-    for (const auto& library : Package->Libraries) {
-        if (message.isEmpty())
-            message = Windows1252::unstorableMessage(
-                QStringLiteral("Library name '") + library->Name + QLatin1Char('\''), library->Name);
-    }
-    if (message.isEmpty())
-        return 0;
-    MessageBox::error(QStringLiteral("Can not save package '") + Package->Name + QStringLiteral("'.\r\n") + message,
-        m_host.dialogParent());
-    return 1;
+    return 0;
 }
 
 int PackageCommands::SavePackage(TLibraryPackage* Package, bool SaveAs)

@@ -935,9 +935,7 @@ private slots:
             (QStringList { QStringLiteral("pack_im_ex-alive0"), QStringLiteral("pack_im_ex-link00") }));
         QVERIFY(QFileInfo::exists(live + QStringLiteral("/kept")));
         QVERIFY(QFileInfo::exists(elsewhere + QStringLiteral("/kept")));
-        Tree extracted = installed(QStringLiteral("Blinky"), 2);
-        extracted.remove(QStringLiteral("Blinky.qpkg"));
-        QCOMPARE(treeOf(target), extracted);
+        QCOMPARE(treeOf(target), extractedTree(QStringLiteral("Blinky")));
     }
 
     // The sweep deletes a dead run's folder, and only folders of the exact form the packer makes,
