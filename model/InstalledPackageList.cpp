@@ -3,11 +3,10 @@
 #include "model/FileHelpers.h"
 #include "platform/IniFile.h"
 #include "platform/WholeFile.h"
+#include "platform/WholeFileWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <cerrno>
 
 namespace {
 
@@ -114,14 +113,7 @@ bool write(const QString& FileName, const QStringList& Names, QString& Error)
 {
     const QByteArray text = content(Names);
     QDir().mkpath(QFileInfo(FileName).absolutePath());
-    QSaveFile file(FileName);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        const int error = errno;
-        Error = QStringLiteral("Cannot write %1: %2").arg(FileName, DeviceErrorText(file, error));
-        return false;
-    }
-    return true;
+    return WriteWholeFile(FileName, text, Error);
 }
 
 } // namespace InstalledPackageList

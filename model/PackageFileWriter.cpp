@@ -6,9 +6,8 @@
 #include "model/PackageFileLog.h"
 #include "model/PackagePath.h"
 #include "model/PackageStream.h"
+#include "platform/WholeFileWriter.h"
 
-#include <QSaveFile>
-#include <cerrno>
 
 namespace {
 
@@ -64,10 +63,10 @@ void PackageFileWriter::write(const QString& fileName)
 
     // The user's spelling of the extension is kept: changing its case here would make a second
     // file beside the one the user chose.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw PackageFileError(QStringLiteral("Cannot create %1: %2").arg(fileName, file.errorString()));
-    PackageOutput out(file);
+    WholeFileWriter file(fileName);
+    if (!file.open())
+        throw PackageFileError(file.errorString());
+    PackageOutput out(file.device());
 
     const char header[HeaderSize] = { char(HeaderTag), char(WrittenVersion & 0xFF), char((WrittenVersion >> 8) & 0xFF),
         char((WrittenVersion >> 16) & 0xFF) };
@@ -149,11 +148,8 @@ void PackageFileWriter::write(const QString& fileName)
     writeFiles(out, p.ExampleFiles, QStringLiteral("Example file"));
 
     const qint64 size = out.bytesWritten();
-    errno = 0;
-    if (!file.commit()) {
-        const int error = errno;
-        throw PackageFileError(QStringLiteral("Cannot write %1: %2").arg(fileName, DeviceErrorText(file, error)));
-    }
+    if (!file.commit())
+        throw PackageFileError(file.errorString());
 
     p.Log(QString(), 0);
     p.Log(QStringLiteral("Summary:"), 0);

@@ -1,8 +1,9 @@
 #include "platform/SettingsFile.h"
 
+#include "platform/WholeFileWriter.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QString SettingsFile::defaultFileName()
 {
@@ -54,12 +55,7 @@ bool SettingsFile::save(const QString& fileName)
         m_errorString = QStringLiteral("Settings not saved: they cannot be written as text");
         return false;
     }
-    QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
-        return true;
-    m_errorString = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
-    file.cancelWriting();
-    return false;
+    return WriteWholeFile(fileName, text, m_errorString);
 }
 
 bool SettingsFile::ReadBool(const QString& section, const QString& key, bool defaultValue) const

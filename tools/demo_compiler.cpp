@@ -9,12 +9,12 @@
 #include "fixtures/CompiledDefinition.h"
 #include "model/CompilerInfo.h"
 #include "model/FileHelpers.h"
+#include "platform/WholeFileWriter.h"
 
 #include <QByteArrayView>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstdio>
 #include <optional>
 
@@ -157,9 +157,8 @@ int compile(const QString& self, const QStringList& arguments)
     const QByteArray bytes = enhanced ? CompiledDefinition::enhanced(device, registers, seed)
                                       : CompiledDefinition::classic(device, registers, seed);
     const QString target = defs + device + compiler->LibraryExt;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        fail(QStringLiteral("cannot write %1: %2").arg(target, out.errorString()));
+    if (!WriteWholeFile(target, bytes, error))
+        fail(error);
     line(QStringLiteral("Written %1 (%2 bytes)").arg(target).arg(bytes.size()));
     return ExitOk;
 }

@@ -13,6 +13,7 @@
 #include "model/PackagePathResolver.h"
 #include "model/PackagesFolder.h"
 #include "platform/ProcessLock.h"
+#include "platform/WholeFileWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
@@ -685,10 +685,10 @@ void Packer::backup(const QString& backupFile, const QString& compiler)
         packages.append({ name, copy });
     }
 
-    QSaveFile file(backupFile);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("Cannot create the backup file %1: %2").arg(backupFile, file.errorString()));
-    PackageBackupWriter writer(file);
+    WholeFileWriter file(backupFile);
+    if (!file.open())
+        fail(QStringLiteral("Cannot create the backup file %1: %2").arg(backupFile, file.cause()));
+    PackageBackupWriter writer(file.device());
     if (!writer.writeHeader(compiler, quint32(packages.size())))
         fail(writer.errorString());
     {
@@ -699,11 +699,8 @@ void Packer::backup(const QString& backupFile, const QString& compiler)
             progress.step(i + 1);
         }
     }
-    errno = 0;
-    if (!file.commit()) {
-        const int error = errno;
-        fail(QStringLiteral("Cannot write the backup file %1: %2").arg(backupFile, DeviceErrorText(file, error)));
-    }
+    if (!file.commit())
+        fail(QStringLiteral("Cannot write the backup file %1: %2").arg(backupFile, file.cause()));
     line(QStringLiteral("%1 package(s) backed up.").arg(packages.size()));
 }
 

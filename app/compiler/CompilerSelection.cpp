@@ -4,10 +4,10 @@
 #include "model/CompilerInfo.h"
 #include "model/FileHelpers.h"
 #include "model/LibraryPackage.h"
+#include "platform/WholeFileWriter.h"
 
 #include <QComboBox>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSignalBlocker>
 
 namespace {
@@ -129,28 +129,31 @@ QStringList BuilderProjectLines(const QString& SourceExt)
     return lines;
 }
 
-bool SaveCrLfLines(const QString& FileName, const QStringList& Lines)
+bool SaveCrLfLines(const QString& FileName, const QStringList& Lines, QString* Error)
 {
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray bytes;
     for (const QString& line : Lines)
         bytes += line.toLocal8Bit() + "\r\n";
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    QString error;
+    if (WriteWholeFile(FileName, bytes, error))
+        return true;
+    if (Error)
+        *Error = error;
+    return false;
 }
 
-void WriteBuilderFiles(const TCompilerInfo& Compiler, const QString& TempRoot)
+bool WriteBuilderFiles(const TCompilerInfo& Compiler, const QString& TempRoot, QString* Error)
 {
     const QString root = withSlash(TempRoot);
     // Without a root the files would land in whatever the current folder is.
-    if (!root.startsWith(QLatin1Char('/')))
-        return;
+    if (!root.startsWith(QLatin1Char('/'))) {
+        if (Error)
+            *Error = QStringLiteral("No folder for the builder files");
+        return false;
+    }
     ForceFolder(root);
-    SaveCrLfLines(root + kBuilderBase + Compiler.SourceExt, BuilderProgramLines(Compiler.Language));
-    SaveCrLfLines(projectPath(Compiler, root), BuilderProjectLines(Compiler.SourceExt));
+    return SaveCrLfLines(root + kBuilderBase + Compiler.SourceExt, BuilderProgramLines(Compiler.Language), Error)
+        && SaveCrLfLines(projectPath(Compiler, root), BuilderProjectLines(Compiler.SourceExt), Error);
 }
 
 QStringList RebuildDevices(TCompilerInfo& Compiler, bool MissingOnly)

@@ -26,12 +26,13 @@ QStringList BuilderProgramLines(int Language);
 // The builder's project file: 35 lines whose file entries name "QclBuilder" + SourceExt.
 QStringList BuilderProjectLines(const QString& SourceExt);
 
-// Writes Lines, each ended by CR LF, replacing the file; False when it cannot be written.
-bool SaveCrLfLines(const QString& FileName, const QStringList& Lines);
+// Writes Lines, each ended by CR LF, replacing the file whole; False when it cannot be written, with
+// Error (when given) naming the file and the cause. A failed write leaves the old file as it was.
+bool SaveCrLfLines(const QString& FileName, const QStringList& Lines, QString* Error = nullptr);
 
-// Creates TempRoot and writes the dummy program and the project file for Compiler there. Failures
-// are silent by design: the compiler selection goes on without them.
-void WriteBuilderFiles(const TCompilerInfo& Compiler, const QString& TempRoot);
+// Creates TempRoot and writes the dummy program and the project file for Compiler there. The compiler
+// selection ignores a failure (it goes on without them); a rebuild, which needs them, reports it.
+bool WriteBuilderFiles(const TCompilerInfo& Compiler, const QString& TempRoot, QString* Error = nullptr);
 
 // The devices a rebuild compiles, in the compiler's order: all, or those whose compiled
 // definition is missing.
