@@ -88,6 +88,56 @@ QString addFileRefused(const QString& name)
     return QStringLiteral("Can not add file '") + name + QStringLiteral("'.");
 }
 
+// Whether both files hold the same bytes; a file that cannot be read counts as different.
+bool sameBytes(const QString& a, const QString& b)
+{
+    QFile first(a);
+    QFile second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+        return false;
+    constexpr qint64 chunk = 64 * 1024;
+    while (!first.atEnd()) {
+        const QByteArray left = first.read(chunk);
+        if (left.isEmpty() || left != second.read(left.size()))
+            return false;
+    }
+    return second.atEnd();
+}
+
+// All libraries of a package keep their files in one Uses folder, so a file of a name that a library
+// already lists would be replaced for that library too: only the user may decide that. The very same
+// content is shared without a question, as libraries may share one header on purpose. replacing is
+// set when source is to take the place of a different listed file.
+bool mayTakeLibraryFileName(const TLibraryPackage* package, const TLibrary* library, const QString& path,
+    const QString& source, bool& replacing)
+{
+    replacing = false;
+    const TLibrary* holder = nullptr;
+    for (const auto& other : package->Libraries) {
+        if (IndexOfText(other->Files, path) >= 0) {
+            holder = other.get();
+            break;
+        }
+    }
+    const QString target = PackageFilePath(package, path);
+    if (!holder || target.isEmpty() || !QFileInfo(target).isFile() || IsSamePath(source, target)
+        || sameBytes(source, target))
+        return true;
+    const QString name = PackagePathFileName(path);
+    QString question = QStringLiteral("Library '") + holder->Name + QStringLiteral("' already has a different file '")
+        + name + QStringLiteral("'.\r\n");
+    if (holder != library) {
+        question
+            += QStringLiteral("All libraries of a package share one file of each name; if you replace it, library '")
+            + holder->Name + QStringLiteral("' uses the new file too.\r\n");
+    }
+    question += QStringLiteral("Do you want to replace it?");
+    if (MessageBox::confirmation(question, MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
+        return false;
+    replacing = true;
+    return true;
+}
+
 } // namespace
 
 bool IsStorableName(const QString& Name, const QString& Refused)
@@ -207,8 +257,13 @@ AddResult AddLibraryFileNode(TreeNode* GroupNode, const QString& FileName, bool 
         }
     }
     const QString path = QLatin1String(PackageFileFormat::UsesPrefix) + name;
-    if (!isPackageRelative(FileName) && !copyIntoWorkFolder(FileName, PackageFilePath(package, path)))
-        return AddResult::Failed;
+    bool replacing = false;
+    if (!isPackageRelative(FileName)) {
+        if (!mayTakeLibraryFileName(package, Library, path, FileName, replacing))
+            return AddResult::Refused;
+        if (!copyIntoWorkFolder(FileName, PackageFilePath(package, path)))
+            return AddResult::Failed;
+    }
     if (main && Library->MainFile.isEmpty() && ext != QLatin1String(".h") && ext != QLatin1String(".inc"))
         Library->MainFile = base;
     TBasicNodeData* d = AddDataNode(GroupNode);
@@ -218,6 +273,8 @@ AddResult AddLibraryFileNode(TreeNode* GroupNode, const QString& FileName, bool 
     d->Package = package;
     if (IndexOfText(Library->Files, path) < 0) {
         Library->Files.append(path);
+        package->SetModified(true);
+    } else if (replacing) {
         package->SetModified(true);
     }
     return AddResult::Added;

@@ -492,6 +492,81 @@ private slots:
         closeWizard(w, dialogs);
     }
 
+    // The library steps keep the files of every library in the package's one Uses folder, as the tree
+    // does: a different file of a name that another library, or the other step of this library,
+    // already has is put in its place only on Yes; the very same file is shared without a question.
+    void sameNamedFilesInTheLibrarySteps_data()
+    {
+        QTest::addColumn<QString>("first"); // added to the new library in Main files first, or empty
+        QTest::addColumn<int>("step"); // where the file is added
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // the files added before hold "int x;\n"
+        QTest::addColumn<QString>("question"); // empty: none is asked
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QStringList>("files"); // the new library's files afterwards
+        QTest::addColumn<QByteArray>("stored"); // what Uses/<name> holds afterwards
+
+        const QString shared = QStringLiteral(
+            "Library 'A' already has a different file 'a.c'.\r\nAll libraries of a package share one file of each "
+            "name; if you replace it, library 'A' uses the new file too.\r\nDo you want to replace it?");
+        const QString own
+            = QStringLiteral("Library 'B' already has a different file 'b.c'.\r\nDo you want to replace it?");
+        const QByteArray theirs = "int x;\n";
+        const QByteArray mine = "int y;\n";
+        QTest::newRow("another library's file, Yes replaces it")
+            << QString() << int(wsMainFiles) << "a.c" << mine << shared << true << QStringList { ".\\Uses\\a.c" }
+            << mine;
+        QTest::newRow("another library's file, No changes nothing")
+            << QString() << int(wsMainFiles) << "a.c" << mine << shared << false << QStringList() << theirs;
+        QTest::newRow("another library's file, same bytes shared silently")
+            << QString() << int(wsMainFiles) << "a.c" << theirs << QString() << false << QStringList { ".\\Uses\\a.c" }
+            << theirs;
+        QTest::newRow("the main file again in Other files, No")
+            << "b.c" << int(wsOtherFiles) << "b.c" << mine << own << false << QStringList { ".\\Uses\\b.c" } << theirs;
+    }
+
+    void sameNamedFilesInTheLibrarySteps()
+    {
+        QFETCH(QString, first);
+        QFETCH(int, step);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, question);
+        QFETCH(bool, yes);
+        QFETCH(QStringList, files);
+        QFETCH(QByteArray, stored);
+
+        ScriptedDialogs dialogs;
+        PackageWizard& w = wizardWithLibrary(dialogs, QStringLiteral("A"), QStringLiteral("a.c"));
+        const QStringList aFiles = w.package()->Libraries.front()->Files;
+        w.clickAdd();
+        w.clickNext();
+        w.libraryNameEdit()->setText(QStringLiteral("B"));
+        w.clickNext();
+        QCOMPARE(w.step(), int(wsMainFiles));
+        if (!first.isEmpty()) {
+            dialogs.chooseFiles({ sourceFile(QStringLiteral("first/") + first) });
+            w.clickAdd();
+        }
+        if (step == int(wsOtherFiles))
+            w.clickNext();
+        QCOMPARE(w.step(), step);
+        dialogs.clear();
+        dialogs.chooseFiles({ sourceFile(QStringLiteral("same/") + name, content) });
+        if (!question.isEmpty())
+            dialogs.answerBox(yes ? MessageBox::Answer::Yes : MessageBox::Answer::No);
+        w.clickAdd();
+
+        QCOMPARE(dialogs.boxTexts(), question.isEmpty() ? QStringList() : QStringList { question });
+        QVERIFY(dialogs.allAnswered());
+        QCOMPARE(w.package()->Libraries.back()->Files, files);
+        QCOMPARE(w.package()->Libraries.front()->Files, aFiles);
+        QFile file(w.package()->WorkFolder + QStringLiteral("Uses/") + name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), stored);
+        closeWizard(w, dialogs);
+    }
+
     void deviceSteps()
     {
         ScriptedDialogs dialogs;

@@ -364,6 +364,104 @@ private slots:
         closeAll(window, dialogs);
     }
 
+    // All libraries of a package keep their files in one Uses folder. A different file of a name that
+    // another library, or the other group of the same library, already has takes its place only when
+    // the user says Yes; No skips that file alone. The very same file is shared without a question.
+    void sameNamedLibraryFiles_data()
+    {
+        QTest::addColumn<QList<int>>("select"); // the group the files are added to
+        QTest::addColumn<QString>("name"); // chosen first, from src/same/
+        QTest::addColumn<QByteArray>("content"); // Core's files hold "int x;\n"
+        QTest::addColumn<QStringList>("after"); // chosen after it
+        QTest::addColumn<QString>("question"); // empty: none is asked
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QStringList>("children"); // the group's captions afterwards
+        QTest::addColumn<QStringList>("files"); // the group's library's files afterwards
+        QTest::addColumn<QByteArray>("stored"); // what Uses/<name> holds afterwards
+        QTest::addColumn<bool>("modified");
+
+        const QList<int> bOther { 0, 1, 2 };
+        const QList<int> bMain { 0, 1, 1 };
+        const QList<int> coreOther { 0, 0, 2 };
+        const QStringList core { ".\\Uses\\core.c", ".\\Uses\\core.eqcl", ".\\Uses\\core.h" };
+        const QString shared = QStringLiteral("Library 'Core' already has a different file '%1'.\r\nAll libraries of "
+                                              "a package share one file of each name; if you replace it, library "
+                                              "'Core' uses the new file too.\r\nDo you want to replace it?");
+        const QString own
+            = QStringLiteral("Library 'Core' already has a different file 'core.c'.\r\nDo you want to replace it?");
+        const QByteArray theirs = "int x;\n";
+        const QByteArray mine = "int y;\n";
+
+        QTest::newRow("another library's file, Yes replaces it")
+            << bOther << "core.h" << mine << QStringList() << shared.arg("core.h") << true << QStringList { "core.h" }
+            << QStringList { ".\\Uses\\core.h" } << mine << true;
+        QTest::newRow("another library's file, No skips only that file")
+            << bOther << "core.h" << mine << QStringList { "util.c" } << shared.arg("core.h") << false
+            << QStringList { "util.c" } << QStringList { ".\\Uses\\util.c" } << theirs << true;
+        QTest::newRow("another library's file, No changes nothing")
+            << bMain << "core.c" << mine << QStringList() << shared.arg("core.c") << false << QStringList()
+            << QStringList() << theirs << false;
+        QTest::newRow("another library's file, same bytes shared silently")
+            << bOther << "core.h" << theirs << QStringList() << QString() << false << QStringList { "core.h" }
+            << QStringList { ".\\Uses\\core.h" } << theirs << true;
+        QTest::newRow("the main file under Other Library Files, No")
+            << coreOther << "core.c" << mine << QStringList() << own << false << QStringList { "core.h" } << core
+            << theirs << false;
+        QTest::newRow("the main file under Other Library Files, Yes")
+            << coreOther << "core.c" << mine << QStringList() << own << true << QStringList { "core.h", "core.c" }
+            << core << mine << true;
+    }
+
+    void sameNamedLibraryFiles()
+    {
+        QFETCH(QList<int>, select);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, after);
+        QFETCH(QString, question);
+        QFETCH(bool, yes);
+        QFETCH(QStringList, children);
+        QFETCH(QStringList, files);
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, modified);
+
+        ScriptedDialogs dialogs;
+        MainWindow window;
+        window.show();
+        TLibraryPackage* p = fullPackage(window);
+        TLibrary* core = p->Libraries[0].get();
+        const QStringList coreFiles = core->Files;
+        addLibrary(p, QStringLiteral("B"));
+        p->SetModified(false);
+        QStringList chosen { sourceFile(QStringLiteral("same/") + name, content) };
+        for (const QString& file : after)
+            chosen.append(sourceFile(QStringLiteral("same/") + file));
+
+        TreeNode* group = nodeAt(node(p->PackageNode), select);
+        packageTree(window)->selectOnly(group);
+        window.updateActions();
+        dialogs.chooseFiles(chosen);
+        if (!question.isEmpty())
+            dialogs.answerBox(yes ? MessageBox::Answer::Yes : MessageBox::Answer::No);
+        window.action(ActionId::AddFiles)->trigger();
+
+        QCOMPARE(dialogs.boxTexts(), question.isEmpty() ? QStringList() : QStringList { question });
+        if (!question.isEmpty()) {
+            QCOMPARE(dialogs.boxes().first().kind, MessageBox::Kind::Confirmation);
+            QCOMPARE(dialogs.boxes().first().buttons, MessageBox::Buttons::YesNo);
+        }
+        QVERIFY(dialogs.allAnswered());
+        QCOMPARE(captions(group), children);
+        QCOMPARE(GetNodeLibrary(group)->Files, files);
+        if (GetNodeLibrary(group) != core)
+            QCOMPARE(core->Files, coreFiles);
+        QFile file(p->FullPath(QStringLiteral(".\\Uses\\") + name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), stored);
+        QCOMPARE(p->Modified, modified);
+        closeAll(window, dialogs);
+    }
+
     // Each Add Files asks for a new choice of its own kind of file: the package file the Open command
     // chose last is not offered, whatever the filter.
     void addFilesOffersNoEarlierChoice_data()
