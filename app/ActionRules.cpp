@@ -80,8 +80,6 @@ bool actionEnabled(ActionId id, const UiState& s)
     case ActionId::ExtractPackage:
     case ActionId::BackupPackages:
     case ActionId::RestoreBackup:
-    case ActionId::RebuildQcls:
-    case ActionId::RebuildMissingQCLs:
     case ActionId::SelectAll:
     case ActionId::DeselectAll:
     case ActionId::SelectByName:
@@ -95,6 +93,9 @@ bool actionEnabled(ActionId id, const UiState& s)
     case ActionId::InvertSelection:
     case ActionId::UpdateRecentPackages:
         return idle;
+    case ActionId::RebuildQcls:
+    case ActionId::RebuildMissingQCLs:
+        return idle && !s.rebuildRunning;
     case ActionId::ClosePackage:
     case ActionId::SaveAs:
         return s.hasCurrentPackage && idle;
@@ -141,7 +142,7 @@ bool actionEnabled(ActionId id, const UiState& s)
     case ActionId::RefreshDevices:
         return false;
     case ActionId::StopInstall:
-        return s.packerRunning;
+        return s.packerRunning || s.rebuildRunning;
     }
     return false;
 }

@@ -68,6 +68,7 @@ struct UiState
     bool currentInstalled = false; // the current package's name is among the compiler's installed packages
     bool compilerChosen = false; // the General Info page's compiler box has a selection
     bool packerRunning = false;
+    bool rebuildRunning = false; // the compiler rebuilds compiled definitions; the window is not busy for it
     int selectedCount = 0;
     int firstKind = -1; // node kind of the first selected node, -1 without a selection
     int firstParentKind = -1; // node kind of its parent, -1 for a package root

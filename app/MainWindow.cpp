@@ -5,6 +5,7 @@
 #include "app/MessageBox.h"
 #include "app/WorkingRootGuard.h"
 #include "app/compiler/CompilerCommands.h"
+#include "app/compiler/RebuildRunner.h"
 #include "app/devices/DeviceSearches.h"
 #include "app/devices/DevicesPage.h"
 #include "app/help/HelpKeyFilter.h"
@@ -38,6 +39,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -321,7 +323,7 @@ QWidget* MainWindow::createLogPage()
     m_resultsLog = new LogView(page);
     m_resultsLog->setObjectName(QStringLiteral("resultsLog"));
     layout->addWidget(m_resultsLog);
-    // The way out of a packer that does not end; shown only while one runs.
+    // The way out of a packer or a compiler that does not end; shown only while one runs.
     auto* stop = new QToolButton(page);
     stop->setObjectName(QStringLiteral("stopInstallButton"));
     stop->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -367,6 +369,7 @@ UiState MainWindow::uiState() const
     s.busy = m_busy.isBusy();
     s.compilerChosen = m_compilerList->currentIndex() != -1;
     s.packerRunning = m_packer && m_packer->isRunning();
+    s.rebuildRunning = rebuildRunning();
     TLibraryPackage* current = currentPackage();
     s.hasCurrentPackage = current != nullptr;
     s.currentModified = current && current->Modified;
@@ -420,10 +423,34 @@ QString MainWindow::compilerName() const
     return m_compilerList->currentText();
 }
 
+bool MainWindow::rebuildRunning() const
+{
+    return m_compilers && m_compilers->rebuildRunner()->isRunning();
+}
+
 void MainWindow::refreshActions()
 {
-    action(ActionId::StopInstall)->setVisible(m_packer && m_packer->isRunning());
+    action(ActionId::StopInstall)->setVisible((m_packer && m_packer->isRunning()) || rebuildRunning());
     updateActions();
+}
+
+void MainWindow::stopRunningTool()
+{
+    if (m_packer && m_packer->isRunning())
+        m_packer->actStopInstallExecute();
+    else
+        m_compilers->stopRebuild();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape reaches the window only when the widget with the keyboard has no use for it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && rebuildRunning()) {
+        m_compilers->stopRebuild();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::clearLog()
@@ -441,7 +468,7 @@ void MainWindow::createCommands()
     m_packages = new PackageCommands(*this, m_packageTree, m_treeModel, this);
     m_tree = new TreeActions(*this, m_packageTree, m_treeModel, this);
     m_compilers = new CompilerCommands(*this, m_compilerList, m_devicesPage, this);
-    // Stop is offered only while a packer runs.
+    // Stop is offered only while a packer or a rebuild runs.
     action(ActionId::StopInstall)->setVisible(false);
     m_packer = new PackerActions(*this);
     m_packer->currentPackage = [this] { return currentPackage(); };
@@ -477,7 +504,7 @@ void MainWindow::createCommands()
         { ActionId::ExtractPackage, [this] { m_packer->actExtractPackageExecute(); } },
         { ActionId::InstallPackage, thenReload([this] { m_packer->InstallPackage(currentPackage()); }) },
         { ActionId::UninstallPackage, thenReload([this] { m_packer->UninstallPackage(); }) },
-        { ActionId::StopInstall, [this] { m_packer->actStopInstallExecute(); } },
+        { ActionId::StopInstall, [this] { stopRunningTool(); } },
     };
     for (const auto& [id, run] : commands)
         connect(action(id), &QAction::triggered, this, run);

@@ -95,6 +95,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -127,6 +128,9 @@ private:
     void appendOutput(const QString& text, bool startsOnNewLine) override;
 
     UiState uiState() const;
+    bool rebuildRunning() const;
+    // Stop ends the packer first: while it runs, the window is busy with it.
+    void stopRunningTool();
     void ShowPackageInfo(TLibraryPackage* Package);
     void fillPageForNode(TreeNode* Node);
     void BringToFront();

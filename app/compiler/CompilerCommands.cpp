@@ -32,7 +32,10 @@ CompilerCommands::CompilerCommands(
     connect(m_rebuildRunner, &RebuildRunner::output, this,
         [this](const QString& text, bool startsOnNewLine) { m_host.appendOutput(text, startsOnNewLine); });
     // Only a re-read of the Defs folder shows what the compilers have written.
-    connect(m_rebuildRunner, &RebuildRunner::finished, this, [this] { actRefreshMcuList(); });
+    connect(m_rebuildRunner, &RebuildRunner::finished, this, [this] {
+        actRefreshMcuList();
+        m_host.refreshActions();
+    });
     // Only the user's choice runs the handler; the program sets the box with its signals blocked.
     connect(m_compilerBox, &QComboBox::activated, this, [this] { ApplyCompilerSelection(); });
     connect(m_devicesPage->refreshButton(), &QPushButton::clicked, this, [this] { actRefreshMcuList(); });
@@ -103,8 +106,9 @@ void CompilerCommands::ApplyCompilerSelection()
 void CompilerCommands::rebuildDefinitions(bool MissingOnly)
 {
     TLibraryPackage* package = m_host.currentPackage();
-    // Without a package there is no compiler whose definitions could be rebuilt.
-    if (m_host.busyState().isBusy() || !package)
+    // Without a package there is no compiler whose definitions could be rebuilt; a second rebuild
+    // would drop the devices the first has not reached yet.
+    if (m_host.busyState().isBusy() || !package || m_rebuildRunner->isRunning())
         return;
     TCompilerInfo& compiler = package->Compiler;
     const QStringList devices = RebuildDevices(compiler, MissingOnly);
@@ -117,6 +121,12 @@ void CompilerCommands::rebuildDefinitions(bool MissingOnly)
     }
     m_host.showEmptyLog();
     m_rebuildRunner->start(RebuildInvocations(compiler, devices, TempRootFolder));
+    m_host.refreshActions();
+}
+
+void CompilerCommands::stopRebuild()
+{
+    m_rebuildRunner->stop();
 }
 
 void CompilerCommands::actRebuildQclsExecute()

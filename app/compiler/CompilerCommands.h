@@ -38,6 +38,8 @@ public:
     void ApplyCompilerSelection();
     void actRebuildQclsExecute();
     void actRebuildMissingQCLsExecute();
+    // Ends a rebuild under way (Stop or Escape in the window).
+    void stopRebuild();
     void actRefreshMcuList();
     // The compiled device definitions may have changed on disk (a rebuild, an install, Refresh):
     // every device list the window holds, the installed compilers' and each package's, is read

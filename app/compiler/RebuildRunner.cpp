@@ -2,6 +2,22 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+// A compiler may run through a wrapper (a script, a Windows-API layer) whose children do the work:
+// each run leads a process group of its own, and ending the run ends the whole group.
+void killRun(QProcess* process)
+{
+    const qint64 pid = process->processId();
+    if (pid > 0 && process->state() != QProcess::NotRunning)
+        ::kill(-pid_t(pid), SIGKILL);
+    process->kill();
+}
+
+} // namespace
 
 RebuildRunner::RebuildRunner(QObject* parent)
     : QObject(parent)
@@ -12,7 +28,7 @@ RebuildRunner::~RebuildRunner()
     m_pending.clear();
     if (m_process) {
         m_process->disconnect(this);
-        m_process->kill();
+        killRun(m_process);
         m_process->waitForFinished(1000);
     }
 }
@@ -27,12 +43,26 @@ void RebuildRunner::line(const QString& text)
     emit output(text, true);
 }
 
+void RebuildRunner::stop()
+{
+    // Runs start one after another without a pause, so nothing waits unless a compiler is under way.
+    if (!m_process)
+        return;
+    m_pending.clear();
+    m_stopped = true;
+    QProcess* process = m_process;
+    killRun(process);
+    // A killed compiler ends at once: its end, and the rebuild's, are in the log before Stop returns.
+    process->waitForFinished(1000);
+}
+
 void RebuildRunner::start(const QList<CompilerInvocation>& Invocations)
 {
     m_pending = Invocations;
     m_total = int(Invocations.size());
     m_succeeded = 0;
     m_counted = false;
+    m_stopped = false;
     if (m_total > 0)
         line(QStringLiteral("Rebuilding the compiled definitions of %1 device%2.")
                  .arg(m_total)
@@ -59,6 +89,7 @@ void RebuildRunner::startNext()
         process->setArguments(run.arguments);
         process->setProcessChannelMode(QProcess::MergedChannels);
         process->setStandardInputFile(QProcess::nullDevice());
+        process->setChildProcessModifier([] { ::setpgid(0, 0); });
         process->start();
         if (!process->waitForStarted(-1)) {
             line(QStringLiteral("%1: cannot start the compiler \"%2\": %3")
@@ -74,10 +105,11 @@ void RebuildRunner::startNext()
         m_splitter.onRead = [this](const QString& text, bool startsOnNewLine) {
             emit output(QStringLiteral("  ") + text, startsOnNewLine);
         };
-        line(QStringLiteral("Compiling %1").arg(which));
         connect(process, &QProcess::readyReadStandardOutput, this,
             [this, process] { m_splitter.feed(process->readAllStandardOutput()); });
         connect(process, &QProcess::finished, this, [this, process] { runEnded(process); });
+        // Connected first: whoever reads this line may stop the run at once.
+        line(QStringLiteral("Compiling %1").arg(which));
         return;
     }
     line(m_total == 0
@@ -99,5 +131,11 @@ void RebuildRunner::runEnded(QProcess* process)
         ++m_succeeded;
     process->deleteLater();
     m_process = nullptr;
+    if (m_stopped) {
+        m_stopped = false;
+        line(QStringLiteral("Rebuild stopped: %1 of %2 compiled without error.").arg(m_succeeded).arg(m_total));
+        emit finished();
+        return;
+    }
     startNext();
 }

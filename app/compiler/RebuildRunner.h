@@ -22,8 +22,8 @@ struct CompilerInvocation
 
 // Runs the compilations of a rebuild one after another while the window stays usable. Each run's
 // output and exit status go to output(), a run whose compiler cannot be started gives one line
-// naming it and the next device still gets its run; finished() follows the last one. A new
-// rebuild replaces the runs still waiting.
+// naming it and the next device still gets its run; finished() follows the last one, or the run that
+// stop() ended. A new rebuild replaces the runs still waiting.
 class RebuildRunner : public QObject
 {
     Q_OBJECT
@@ -34,6 +34,9 @@ public:
 
     void start(const QList<CompilerInvocation>& Invocations);
     bool isRunning() const;
+    // Ends the compiler under way, with whatever it started, and drops the runs still waiting; once
+    // it has ended, the log says how many devices were compiled and finished() follows.
+    void stop();
 
 signals:
     // A piece of the log: a new line, or the last line rewritten (a compiler's progress output).
@@ -52,6 +55,7 @@ private:
     QString m_device;
     // The run under way belongs to the rebuild that is counted; a newer rebuild does not count it.
     bool m_counted = false;
+    bool m_stopped = false;
     int m_total = 0;
     int m_succeeded = 0;
 };

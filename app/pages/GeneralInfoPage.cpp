@@ -92,6 +92,12 @@ void GeneralInfoPage::applyPackageName()
 bool GeneralInfoPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_fields->packageNameEdit()) {
+        // Escape belongs to the name here (it brings the old one back on release); passed on, it would
+        // reach the window and stop a rebuild.
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
         if (event->type() == QEvent::KeyRelease)
             edPackageNameKeyUp(static_cast<QKeyEvent*>(event)->key());
         else if (event->type() == QEvent::FocusOut)

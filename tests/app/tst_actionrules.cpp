@@ -78,6 +78,9 @@ private slots:
         packerRunning.packerRunning = true;
         UiState installed = idleWithPackage();
         installed.currentInstalled = true;
+        // A rebuild leaves the window idle: only a second rebuild waits for it.
+        UiState rebuilding = idleWithPackage();
+        rebuilding.rebuildRunning = true;
 
         QTest::newRow("new package idle") << ActionId::NewPackage << UiState {} << true;
         QTest::newRow("new package busy") << ActionId::NewPackage << busy << false;
@@ -118,6 +121,9 @@ private slots:
         QTest::newRow("refresh devices never") << ActionId::RefreshDevices << UiState {} << false;
         QTest::newRow("stop install without a packer") << ActionId::StopInstall << UiState {} << false;
         QTest::newRow("stop install while the packer runs") << ActionId::StopInstall << packerRunning << true;
+        QTest::newRow("rebuild all while a rebuild runs") << ActionId::RebuildQcls << rebuilding << false;
+        QTest::newRow("rebuild missing while a rebuild runs") << ActionId::RebuildMissingQCLs << rebuilding << false;
+        QTest::newRow("stop while a rebuild runs") << ActionId::StopInstall << rebuilding << true;
     }
     void enabled()
     {

@@ -5,6 +5,7 @@
 #include "app/compiler/CompilerSelection.h"
 #include "app/devices/DevicesPage.h"
 #include "app/tree/PackageTree.h"
+#include "app/widgets/PackageInfoFields.h"
 #include "app/widgets/PageControl.h"
 #include "fixtures/ComboChoice.h"
 #include "fixtures/FakeCompilerInstallation.h"
@@ -16,9 +17,14 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QToolButton>
 #include <QtTest>
+#include <memory>
+#include <signal.h>
 
 using fixtures::choose;
 using fixtures::contents;
@@ -55,6 +61,17 @@ bool writeScript(const QString& path, const QByteArray& body)
         return false;
     script.close();
     return script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+}
+
+// Whether a process still runs; one that has ended but was not collected yet counts as ended.
+bool processRunning(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype state = text.lastIndexOf(')') + 2;
+    return state > 1 && state < text.size() && text.at(state) != 'Z' && text.at(state) != 'X';
 }
 
 // Keeps the log as the window's log page shows it: a piece that does not start a line rewrites the last one.
@@ -385,6 +402,115 @@ private slots:
         runner.start({});
         QCOMPARE(finished.count(), 2);
         QCOMPARE(log, QStringList { "Rebuild finished: there was no device to compile." });
+    }
+
+    void rebuildCanBeStopped_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("the compiler finishes") << QStringLiteral("finish");
+        QTest::newRow("Stop button") << QStringLiteral("stop");
+        QTest::newRow("Escape") << QStringLiteral("escape");
+        QTest::newRow("the program quits") << QStringLiteral("quit");
+    }
+
+    // While a rebuild runs, neither rebuild command starts another one, which would drop the devices
+    // not reached yet; the rest of the window stays usable. Stop and Escape end the compiler under
+    // way with the process it started, and the log counts the devices compiled before; quitting
+    // ends them as well.
+    void rebuildCanBeStopped()
+    {
+        QFETCH(QString, ending);
+        const TCompilerInfo arm = compilerOf(kArmC, installFolder(kArmC));
+        const QString program = RebuildInvocations(arm, { QStringLiteral("x") }, QString()).first().program;
+        const QString pidFile = m_env.path(QStringLiteral("hanging.pids"));
+        QFile::remove(pidFile);
+        // The second device's compiler waits for a child of its own, as one run through a wrapper does.
+        QVERIFY(writeScript(program,
+            "case \"$6\" in -pDEV2)\n  sleep 600 &\n  echo $$ $! > '" + pidFile.toUtf8()
+                + "'\n  echo hanging\n  wait\nesac\nexit 0\n"));
+
+        ScriptedDialogs dialogs;
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        TLibraryPackage* p = packageWithLibrary(*window, kArmC);
+        devicesPage(*window)->setPackage(p);
+        p->CurrentLibrary = 0;
+        QAction* rebuildAll = window->action(ActionId::RebuildQcls);
+        QAction* rebuildMissing = window->action(ActionId::RebuildMissingQCLs);
+        QAction* stop = window->action(ActionId::StopInstall);
+        auto* stopButton = window->findChild<QToolButton*>(QStringLiteral("stopInstallButton"));
+        QVERIFY(stopButton);
+
+        rebuildAll->trigger();
+        QTRY_VERIFY(logText(*window).endsWith(QStringLiteral("\n  hanging")));
+        const QStringList pids = QString::fromLatin1(contents(pidFile)).split(QLatin1Char(' '));
+        QCOMPARE(pids.size(), 2);
+        const qint64 compiler = pids.at(0).trimmed().toLongLong();
+        const qint64 child = pids.at(1).trimmed().toLongLong();
+        QVERIFY(processRunning(compiler) && processRunning(child));
+        auto killLeftovers = qScopeGuard([=] {
+            ::kill(pid_t(child), SIGKILL);
+            ::kill(pid_t(compiler), SIGKILL);
+        });
+
+        QVERIFY(!rebuildAll->isEnabled());
+        QVERIFY(!rebuildMissing->isEnabled());
+        QVERIFY(!devicesPage(*window)->rebuildAllButton()->isEnabled());
+        QVERIFY(!devicesPage(*window)->rebuildMissingButton()->isEnabled());
+        // Not even a direct call starts a second rebuild: the log keeps the first one's lines.
+        compilers(*window).actRebuildMissingQCLsExecute();
+        QVERIFY(logText(*window).endsWith(QStringLiteral("Compiling DEV2 (2 of 3)\n  hanging")));
+        QVERIFY(stop->isEnabled());
+        QVERIFY(!stopButton->isHidden());
+        QCOMPARE(window->BusyMode(), quint8(bmIdle));
+        QVERIFY(window->action(ActionId::NewPackage)->isEnabled());
+        QVERIFY(window->action(ActionId::SaveAs)->isEnabled());
+
+        if (ending == QLatin1String("finish")) {
+            ::kill(pid_t(child), SIGTERM);
+        } else if (ending == QLatin1String("stop")) {
+            QTest::mouseClick(stopButton, Qt::LeftButton);
+        } else if (ending == QLatin1String("escape")) {
+            // Escape in the package name brings the old name back and leaves the rebuild alone.
+            QLineEdit* name = generalInfoPage(*window)->fields()->packageNameEdit();
+            const QString before = name->text();
+            QTest::keyClicks(name, QStringLiteral("x"));
+            QTest::keyClick(name, Qt::Key_Escape);
+            QCOMPARE(name->text(), before);
+            QVERIFY(compilers(*window).rebuildRunner()->isRunning());
+            QVERIFY(processRunning(child));
+            QTest::keyClick(resultsLog(*window), Qt::Key_Escape);
+        } else {
+            dialogs.answerBox(MessageBox::Answer::No);
+            QVERIFY(window->close());
+            window.reset();
+        }
+
+        QTRY_VERIFY(!processRunning(child));
+        QTRY_VERIFY(!processRunning(compiler));
+        if (!window)
+            return;
+        QTRY_VERIFY(!compilers(*window).rebuildRunner()->isRunning());
+        const QString log = logText(*window);
+        if (ending == QLatin1String("finish")) {
+            QVERIFY2(log.endsWith(QStringLiteral("DEV2: the compiler ended with exit code 0.\nCompiling DEV3 (3 of 3)\n"
+                                                 "DEV3: the compiler ended with exit code 0.\n"
+                                                 "Rebuild finished: 3 of 3 compiled without error.")),
+                qPrintable(log));
+        } else {
+            QVERIFY2(log.endsWith(QStringLiteral("DEV1: the compiler ended with exit code 0.\n"
+                                                 "Compiling DEV2 (2 of 3)\n  hanging\n"
+                                                 "DEV2: the compiler was stopped before it ended.\n"
+                                                 "Rebuild stopped: 1 of 3 compiled without error.")),
+                qPrintable(log));
+        }
+        QVERIFY(rebuildAll->isEnabled());
+        QVERIFY(rebuildMissing->isEnabled());
+        QVERIFY(!stop->isEnabled());
+        QVERIFY(stopButton->isHidden());
+
+        dialogs.answerBox(MessageBox::Answer::No);
+        QVERIFY(window->close());
     }
 
     void refreshRereadsTheDevices()

@@ -158,6 +158,45 @@ private slots:
         QCOMPARE(list->count(), package->Compiler.GetDevices().count());
         QCOMPARE(boldRows(list), QStringList {});
 
+        // While "Rebuild all def files" runs, "Rebuild missing def files" cannot start a second rebuild,
+        // which would drop the devices the first has not reached yet. Escape stops it; the log counts
+        // the devices compiled before, and every compiled definition is still there.
+        const int all = int(package->Compiler.GetDevices().count());
+        QVERIFY(all > 2);
+        RebuildRunner* runner = compilers(window).rebuildRunner();
+        QAction* stop = window.action(ActionId::StopInstall);
+        bool secondRefused = false;
+        bool stopOffered = false;
+        bool stopped = false;
+        QObject hookScope;
+        connect(runner, &RebuildRunner::output, &hookScope, [&](const QString& text) {
+            if (stopped || !text.endsWith(QStringLiteral(" (2 of %1)").arg(all)))
+                return;
+            stopped = true;
+            secondRefused = !rebuildMissing->isEnabled() && !devicesPage(window)->rebuildAllButton()->isEnabled();
+            stopOffered = stop->isEnabled();
+            window.action(ActionId::RebuildMissingQCLs)->trigger();
+            QTest::keyClick(resultsLog(window), Qt::Key_Escape);
+        });
+        QTest::mouseClick(devicesPage(window)->rebuildAllButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!runner->isRunning(), 240000);
+        QVERIFY(stopped);
+        QVERIFY(secondRefused);
+        QVERIFY(stopOffered);
+        const QString stoppedLog = logText(window);
+        const qsizetype compiled = stoppedLog.count("the compiler ended with exit code 0.");
+        QVERIFY2(stoppedLog.startsWith(QStringLiteral("Rebuilding the compiled definitions of %1 devices.").arg(all)),
+            qPrintable(stoppedLog));
+        QVERIFY2(stoppedLog.endsWith(
+                     QStringLiteral("\nRebuild stopped: %1 of %2 compiled without error.").arg(compiled).arg(all)),
+            qPrintable(stoppedLog));
+        QVERIFY(!stoppedLog.contains(QStringLiteral(" (3 of %1)").arg(all)));
+        QVERIFY(rebuildMissing->isEnabled());
+        QVERIFY(!stop->isEnabled());
+        for (const DeviceList::Entry& e : package->Compiler.GetDevices().entries())
+            QCOMPARE(e.object, 0);
+        QCOMPARE(boldRows(list), QStringList {});
+
         QVERIFY(dialogs.boxes().isEmpty());
         QVERIFY(window.close());
     }
