@@ -114,9 +114,17 @@ void CompilerCommands::rebuildDefinitions(bool MissingOnly)
     const QStringList devices = RebuildDevices(compiler, MissingOnly);
     ForceFolder(TempRootFolder);
     const QString batch = TempRootFolder + kBatchFileName;
-    if (!SaveCrLfLines(batch, RebuildBatchLines(compiler, devices, TempRootFolder))) {
+    // The compilers read the builder files, which the compiler selection writes without a word on a
+    // failure: the rebuild writes them again and runs only once every one of them is whole.
+    QString error;
+    if (!WriteBuilderFiles(compiler, TempRootFolder, &error)) {
+        MessageBox::error(error + QLatin1Char('.'), m_host.dialogParent());
+        return;
+    }
+    if (!SaveCrLfLines(batch, RebuildBatchLines(compiler, devices, TempRootFolder), &error)) {
         MessageBox::error(
-            QStringLiteral("Cannot create file \"") + batch + QStringLiteral("\"."), m_host.dialogParent());
+            QStringLiteral("Cannot create file \"") + batch + QStringLiteral("\".\r\n") + error + QLatin1Char('.'),
+            m_host.dialogParent());
         return;
     }
     m_host.showEmptyLog();

@@ -23,8 +23,11 @@
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <signal.h>
+#include <sys/resource.h>
 
 using fixtures::choose;
 using fixtures::contents;
@@ -360,6 +363,82 @@ private slots:
         QVERIFY(!compilers(window).rebuildRunner()->isRunning());
         QVERIFY(!QFile::exists(log));
 
+        dialogs.answerBox(MessageBox::Answer::No);
+        QVERIFY(window.close());
+    }
+
+    // A rebuild runs only with whole builder files: one it cannot write (a folder in its place, a
+    // full disk) stops it with a box naming the file, before any compiler starts, and a full disk
+    // leaves the files of the last rebuild as they were.
+    void aRebuildStopsOnFilesItCannotWrite_data()
+    {
+        QTest::addColumn<int>("blocked");
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("program is a folder") << 0 << false;
+        QTest::newRow("project is a folder") << 1 << false;
+        QTest::newRow("batch is a folder") << 2 << false;
+        QTest::newRow("full disk") << 0 << true;
+    }
+    void aRebuildStopsOnFilesItCannotWrite()
+    {
+        QFETCH(int, blocked);
+        QFETCH(bool, diskFull);
+        const TCompilerInfo arm = compilerOf(kArmC, installFolder(kArmC));
+        const QString log = m_env.path(QStringLiteral("blocked-compiler.log"));
+        const QString program = RebuildInvocations(arm, { QStringLiteral("x") }, QString()).first().program;
+        {
+            QFile script(program);
+            QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            script.write("#!/bin/sh\necho run >> '" + log.toUtf8() + "'\n");
+            script.close();
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+        QFile::remove(log);
+
+        ScriptedDialogs dialogs;
+        MainWindow window;
+        window.show();
+        TLibraryPackage* p = packageWithLibrary(window, kArmC);
+        devicesPage(window)->setPackage(p);
+        const QString root = m_env.tempRoot();
+        const QString files[] = { QStringLiteral("qclBuilder") + arm.SourceExt,
+            QStringLiteral("qclBuilder") + arm.ProjectExt, QStringLiteral("qclbuilder.bat") };
+        const QString target = root + files[blocked];
+        const auto cleanup = qScopeGuard([&] {
+            QDir(target).removeRecursively();
+            QFile::remove(target);
+        });
+        if (diskFull) {
+            ::signal(SIGXFSZ, SIG_IGN);
+        } else {
+            QFile::remove(target);
+            QVERIFY(QDir().mkpath(target + QStringLiteral("/inside")));
+        }
+        const QByteArray before = contents(target);
+
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        {
+            rlimit saved;
+            getrlimit(RLIMIT_FSIZE, &saved);
+            const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_FSIZE, &saved); });
+            if (diskFull) {
+                rlimit none = saved;
+                none.rlim_cur = 0;
+                setrlimit(RLIMIT_FSIZE, &none);
+            }
+            window.action(ActionId::RebuildQcls)->trigger();
+        }
+        QCOMPARE(dialogs.boxes().size(), qsizetype(1));
+        QCOMPARE(dialogs.boxes().first().kind, MessageBox::Kind::Error);
+        QVERIFY2(dialogs.boxTexts().first().contains(target), qPrintable(dialogs.boxTexts().first()));
+        // The box says why, not only which file.
+        const QString cause = diskFull ? QString::fromLocal8Bit(strerror(EFBIG)) : QStringLiteral("directory");
+        QVERIFY2(dialogs.boxTexts().first().contains(cause), qPrintable(dialogs.boxTexts().first()));
+        QVERIFY(!compilers(window).rebuildRunner()->isRunning());
+        QTest::qWait(50);
+        QVERIFY(!QFile::exists(log));
+        if (diskFull)
+            QCOMPARE(contents(target), before);
         dialogs.answerBox(MessageBox::Answer::No);
         QVERIFY(window.close());
     }
