@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,8 @@ constexpr char JournalName[] = "/journal";
 constexpr char StagedName[] = "/new";
 constexpr char WorkName[] = "/work/";
 constexpr char TrashName[] = "/trash";
+// What a run could not delete is moved here, under a name of its own that no run reads again.
+constexpr char LeftoverPrefix[] = ".pack_im_ex-leftover-";
 constexpr char InstallOperation[] = "install";
 constexpr char UninstallOperation[] = "uninstall";
 
@@ -99,16 +103,95 @@ bool exchange(const QString& a, const QString& b)
     failWith(QStringLiteral("Cannot swap %1 and %2").arg(a, b), error);
 }
 
-// A file or a link goes itself (never what a link points to), a folder with all it holds.
-bool removeEntry(const QString& path)
+// The first entry a delete left, and why.
+struct Undeleted
 {
+    QByteArray path;
+    int error = 0;
+};
+
+// A file or a link goes itself (never what a link points to), a folder with all it holds. What
+// cannot go stays, the rest goes all the same, and the first entry that stayed is noted.
+bool removeTree(const QByteArray& path, Undeleted& first)
+{
+    const auto stays = [&](int error) {
+        if (first.path.isEmpty())
+            first = { path, error };
+        return false;
+    };
     struct stat info;
-    const QByteArray name = native(path);
-    if (::lstat(name.constData(), &info) != 0)
-        return errno == ENOENT;
-    if (S_ISDIR(info.st_mode))
-        return QDir(path).removeRecursively();
-    return ::unlink(name.constData()) == 0;
+    if (::lstat(path.constData(), &info) != 0)
+        return errno == ENOENT || stays(errno);
+    if (!S_ISDIR(info.st_mode))
+        return ::unlink(path.constData()) == 0 || errno == ENOENT || stays(errno);
+    bool emptied = true;
+    int listError = 0;
+    if (DIR* dir = ::opendir(path.constData())) {
+        QList<QByteArray> entries;
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                entries.append(name);
+        }
+        ::closedir(dir);
+        for (const QByteArray& name : entries)
+            emptied = removeTree(path + '/' + name, first) && emptied;
+    } else {
+        listError = errno;
+    }
+    if (::rmdir(path.constData()) == 0)
+        return true;
+    const int error = listError != 0 ? listError : errno;
+    // An entry inside that stayed is the cause, not the folder it keeps.
+    return emptied ? stays(error) : false;
+}
+
+// Where path leads as the system opens it: each link followed and each ".." taken from where the
+// links led; the part that does not exist yet is kept as written. Empty where links loop.
+QString realLocation(const QString& path)
+{
+    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    QStringList pending = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList reached;
+    bool missing = false;
+    int links = 0;
+    while (!pending.isEmpty()) {
+        const QString part = pending.takeFirst();
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!reached.isEmpty())
+                reached.removeLast();
+            continue;
+        }
+        const QByteArray next = native(QLatin1Char('/') + (reached + QStringList { part }).join(QLatin1Char('/')));
+        struct stat info;
+        if (!missing && ::lstat(next.constData(), &info) != 0)
+            missing = true;
+        if (missing || !S_ISLNK(info.st_mode)) {
+            reached.append(part);
+            continue;
+        }
+        if (++links > 40)
+            return QString();
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t size = ::readlink(next.constData(), target.data(), size_t(target.size()));
+        if (size <= 0 || size >= target.size())
+            return QString();
+        const QString to = QFile::decodeName(target.left(size));
+        if (QDir::isAbsolutePath(to))
+            reached.clear();
+        pending = to.split(QLatin1Char('/'), Qt::SkipEmptyParts) + pending;
+    }
+    return QLatin1Char('/') + reached.join(QLatin1Char('/'));
+}
+
+// Path is folder or lies inside it; both as realLocation gives them.
+bool isWithin(const QString& path, const QString& folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
 }
 
 // Writes bytes to temp, forces them to the disk and renames temp over target: a reader of target
@@ -205,6 +288,22 @@ bool PackagesFolder::IsReservedName(const QString& Name)
         || Name.compare(QLatin1String(InstalledPackageList::ListName), Qt::CaseInsensitive) == 0;
 }
 
+QString PackagesFolder::FolderHolding(const QString& InstallFolder, const QString& Path)
+{
+    if (InstallFolder.isEmpty())
+        return QString();
+    const QString packages = QFileInfo(InstalledPackageList::fileName(InstallFolder)).absolutePath();
+    const QString target = realLocation(Path);
+    if (isWithin(target, realLocation(packages)))
+        return packages;
+    // A folder of another letter case is taken for the Packages folder once there is no other.
+    const QString install = realLocation(InstallFolder);
+    if (!isWithin(target, install) || target == install)
+        return QString();
+    const QString below = target.mid(install.size()).section(QLatin1Char('/'), 0, 0, QString::SectionSkipEmpty);
+    return below.compare(QStringLiteral("Packages"), Qt::CaseInsensitive) == 0 ? packages : QString();
+}
+
 bool PackagesFolder::IsPackageFolderName(const QString& Name)
 {
     return IsValidFileName(Name) && Name == Name.trimmed() && Name != QLatin1String(".") && Name != QLatin1String("..")
@@ -270,8 +369,40 @@ void PackagesFolder::close()
 {
     if (!m_lock)
         return;
-    removeEntry(m_staging);
+    const QString error = removeOrSetAside(m_staging);
+    if (!error.isEmpty() && OnLog)
+        OnLog(QStringLiteral("Warning: ") + error);
     m_lock.reset();
+}
+
+// Deletes a folder of the packer's own in the Packages folder. What cannot be deleted (a read-only
+// folder of an uninstalled package) is moved out of the way under a new name that no run reads, and
+// the user is told the file and where it lies now, so that it never stands in a later run's way.
+// Returns why where it can be neither deleted nor moved.
+QString PackagesFolder::removeOrSetAside(const QString& path)
+{
+    Undeleted first;
+    const QByteArray name = native(path);
+    if (removeTree(name, first))
+        return QString();
+    const QString undeleted
+        = QStringLiteral("Cannot delete %1: %2").arg(QFile::decodeName(first.path), SystemErrorText(first.error));
+    QByteArray aside = native(m_folder + QLatin1String(LeftoverPrefix) + QStringLiteral("XXXXXX"));
+    if (!::mkdtemp(aside.data()))
+        return QStringLiteral("%1, nor set it aside: %2").arg(undeleted, SystemErrorText(errno));
+    if (::rename(name.constData(), aside.constData()) != 0) {
+        const int error = errno;
+        ::rmdir(aside.constData());
+        return QStringLiteral("%1, nor set it aside: %2").arg(undeleted, SystemErrorText(error));
+    }
+    const QString asideName = QFile::decodeName(aside);
+    if (OnLog) {
+        OnLog(
+            QStringLiteral("Warning: Cannot delete %1: %2. It was set aside in %3, which the packer leaves alone: "
+                           "delete that folder by hand.")
+                .arg(QFile::decodeName(aside + first.path.mid(name.size())), SystemErrorText(first.error), asideName));
+    }
+    return QString();
 }
 
 // A journal left behind is the change of a run that was killed: it is done again from where it
@@ -323,8 +454,11 @@ void PackagesFolder::recover()
             OnLog(outcome);
         finish();
     }
-    if (!removeEntry(m_staging))
-        throw FolderError { QStringLiteral("Cannot delete the folder %1 of an earlier packer run.").arg(m_staging) };
+    const QString left = removeOrSetAside(m_staging);
+    if (!left.isEmpty())
+        throw FolderError {
+            QStringLiteral("Cannot delete the folder %1 of an earlier packer run: %2").arg(m_staging, left)
+        };
 }
 
 void PackagesFolder::finish()
@@ -333,9 +467,23 @@ void PackagesFolder::finish()
     if (::unlink(native(journal).constData()) != 0 && errno != ENOENT)
         failWith(QStringLiteral("Cannot delete %1").arg(journal), errno);
     step("journal-removed");
-    // What is left is scratch now; a later run deletes what cannot go here.
-    removeEntry(m_staging + QLatin1String(TrashName));
-    removeEntry(stagedFolder());
+    // What is left is scratch now. Each folder in the trash goes or is set aside alone, so that what
+    // stays keeps the layout of the package it was; a later run deletes what cannot go here.
+    QStringList left;
+    const QString trash = m_staging + QLatin1String(TrashName);
+    FileId trashId;
+    if (idOf(trash, trashId, true)) {
+        for (const QString& entry :
+            QDir(trash).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            left.append(removeOrSetAside(trash + QLatin1Char('/') + entry));
+    }
+    left.append(removeOrSetAside(trash));
+    left.append(removeOrSetAside(stagedFolder()));
+    left.removeAll(QString());
+    for (const QString& error : left) {
+        if (OnLog)
+            OnLog(QStringLiteral("Warning: ") + error);
+    }
 }
 
 void PackagesFolder::writeJournal(const Journal& journal)

@@ -57,6 +57,10 @@ public:
     static bool IsPackageFolderName(const QString& Name);
     // A name the Packages folder uses itself (the list, the staging area, the lock), any letter case.
     static bool IsReservedName(const QString& Name);
+    // The Packages folder of InstallFolder when Path, wherever its links and ".." lead, is that
+    // folder or lies inside it (the folder as the list's lookup finds it, or any entry of the
+    // install folder that differs from "Packages" only in letter case); empty otherwise.
+    static QString FolderHolding(const QString& InstallFolder, const QString& Path);
 
 private:
     struct Journal;
@@ -71,6 +75,7 @@ private:
     void writeList(const QStringList& names);
     QString park(const QString& path);
     void parkOrWarn(const QString& path, const char* stepName);
+    QString removeOrSetAside(const QString& path);
     void step(const char* name) const;
 
     QString m_folder;

@@ -10,6 +10,7 @@
 #include "model/PackageBackupFormat.h"
 #include "model/PackageFileFormat.h"
 #include "model/PackageFileLog.h"
+#include "model/PackageFileReader.h"
 #include "model/PackagePathResolver.h"
 #include "model/PackagesFolder.h"
 #include "platform/ProcessLock.h"
@@ -169,6 +170,43 @@ void checkSafeName(const QString& name)
         fail(QStringLiteral("The package name '%1' is reserved: the Packages folder uses it itself.").arg(name));
     if (!PackagesFolder::IsPackageFolderName(name))
         fail(QStringLiteral("The package name '%1' cannot be used as a folder name.").arg(name));
+}
+
+// A package or backup to read must be a regular file (or a link to one): a pipe would hold the run
+// up and a device would never end. A name that does not exist is left to the reading to report.
+void checkInputFile(const QString& path, const QString& what)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        fail(QStringLiteral("The %1 %2 is not a regular file.").arg(what, path));
+}
+
+// The install folders of the registered compilers, each with its product name.
+QList<QPair<QString, QString>> registeredInstallFolders()
+{
+    QList<QPair<QString, QString>> folders;
+    for (const char* product : CompilerProductNames) {
+        QString folder;
+        if (FindCompilerInstallFolder(QLatin1String(product), folder) && !folder.isEmpty())
+            folders.append({ folder, QLatin1String(product) });
+    }
+    return folders;
+}
+
+// The Packages folder of each registered compiler is the packer's alone: a backup or an extract
+// written there would replace the list, a package's kept copy or the packer's own files. Path is
+// refused when it leads there, through links, ".." or another letter case.
+void checkOutsidePackagesFolders(
+    const QList<QPair<QString, QString>>& installFolders, const QString& path, const QString& what)
+{
+    for (const auto& [folder, product] : installFolders) {
+        const QString packages = PackagesFolder::FolderHolding(folder, path);
+        if (!packages.isEmpty()) {
+            fail(QStringLiteral("The %1 %2 lies in the Packages folder %3 of %4, which only installs, uninstalls "
+                                "and restores change. Choose a place outside it.")
+                     .arg(what, path, packages, product));
+        }
+    }
 }
 
 // Creates Relative (a "/"-separated folder path) under Root one folder at a time, refusing to
@@ -406,7 +444,8 @@ private:
     static bool parse(const QStringList& arguments, Command& command);
     PackagesFolder& openPackages(const QString& installFolder, bool create);
     std::unique_ptr<TLibraryPackage> loadPackage(const QString& fileName, const QString& shownAs);
-    void copyPackageFiles(const TLibraryPackage& package, const QString& targetFolder, const QString& stagingFolder);
+    void copyPackageFiles(const TLibraryPackage& package, const QString& targetFolder, const QString& stagingFolder,
+        const QList<QPair<QString, QString>>& installFolders);
     void mergeInto(const QString& from, const QString& to, bool move);
     void installCopy(const QString& copy, const QString& shownAs, const QString& compiler);
     void install(const QString& packageFile, const QString& compiler);
@@ -464,6 +503,7 @@ int Packer::run(const QStringList& arguments)
         : operation == QLatin1String("-EX")                  ? QStringLiteral("Backup")
         : operation == QLatin1String("-IM")                  ? QStringLiteral("Restore")
                                                              : QStringLiteral("Extract");
+    QString failure;
     try {
         const QString& value = command.values.first();
         if (command.operation == QLatin1String("-ISP"))
@@ -477,8 +517,14 @@ int Packer::run(const QStringList& arguments)
         else
             extract(value, command.values.at(1));
     } catch (const PackerError& e) {
+        failure = e.message;
+    }
+    // What the run staged goes, or is set aside with a warning, before the last line.
+    if (m_packages)
+        m_packages->close();
+    if (!failure.isEmpty()) {
         // The last line says that the command failed, whatever succeeded on the way.
-        errorLine(QStringLiteral("%1 failed: %2").arg(title, e.message));
+        errorLine(QStringLiteral("%1 failed: %2").arg(title, failure));
         return ExitFailed;
     }
     line(QLatin1String(FinishedSuccessfullyMessage));
@@ -522,19 +568,24 @@ std::unique_ptr<TLibraryPackage> Packer::loadPackage(const QString& fileName, co
         }
         m_stop.reached("unpacking");
     };
-    const int result = package->LoadFromFile(fileName);
+    // Read as LoadFromFile reads it, keeping the reader's cause for the run's last line.
+    PackageFileReader reader(*package);
+    const int result = reader.load(fileName);
     // The lines of deleting the working folder at the end add nothing for the user.
     package->OnLog = nullptr;
     if (result != PackageFileFormat::LoadOk)
-        fail(QStringLiteral("Cannot read %1.").arg(shownAs));
+        fail(QStringLiteral("Cannot read %1: %2").arg(shownAs, reader.errorString()));
     return package;
 }
 
 // Copies everything the package unpacked into its working folder to the places it takes under
 // targetFolder, but into the same places under stagingFolder. The names are the package's own, so
 // each goes through the package-path rule, spelled as targetFolder has them already (the working
-// folder holds one spelling of each name).
-void Packer::copyPackageFiles(const TLibraryPackage& package, const QString& targetFolder, const QString& stagingFolder)
+// folder holds one spelling of each name). No file may take its place in a Packages folder of
+// installFolders, as one would in an extract into an install folder: all are checked before the
+// first is copied.
+void Packer::copyPackageFiles(const TLibraryPackage& package, const QString& targetFolder, const QString& stagingFolder,
+    const QList<QPair<QString, QString>>& installFolders)
 {
     const QString work = withSlash(package.WorkFolder);
     QStringList files;
@@ -545,12 +596,18 @@ void Packer::copyPackageFiles(const TLibraryPackage& package, const QString& tar
 
     // One resolver for the whole copy: it reads each target folder once, not once a file.
     PackagePathResolver paths(targetFolder);
-    Progress progress(QStringLiteral("Copying files"), files.size());
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString& relative = files.at(i);
+    QStringList targets;
+    for (const QString& relative : files) {
         const QString to = paths.resolve(relative);
         if (to.isEmpty())
             fail(QStringLiteral("The package file %1 would lie outside %2.").arg(relative, targetFolder));
+        checkOutsidePackagesFolders(installFolders, to, QStringLiteral("package's file"));
+        targets.append(to);
+    }
+    Progress progress(QStringLiteral("Copying files"), files.size());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& relative = files.at(i);
+        const QString& to = targets.at(i);
         // The folders as the path rule spells them, so that one already there in another letter
         // case takes every file meant for it.
         const QString placed = to.mid(withSlash(targetFolder).size());
@@ -630,6 +687,7 @@ void Packer::installCopy(const QString& copy, const QString& shownAs, const QStr
 
 void Packer::install(const QString& packageFile, const QString& compiler)
 {
+    checkInputFile(packageFile, QStringLiteral("package file"));
     const QString installFolder = installFolderOf(compiler);
     line(QStringLiteral("Installing %1 for %2").arg(packageFile, compiler));
     const PackagesFolder& packages = openPackages(installFolder, true);
@@ -668,6 +726,7 @@ void Packer::backup(const QString& backupFile, const QString& compiler)
 {
     if (!QDir::isAbsolutePath(backupFile))
         fail(QStringLiteral("The backup file must be given with its full path."));
+    checkOutsidePackagesFolders(registeredInstallFolders(), backupFile, QStringLiteral("backup file"));
     if (!QFileInfo(QFileInfo(backupFile).absolutePath()).isDir())
         fail(QStringLiteral("The folder of the backup file %1 does not exist.").arg(backupFile));
     const QString installFolder = installFolderOf(compiler);
@@ -706,6 +765,7 @@ void Packer::backup(const QString& backupFile, const QString& compiler)
 
 void Packer::restore(const QString& backupFile)
 {
+    checkInputFile(backupFile, QStringLiteral("backup file"));
     QFile file(backupFile);
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Cannot open the backup file %1: %2").arg(backupFile, file.errorString()));
@@ -718,7 +778,7 @@ void Packer::restore(const QString& backupFile)
         QStringLiteral("Restoring %1 package(s) of %2 from %3").arg(reader.entries().size()).arg(compiler, backupFile));
     const PackagesFolder& packages = openPackages(installFolder, true);
 
-    int failed = 0;
+    QStringList failed;
     for (qsizetype i = 0; i < reader.entries().size(); ++i) {
         const QString name = reader.entries().at(i).name;
         const QString unpacked
@@ -739,13 +799,19 @@ void Packer::restore(const QString& backupFile)
             installCopy(
                 unpacked, QStringLiteral("the package '%1' in the backup file %2").arg(name, backupFile), compiler);
         } catch (const PackerError& e) {
-            errorLine(QStringLiteral("'%1' was not restored: %2").arg(name, e.message));
-            ++failed;
+            const QString notRestored = QStringLiteral("'%1' was not restored: %2").arg(name, e.message);
+            errorLine(notRestored);
+            failed.append(notRestored);
         }
         QFile::remove(unpacked);
     }
-    if (failed > 0)
-        fail(QStringLiteral("%1 of %2 package(s) could not be restored.").arg(failed).arg(reader.entries().size()));
+    // The last line is all a window shows of a failed run: it names each package and its cause.
+    if (!failed.isEmpty()) {
+        fail(QStringLiteral("%1 of %2 package(s) could not be restored. %3")
+                 .arg(failed.size())
+                 .arg(reader.entries().size())
+                 .arg(failed.join(QLatin1Char(' '))));
+    }
     line(QStringLiteral("%1 package(s) restored.").arg(reader.entries().size()));
 }
 
@@ -753,6 +819,9 @@ void Packer::extract(const QString& packageFile, const QString& folder)
 {
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
         fail(QStringLiteral("The extract folder must be given with its full path."));
+    checkInputFile(packageFile, QStringLiteral("package file"));
+    const QList<QPair<QString, QString>> installFolders = registeredInstallFolders();
+    checkOutsidePackagesFolders(installFolders, folder, QStringLiteral("extract folder"));
     line(QStringLiteral("Extracting %1 to %2").arg(packageFile, folder));
     // Unpacked in a folder of this run's own, never in the program's working folders.
     TempRootFolder = m_scratch.create();
@@ -796,7 +865,7 @@ void Packer::extract(const QString& packageFile, const QString& folder)
         fail(QStringLiteral("Cannot create a staging folder in %1: %2")
                  .arg(exists ? target : parent, SystemErrorText(staging.error())));
     }
-    copyPackageFiles(*package, withSlash(target), files);
+    copyPackageFiles(*package, withSlash(target), files, installFolders);
     m_stop.reached("extract-staged");
 
     const QByteArray from = QFile::encodeName(staging.filesFolder());

@@ -57,9 +57,13 @@ bool PackerActions::runPacker(const PackerCommand& command, const QString& failu
         MessageBox::error(m_run.errorString(), m_host.packerParent());
         return false;
     }
-    // The log page may be hidden: a packer that fails is told in a box as well.
+    // The log page may be hidden: a packer that fails is told in a box as well, and so is one that
+    // succeeds with warnings (a file it could not delete, say).
     if (m_run.failed())
         MessageBox::error(failure + QStringLiteral("\r\n") + m_run.failureText(), m_host.packerParent());
+    else if (!m_run.warnings().isEmpty())
+        MessageBox::warning(
+            m_run.warnings().join(QStringLiteral("\r\n")), MessageBox::Buttons::Ok, m_host.packerParent());
     return true;
 }
 

@@ -98,6 +98,7 @@ bool PackerRun::run(const PackerCommand& command, const QString& workingDirector
     m_stopped = false;
     m_lastErrorLine.clear();
     m_endLine.clear();
+    m_warnings.clear();
     // Only an absolute path is run: the packer is never looked up on PATH.
     if (!QFileInfo(command.program).isAbsolute()) {
         m_error = QStringLiteral("The packer \"%1\" is not given with its full path.").arg(command.program);
@@ -112,10 +113,18 @@ bool PackerRun::run(const PackerCommand& command, const QString& workingDirector
     process.setStandardInputFile(QProcess::nullDevice());
 
     ProcessOutputSplitter splitter;
-    splitter.onRead = [this](const QString& text, bool startsOnNewLine) {
+    // Whether the log's last line is the last of m_warnings, so that a rewrite of it replaces it.
+    bool lastLineWarns = false;
+    splitter.onRead = [this, &lastLineWarns](const QString& text, bool startsOnNewLine) {
         static const QLatin1String errorPrefix("Error:");
+        static const QLatin1String warningPrefix("Warning:");
         if (text.startsWith(errorPrefix))
             m_lastErrorLine = text.mid(errorPrefix.size()).trimmed();
+        if (!startsOnNewLine && lastLineWarns)
+            m_warnings.removeLast();
+        lastLineWarns = text.startsWith(warningPrefix);
+        if (lastLineWarns)
+            m_warnings.append(text);
         if (onRead)
             onRead(text, startsOnNewLine);
     };

@@ -58,6 +58,8 @@ public:
     // it ended.
     bool failed() const { return m_failed; }
     QString failureText() const;
+    // The lines of the last run that begin with "Warning:", as the log shows them.
+    const QStringList& warnings() const { return m_warnings; }
 
 private:
     QProcess* m_process = nullptr;
@@ -67,4 +69,5 @@ private:
     bool m_stopped = false;
     QString m_lastErrorLine;
     QString m_endLine;
+    QStringList m_warnings;
 };

@@ -1,5 +1,6 @@
 #include "PackerTestSupport.h"
 #include "fixtures/FakeCompilerInstallation.h"
+#include "fixtures/FileContents.h"
 #include "fixtures/QpkgBuilder.h"
 #include "model/InstalledPackageList.h"
 #include "model/PackageBackupFile.h"
@@ -13,11 +14,13 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 #include <csignal>
 #include <cstring>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,6 +140,28 @@ Tree withoutStaging(const Tree& tree)
             kept.insert(it.key(), it.value());
     }
     return kept;
+}
+
+// The user the packer runs as where a test needs one without root.
+constexpr uid_t NobodyId = 65534;
+
+// Gives every entry under path (links themselves, not what they point to) to user id.
+void handOver(const QString& path, uid_t id)
+{
+    ::lchown(QFile::encodeName(path).constData(), id, id);
+    QDirIterator it(
+        path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ::lchown(QFile::encodeName(it.next()).constData(), id, id);
+}
+
+// Makes every folder under path writable again, so that the test can delete what it left.
+void makeWritable(const QString& path)
+{
+    QDirIterator it(path, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+        QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ::chmod(QFile::encodeName(it.next()).constData(), 0755);
 }
 
 struct Run
@@ -826,17 +851,17 @@ private slots:
         QTest::addColumn<QString>("lastLine");
         const QStringList arm { QStringLiteral("-COMP"), kArm };
         QTest::newRow("install, damaged package")
-            << QStringList { "-ISP", "@damaged" } + arm << "Cannot read the package file @damaged."
-            << "Error: Install failed: Cannot read the package file @damaged.";
+            << QStringList { "-ISP", "@damaged" } + arm << "Cannot read the package file @damaged: "
+            << "Error: Install failed: Cannot read the package file @damaged: ";
         QTest::newRow("install, package of another compiler")
             << QStringList { "-ISP", "@pic" } + arm << "is made for vantoC ULTRA for PIC"
             << "Error: Install failed: The package 'Pic' is made for ";
         QTest::newRow("extract, damaged package")
-            << QStringList { "-E", "@damaged", "@folder" } << "Cannot read the package file @damaged."
-            << "Error: Extract failed: Cannot read the package file @damaged.";
+            << QStringList { "-E", "@damaged", "@folder" } << "Cannot read the package file @damaged: "
+            << "Error: Extract failed: Cannot read the package file @damaged: ";
         QTest::newRow("restore, damaged package")
             << QStringList { "-IM", "@backup" }
-            << "Error: 'Broken' was not restored: Cannot read the package 'Broken' in the backup file @backup."
+            << "Error: 'Broken' was not restored: Cannot read the package 'Broken' in the backup file @backup: "
             << "Error: Restore failed: 1 of 1 package(s) could not be restored.";
         QTest::newRow("restore, name longer than the file")
             << QStringList { "-IM", "@badname" } << "a package name is 4294967280 bytes long, but only 0 bytes"
@@ -894,6 +919,304 @@ private slots:
         QVERIFY2(run.output.trimmed().split(QLatin1Char('\n')).last().startsWith(lastLine), qPrintable(run.output));
         QCOMPARE(leftovers(), QStringList());
         QVERIFY(!QFileInfo::exists(files.value(QStringLiteral("@folder"))));
+    }
+
+    // The last line of a failed command is all the window's box shows of it: it gives the cause
+    // that earlier lines alone had, the reader's reason for a damaged package, and for a restore
+    // each package that failed and why.
+    void failuresEndOnTheirCause_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("lastLine");
+        const QStringList arm { QStringLiteral("-COMP"), kArm };
+        const QString cut = QStringLiteral("The package file ends inside ");
+        auto row = [](const char* name, const QStringList& arguments, const QString& lastLine) {
+            QTest::newRow(name) << arguments << lastLine;
+        };
+        row("install, truncated package", QStringList { "-ISP", "@cut" } + arm,
+            "Error: Install failed: Cannot read the package file @cut: " + cut);
+        row("extract, truncated package", { "-E", "@cut", "@folder" },
+            "Error: Extract failed: Cannot read the package file @cut: " + cut);
+        row("install, a file outside the package", QStringList { "-ISP", "@climbing" } + arm,
+            "Error: Install failed: Cannot read the package file @climbing: The stored path ..\\..\\evil.c lies "
+            "outside the working folder.");
+        row("restore, truncated package inside", { "-IM", "@backup" },
+            "Error: Restore failed: 1 of 2 package(s) could not be restored. 'Cut' was not restored: Cannot read the "
+            "package 'Cut' in the backup file @backup: "
+                + cut);
+    }
+    void failuresEndOnTheirCause()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, lastLine);
+        resetInstall();
+        QByteArray cut = packageContent(QStringLiteral("Cut"), 1).build();
+        cut.chop(cut.size() / 2);
+        fixtures::QpkgContent climbing = packageContent(QStringLiteral("Climbing"), 1);
+        climbing.libraries.first().files.append({ QStringLiteral("..\\..\\evil.c"), "evil\n" });
+        const QMap<QString, QString> files { { QStringLiteral("@cut"), m_dir.filePath(QStringLiteral("bad/Cut.qpkg")) },
+            { QStringLiteral("@climbing"), m_dir.filePath(QStringLiteral("bad/Climbing.qpkg")) },
+            { QStringLiteral("@backup"), m_dir.filePath(QStringLiteral("bad/cut.pckgb")) },
+            { QStringLiteral("@folder"), m_dir.filePath(QStringLiteral("bad/out")) } };
+        writeFile(files.value(QStringLiteral("@cut")), cut);
+        writeFile(files.value(QStringLiteral("@climbing")), climbing.build());
+        QFile backup(files.value(QStringLiteral("@backup")));
+        QVERIFY(backup.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        PackageBackupWriter writer(backup);
+        QVERIFY(writer.writeHeader(kArm, 2));
+        QVERIFY(writer.writePackage(QStringLiteral("Cut"), files.value(QStringLiteral("@cut"))));
+        QVERIFY(writer.writePackage(QStringLiteral("Fine"), package(QStringLiteral("Fine"), 1)));
+        backup.close();
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            arguments.replaceInStrings(it.key(), it.value());
+            lastLine.replace(it.key(), it.value());
+        }
+
+        const Run run = runPacker(arguments);
+        QVERIFY2(!run.killed && run.exitCode == 1, qPrintable(run.output));
+        QVERIFY2(run.output.trimmed().split(QLatin1Char('\n')).last().startsWith(lastLine), qPrintable(run.output));
+        QVERIFY(!QFileInfo::exists(files.value(QStringLiteral("@folder"))));
+        QVERIFY(!world().contains(QStringLiteral("Climbing")));
+        QCOMPARE(leftovers(), QStringList());
+    }
+
+    // A backup or an extract never writes into a Packages folder: not over the list, a package's
+    // kept copy, the packer's lock or staging, nor into the folder or a package's folder, however
+    // the path leads there. It is refused before anything is written, without the lock.
+    void packersOwnFilesAreNoTargets_data()
+    {
+        QTest::addColumn<QString>("command");
+        // "@packages" the Packages folder, "@install" the install folder, "@links" a folder with the
+        // links "packages" (to the Packages folder) and "list.pckgb" (to the list).
+        QTest::addColumn<QString>("target");
+        // The Packages folder renamed to "PACKAGES", as in an installation copied from Windows.
+        QTest::addColumn<bool>("upperCase");
+        // The package extracted holds a file ".\Packages\packages.ini".
+        QTest::addColumn<bool>("listInPackage");
+        auto row = [](const char* name, const char* command, const char* target, bool upperCase = false,
+                       bool listInPackage = false) {
+            QTest::newRow(name) << QString::fromLatin1(command) << QString::fromLatin1(target) << upperCase
+                                << listInPackage;
+        };
+        row("backup over the list", "-EX", "@packages/packages.ini");
+        row("backup over a kept package copy", "-EX", "@packages/Other/Other.qpkg");
+        row("backup as the lock", "-EX", "@packages/.pack_im_ex.lock");
+        row("backup as the journal", "-EX", "@packages/.pack_im_ex/journal");
+        row("backup as the folder itself", "-EX", "@packages");
+        row("backup through ..", "-EX", "@packages/Other/../packages.ini");
+        row("backup through a linked folder", "-EX", "@links/packages/new.pckgb");
+        row("backup to a link to the list", "-EX", "@links/list.pckgb");
+        row("backup, folder in upper case", "-EX", "@install/PACKAGES/packages.ini", true);
+        row("extract into the folder", "-E", "@packages");
+        row("extract into a package's folder", "-E", "@packages/Other");
+        row("extract into the staging folder", "-E", "@packages/.pack_im_ex");
+        row("extract through a linked folder", "-E", "@links/packages/new");
+        row("extract, folder in upper case", "-E", "@install/PACKAGES", true);
+        row("extract into the install folder, a file on the list", "-E", "@install", false, true);
+    }
+    void packersOwnFilesAreNoTargets()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, target);
+        QFETCH(bool, upperCase);
+        QFETCH(bool, listInPackage);
+        QVERIFY(!scenario(QStringLiteral("first")).command.isEmpty());
+        const QString links = m_dir.filePath(QStringLiteral("links"));
+        QDir(links).removeRecursively();
+        QVERIFY(QDir().mkpath(links));
+        QVERIFY(QFile::link(packagesFolder(), links + QStringLiteral("/packages")));
+        QVERIFY(QFile::link(InstalledPackageList::fileName(m_install), links + QStringLiteral("/list.pckgb")));
+        QString packages = packagesFolder();
+        if (upperCase) {
+            packages = m_install + QStringLiteral("PACKAGES");
+            QVERIFY(QDir().rename(packagesFolder(), packages));
+        }
+        const auto renameBack = qScopeGuard([&] {
+            if (upperCase)
+                QDir().rename(packages, packagesFolder());
+        });
+        QString file = package(QStringLiteral("Blinky"), 2);
+        if (listInPackage) {
+            fixtures::QpkgContent c = packageContent(QStringLiteral("Lister"), 2);
+            c.libraries.first().files.append(
+                { QStringLiteral(".\\Packages\\packages.ini"), "[PackageCount]\r\nValue=0\r\n" });
+            file = m_dir.filePath(QStringLiteral("pkgs/Lister.qpkg"));
+            writeFile(file, c.build());
+        }
+        target.replace(QStringLiteral("@packages"), packagesFolder())
+            .replace(QStringLiteral("@install"), m_install.chopped(1))
+            .replace(QStringLiteral("@links"), links);
+        const QStringList arguments = command == QLatin1String("-EX")
+            ? QStringList { command, target, QStringLiteral("-COMP"), kArm }
+            : QStringList { command, file, target };
+        const Tree packagesBefore = entriesOf(packages);
+        const Tree others = outside();
+
+        const Run run = runPacker(arguments);
+        QVERIFY2(!run.killed && run.exitCode == 1
+                && run.output.contains(QStringLiteral("lies in the Packages folder %1 of %2").arg(packages, kArm))
+                && !run.output.contains(QStringLiteral("Waiting")),
+            qPrintable(run.output));
+        QCOMPARE(entriesOf(packages), packagesBefore);
+        QCOMPARE(outside(), others);
+        QVERIFY(QDir(m_temp).isEmpty());
+    }
+
+    // What the packer cannot delete (a read-only folder of a package, for a user without root) is
+    // set aside under a name of its own: the command succeeds with a warning that names the file
+    // and where it lies now, the list matches what is installed, and later commands go on and
+    // leave it alone.
+    void undeletableLeftoversNeverBlock_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::newRow("uninstall") << "uninstall";
+        QTest::newRow("reinstall") << "reinstall";
+        QTest::newRow("left by an earlier run") << "earlier run";
+    }
+    void undeletableLeftoversNeverBlock()
+    {
+        QFETCH(QString, scenario);
+        resetInstall();
+        const auto installOf = [this](const char* name, int version) {
+            return QStringList { QStringLiteral("-ISP"), package(QLatin1String(name), version), QStringLiteral("-COMP"),
+                kArm };
+        };
+        const QStringList blinky2 = installOf("Blinky", 2);
+        const QStringList blinky1 = installOf("Blinky", 1);
+        const QStringList other1 = installOf("Other", 1);
+        const QStringList other2 = installOf("Other", 2);
+        const QStringList check { QStringLiteral("-EX"), m_dir.filePath(QStringLiteral("check.pckgb")),
+            QStringLiteral("-COMP"), kArm };
+
+        // For root a read-only folder stops no delete: the packer then runs as another user, from a
+        // copy of its own that user can reach, on the test's files handed to that user.
+        const bool root = ::geteuid() == 0;
+        const QString packer = m_packer;
+        std::function<void()> asUser;
+        const auto restore = qScopeGuard([&] {
+            m_packer = packer;
+            makeWritable(m_dir.path());
+            if (root)
+                handOver(m_dir.path(), 0);
+        });
+        if (root) {
+            const QString copy = m_dir.filePath(QStringLiteral("bin/pack_im_ex"));
+            QFile::remove(copy);
+            QVERIFY(QDir().mkpath(QFileInfo(copy).absolutePath()) && QFile::copy(packer, copy));
+            m_packer = copy;
+            handOver(m_dir.path(), NobodyId);
+            asUser = [] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0)
+                    ::_exit(126);
+            };
+            if (runPacker({}, QString(), true, asUser).exitCode != 2)
+                QSKIP("The packer cannot be run as another user here.");
+        }
+        const auto runAs = [&](const QStringList& arguments) {
+            const Run run = runPacker(arguments, QString(), true, asUser);
+            if (run.killed || run.exitCode != 0)
+                qWarning("%s", qPrintable(run.output));
+            return run;
+        };
+
+        QVERIFY(runAs(other1).exitCode == 0);
+        QStringList command = check;
+        World after { { QStringLiteral("Other"), installed(QStringLiteral("Other"), 1) } };
+        QString readOnly = packagesFolder() + QStringLiteral("/.pack_im_ex/trash/0/Examples/sub");
+        if (scenario == QLatin1String("earlier run")) {
+            // As the packer left it before: a staging area with the trash of an uninstall.
+            writeFile(readOnly + QStringLiteral("/blink.c"), "blink 2\n");
+            if (root)
+                handOver(packagesFolder(), NobodyId);
+        } else {
+            QVERIFY(runAs(blinky2).exitCode == 0);
+            readOnly = packagesFolder() + QStringLiteral("/Blinky/Examples/sub");
+            if (scenario == QLatin1String("uninstall")) {
+                command
+                    = QStringList { QStringLiteral("-USP"), QStringLiteral("Blinky"), QStringLiteral("-COMP"), kArm };
+            } else {
+                command = blinky1;
+                after.insert(QStringLiteral("Blinky"), installed(QStringLiteral("Blinky"), 1));
+            }
+        }
+        QCOMPARE(::chmod(QFile::encodeName(readOnly).constData(), 0555), 0);
+
+        const Run run = runAs(command);
+        QVERIFY2(!run.killed && run.exitCode == 0 && run.output.endsWith(QStringLiteral("\nFinished successfully.\n")),
+            qPrintable(run.output));
+        const QRegularExpressionMatch warning
+            = QRegularExpression(QStringLiteral("^Warning: Cannot delete (%1/\\.pack_im_ex-leftover-[A-Za-z0-9]{6})/"
+                                                "(\\S+/)?Examples/sub/blink\\.c: .* set aside in \\1[ ,.:]")
+                                     .arg(QRegularExpression::escape(packagesFolder())),
+                QRegularExpression::MultilineOption)
+                  .match(run.output);
+        QVERIFY2(warning.hasMatch(), qPrintable(run.output));
+        const QString aside = warning.captured(1);
+        QCOMPARE(
+            fixtures::contents(aside + QLatin1Char('/') + warning.captured(2) + QStringLiteral("Examples/sub/blink.c")),
+            QByteArray("blink 2\n"));
+        QCOMPARE(world(), after);
+        QCOMPARE(leftovers(), QStringList { QStringLiteral("Packages/") + QFileInfo(aside).fileName() });
+
+        // Later commands go on, say nothing of it and leave it as it is.
+        const Tree left = entriesOf(aside);
+        for (const QStringList& later : { check, other2 }) {
+            const Run next = runAs(later);
+            QVERIFY2(!next.killed && next.exitCode == 0 && !next.output.contains(QStringLiteral("Warning")),
+                qPrintable(next.output));
+        }
+        after.insert(QStringLiteral("Other"), installed(QStringLiteral("Other"), 2));
+        QCOMPARE(world(), after);
+        QCOMPARE(entriesOf(aside), left);
+    }
+
+    // A package or backup to read that is no regular file is refused at once: a pipe would hold
+    // the run up and a device would never end. The Packages folder's lock is not even waited for.
+    void inputsThatAreNoFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("input");
+        for (const char* command : { "-ISP", "-IM" }) {
+            for (const char* input : { "pipe", "device", "folder" })
+                QTest::addRow("%s %s", command, input) << QString::fromLatin1(command) << QString::fromLatin1(input);
+        }
+    }
+    void inputsThatAreNoFilesAreRefused()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, input);
+        QVERIFY(!scenario(QStringLiteral("first")).command.isEmpty());
+        QString path = m_dir.filePath(QStringLiteral("inputs/") + input);
+        QDir(QFileInfo(path).absolutePath()).removeRecursively();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        if (input == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (input == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else
+            path = QStringLiteral("/dev/zero");
+        ProcessLock busy(packagesFolder() + QStringLiteral("/.pack_im_ex.lock"));
+        QVERIFY(busy.tryLock());
+        const Tree packages = entriesOf(packagesFolder());
+        const QStringList arguments = command == QLatin1String("-IM")
+            ? QStringList { command, path }
+            : QStringList { command, path, QStringLiteral("-COMP"), kArm };
+
+        // Files the packer writes stay small, should it copy the device.
+        const Run run = runPacker(arguments, QString(), true, [] {
+            rlimit limit;
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 1024 * 1024;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_IGN);
+        });
+        const QString what = command == QLatin1String("-IM") ? QStringLiteral("backup") : QStringLiteral("package");
+        QVERIFY2(!run.killed && run.exitCode == 1
+                && run.output.contains(QStringLiteral("The %1 file %2 is not a regular file.").arg(what, path))
+                && !run.output.contains(QStringLiteral("Waiting")),
+            qPrintable(run.output));
+        QCOMPARE(entriesOf(packagesFolder()), packages);
+        QVERIFY(QDir(m_temp).isEmpty());
     }
 
     // A run that succeeds ends on the line that says so.

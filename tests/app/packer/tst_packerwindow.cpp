@@ -390,6 +390,113 @@ private slots:
         QCOMPARE(window.BusyMode(), quint8(bmIdle));
     }
 
+    // A run that succeeds with warnings (a file the packer could not delete) shows them in a
+    // warning box after the run, as the log shows them; the run is no failure.
+    void warningsOfASuccessfulRunShowInABox_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QStringList>("warnings");
+        const QString deleted
+            = QStringLiteral("Warning: Cannot delete /i/Packages/.pack_im_ex-leftover-Ab12Cd/sub/a.c: "
+                             "Permission denied. It was set aside in /i/Packages/"
+                             ".pack_im_ex-leftover-Ab12Cd, which the packer leaves alone: delete "
+                             "that folder by hand.");
+        QTest::newRow("uninstall, one warning")
+            << "uninstall" << QByteArray("Uninstalling\n" + deleted.toUtf8() + "\nFinished successfully.\n")
+            << QStringList { deleted };
+        QTest::newRow("install, two warnings")
+            << "install" << QByteArray("Warning: first\nInstalling\nWarning: second\nFinished successfully.\n")
+            << QStringList { "Warning: first", "Warning: second" };
+        QTest::newRow("restore, a warning rewritten")
+            << "restore" << QByteArray("Warning: half\rWarning: whole\nFinished successfully.\n")
+            << QStringList { "Warning: whole" };
+    }
+    void warningsOfASuccessfulRunShowInABox()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, output);
+        QFETCH(QStringList, warnings);
+        QByteArray printed;
+        for (const char byte : output)
+            printed += byte == '\n' ? QByteArray("\\n") : byte == '\r' ? QByteArray("\\r") : QByteArray(1, byte);
+        writePacker("printf '" + printed + "'\n");
+        writeList(kArm, { QStringLiteral("Warned") });
+        ScriptedDialogs dialogs;
+        MainWindow window;
+        startWindow(window);
+        QVERIFY(openPackage(window, QStringLiteral("Warned")));
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        if (command == QLatin1String("install")) {
+            window.action(ActionId::InstallPackage)->trigger();
+        } else if (command == QLatin1String("uninstall")) {
+            window.action(ActionId::UninstallPackage)->trigger();
+        } else {
+            dialogs.chooseFiles({ m_env->path(QStringLiteral("backups/all.pckgb")) });
+            window.action(ActionId::RestoreBackup)->trigger();
+        }
+
+        QCOMPARE(dialogs.boxes().size(), 1);
+        QCOMPARE(dialogs.boxes().first().kind, MessageBox::Kind::Warning);
+        QCOMPARE(dialogs.boxes().first().text, warnings.join(QStringLiteral("\r\n")));
+        QVERIFY(logText(window).endsWith(QStringLiteral("Finished successfully.")));
+        QVERIFY(dialogs.allAnswered());
+        QCOMPARE(window.BusyMode(), quint8(bmIdle));
+    }
+
+    // Install and extract of a truncated package give the reader's cause in their box, the one the
+    // window's own open gives for the same file.
+    void truncatedPackagesSayTheReadersCause_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("install") << "install"
+                                 << "Can not install package '@pkg'.";
+        QTest::newRow("extract") << "extract"
+                                 << "Can not extract package '@pkg' into '@folder'.";
+    }
+    void truncatedPackagesSayTheReadersCause()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, refused);
+        registerForThePacker({ kArm });
+        m_packerFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        const QString pkg = packageFile(QStringLiteral("Cut"), kArm);
+        QVERIFY(!pkg.isEmpty());
+        QByteArray cut = contents(pkg);
+        cut.truncate(cut.size() * 2 / 3);
+        const QString opened = m_env->path(QStringLiteral("pkgs/opened/Cut.qpkg"));
+        writeFile(opened, cut);
+        const QString folder = m_env->path(QStringLiteral("out"));
+        refused.replace(QStringLiteral("@pkg"), pkg).replace(QStringLiteral("@folder"), folder);
+
+        ScriptedDialogs dialogs;
+        MainWindow window;
+        startWindow(window);
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        QCOMPARE(packages(window).OpenPackageFile(opened), 2);
+        QCOMPARE(dialogs.boxes().size(), 1);
+        const QString cause = dialogs.boxes().first().text.split(QStringLiteral("\r\n")).last();
+        QVERIFY(!cause.isEmpty());
+        QCOMPARE(packages(window).OpenPackageFile(pkg), 0);
+        writeFile(pkg, cut);
+
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        if (command == QLatin1String("install")) {
+            window.action(ActionId::InstallPackage)->trigger();
+        } else {
+            whenShown(packer(window)->extractDialog(), [&](ExtractDialog* d) { d->folderEdit()->setText(folder); });
+            window.action(ActionId::ExtractPackage)->trigger();
+        }
+        QCOMPARE(dialogs.boxes().size(), 2);
+        const QStringList box = dialogs.boxes().last().text.split(QStringLiteral("\r\n"));
+        QCOMPARE(box.size(), 3);
+        QCOMPARE(box.first(), refused);
+        QVERIFY2(box.at(1).endsWith(QStringLiteral("Cannot read the package file %1: %2").arg(pkg, cause)),
+            qPrintable(box.at(1)));
+        QVERIFY(dialogs.allAnswered());
+    }
+
     void stopEndsAHangingPacker()
     {
         ScriptedDialogs dialogs;
