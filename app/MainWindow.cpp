@@ -104,6 +104,9 @@ MainWindow::~MainWindow()
     delete m_helpKeys;
     m_helpKeys = nullptr;
     m_treeModel->clear();
+    // The name edit may still have the focus: losing it while the window goes must not apply its
+    // text to a package that is gone.
+    m_generalInfoPage->setPackage(nullptr);
     m_packages->discardAll();
     m_compilers->clear();
     if (s_instance == this)
@@ -182,6 +185,7 @@ QString MainWindow::captionForVersion(const QString& version)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    m_generalInfoPage->applyTypedName();
     if (!m_packages->closeQuery()) {
         event->ignore();
         return;
@@ -372,7 +376,8 @@ UiState MainWindow::uiState() const
     s.rebuildRunning = rebuildRunning();
     TLibraryPackage* current = currentPackage();
     s.hasCurrentPackage = current != nullptr;
-    s.currentModified = current && current->Modified;
+    // A typed name counts as an edit: Save applies it first.
+    s.currentModified = current && (current->Modified || m_generalInfoPage->packageNameTyped());
     s.currentInstalled = current && m_packer && m_packer->installedPackages().IsPackageInstalled(current->Name);
     const QList<TreeNode*> selected = m_packageTree->selectedNodes();
     s.selectedCount = int(selected.size());
@@ -506,8 +511,15 @@ void MainWindow::createCommands()
         { ActionId::UninstallPackage, thenReload([this] { m_packer->UninstallPackage(); }) },
         { ActionId::StopInstall, [this] { stopRunningTool(); } },
     };
-    for (const auto& [id, run] : commands)
-        connect(action(id), &QAction::triggered, this, run);
+    for (const auto& [id, run] : commands) {
+        // Stop only ends the packer run; every other command may read the package, its name included.
+        const bool readsPackage = id != ActionId::StopInstall;
+        connect(action(id), &QAction::triggered, this, [this, run, readsPackage] {
+            if (readsPackage)
+                m_generalInfoPage->applyTypedName();
+            run();
+        });
+    }
 
     connect(m_packageTree, &PackageTreeView::nodeDoubleClicked, this, [this] {
         updateActions();
@@ -521,8 +533,11 @@ void MainWindow::AttachInstanceServer(InstanceServer* Server)
     if (!Server)
         return;
     Server->setAcceptFunction([](const QStringList&) { return true; });
-    connect(Server, &InstanceServer::parametersReceived, this,
-        [this](const QStringList& parameters) { m_packages->OpenFilesWhenIdle(parameters, false); });
+    connect(Server, &InstanceServer::parametersReceived, this, [this](const QStringList& parameters) {
+        // The opened package becomes current and refills the name edit.
+        m_generalInfoPage->applyTypedName();
+        m_packages->OpenFilesWhenIdle(parameters, false);
+    });
     connect(Server, &InstanceServer::comeToFrontRequested, this, &MainWindow::BringToFront);
 }
 
@@ -551,6 +566,7 @@ void MainWindow::dropEvent(QDropEvent* event)
         return;
     }
     event->acceptProposedAction();
+    m_generalInfoPage->applyTypedName();
     m_packages->OpenDroppedUrls(event->mimeData()->urls());
 }
 

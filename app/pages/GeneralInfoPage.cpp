@@ -36,6 +36,7 @@ GeneralInfoPage::GeneralInfoPage(QWidget* parent)
         if (m_package)
             m_package->SetDescription(descriptionFromEditor(m_fields->descriptionEdit()->toPlainText()));
     });
+    connect(m_fields->packageNameEdit(), &QLineEdit::textEdited, this, [this] { m_nameTyped = true; });
     m_fields->packageNameEdit()->installEventFilter(this);
 }
 
@@ -56,6 +57,7 @@ QString GeneralInfoPage::descriptionFromEditor(const QString& Text)
 void GeneralInfoPage::setPackage(TLibraryPackage* Package)
 {
     m_package = Package;
+    m_nameTyped = false;
     m_fields->fill(Package);
 }
 
@@ -65,6 +67,7 @@ void GeneralInfoPage::edPackageNameKeyUp(int key)
     if (key == Qt::Key_Escape && m_package) {
         const QSignalBlocker blocker(name);
         name->setText(m_package->Name);
+        m_nameTyped = false;
     }
     m_fields->updateNameColour();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && IsValidFileName(name->text()))
@@ -75,6 +78,7 @@ void GeneralInfoPage::applyPackageName()
 {
     if (!m_package)
         return;
+    m_nameTyped = false;
     QLineEdit* name = m_fields->packageNameEdit();
     const QString text = name->text();
     if (text.isEmpty()) {
@@ -87,6 +91,12 @@ void GeneralInfoPage::applyPackageName()
         return;
     m_package->SetName(text);
     emit packageRenamed(m_package);
+}
+
+void GeneralInfoPage::applyTypedName()
+{
+    if (packageNameTyped())
+        applyPackageName();
 }
 
 bool GeneralInfoPage::eventFilter(QObject* watched, QEvent* event)

@@ -24,6 +24,11 @@ public:
     static QString descriptionFromEditor(const QString& Text);
     // Esc puts the package name back; Enter (valid name) and leaving the edit apply the text.
     void applyPackageName();
+    // Whether the name edit holds a name the user typed that is not applied yet.
+    bool packageNameTyped() const { return m_package && m_nameTyped; }
+    // Applies a typed name as leaving the edit does. A shortcut or a toolbar button leaves the focus
+    // in the edit, so every command that reads the package calls this first.
+    void applyTypedName();
 
     PackageInfoFields* fields() const { return m_fields; }
 
@@ -39,4 +44,5 @@ private:
 
     TLibraryPackage* m_package = nullptr;
     PackageInfoFields* m_fields;
+    bool m_nameTyped = false;
 };

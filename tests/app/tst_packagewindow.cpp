@@ -7,10 +7,12 @@
 #include "app/tree/PackageTree.h"
 #include "app/tree/PackageTreeModel.h"
 #include "app/tree/PackageTreeView.h"
+#include "app/widgets/PackageInfoFields.h"
 #include "app/widgets/PageControl.h"
 #include "fixtures/FileContents.h"
 #include "fixtures/QpkgBuilder.h"
 #include "model/LibraryPackage.h"
+#include "model/PackageFileReader.h"
 #include "platform/InstanceChannel.h"
 
 #include <QAction>
@@ -19,8 +21,10 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QToolBar>
 #include <QUrl>
 #include <QtTest>
 #include <atomic>
@@ -87,6 +91,14 @@ class TestPackageWindow : public QObject
     }
 
     TreeNode* libraryNode(TLibraryPackage* p, int i) { return node(p->LibrariesNode)->child(i); }
+
+    // The package name a package file holds.
+    static QString storedName(const QString& file)
+    {
+        TLibraryPackage stored;
+        PackageFileReader reader(stored);
+        return reader.load(file) == 0 ? stored.Name : QStringLiteral("<unreadable>");
+    }
 
 private slots:
     void init() { m_env.registerCompilers({ kArm }); }
@@ -1028,6 +1040,135 @@ private slots:
         QCOMPARE(packages(window).currentPackage()->FileName, good);
         QVERIFY(dialogs.allAnswered());
         QVERIFY(window.close());
+    }
+
+    // A shortcut or a toolbar button leaves the focus in the name field: a name typed there and not
+    // yet applied is applied first, as leaving the field applies it, by every command that reads the package.
+    void typedNameCountsForEveryCommand_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("changedBefore");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("answer"); // to the one box expected, -1 for none
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("stillOpen");
+        QTest::addColumn<QString>("nameInFile");
+        const QString save = QStringLiteral("Do you want to save changes to 'Sensors2' ?");
+        const QString none;
+        const int yes = int(MessageBox::Answer::Yes);
+        const int cancel = int(MessageBox::Answer::Cancel);
+        QTest::newRow("save by Ctrl+S") << "Ctrl+S" << false << "2" << -1 << none << true << "Sensors2";
+        QTest::newRow("save of a changed package by the toolbar")
+            << "toolbar save" << true << "2" << -1 << none << true << "Sensors2";
+        QTest::newRow("save as") << "save as" << false << "2" << -1 << none << true << "Sensors2";
+        QTest::newRow("close package") << "close" << false << "2" << yes << save << false << "Sensors2";
+        QTest::newRow("exit") << "exit" << false << "2" << yes << save << false << "Sensors2";
+        QTest::newRow("closing the window, cancelled")
+            << "close window" << false << "2" << cancel << save << true << "Sensors";
+        QTest::newRow("install") << "install" << false << "2" << cancel
+                                 << QStringLiteral("Package must be saved before installation process can be "
+                                                   "continued.\r\nDo you want to save changes to 'Sensors2' ?")
+                                 << true << "Sensors";
+        QTest::newRow("new package") << "new package" << false << "2" << -1 << none << true << "Sensors";
+        QTest::newRow("drop of another package") << "drop" << false << "2" << -1 << none << true << "Sensors";
+        QTest::newRow("hand-over of another package") << "hand-over" << false << "2" << -1 << none << true << "Sensors";
+        QTest::newRow("invalid name stays refused by the save")
+            << "Ctrl+S" << false << "*" << int(MessageBox::Answer::Ok)
+            << QStringLiteral("Invalid package name.\r\nPackage name must not contain these characters: "
+                              "'\\', '/', ':', '*', '?', '\"', '<', '>', '|'.")
+            << true << "Sensors";
+    }
+    void typedNameCountsForEveryCommand()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, changedBefore);
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        QFETCH(QString, box);
+        QFETCH(bool, stillOpen);
+        QFETCH(QString, nameInFile);
+        ScriptedDialogs dialogs;
+        MainWindow window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // A packer run would end in a box nobody answers.
+        packer(window)->setPackerFolder(m_env.path(QStringLiteral("no packer/")));
+        TLibraryPackage* p = newPackage(window);
+        p->SetName(QStringLiteral("Sensors"));
+        packages(window).SetCurrentPackage(p);
+        const QString file = m_env.path(QStringLiteral("typed/Sensors.qpkg"));
+        const QString other = m_env.path(QStringLiteral("typed/other/Sensors.qpkg"));
+        QDir().mkpath(QFileInfo(other).absolutePath());
+        QFile::remove(file);
+        QFile::remove(other);
+        dialogs.chooseFiles({ file });
+        QCOMPARE(packages(window).SavePackage(p, false), 0);
+        QVERIFY(QFile::copy(file, other));
+        if (changedBefore)
+            p->SetAuthor(QStringLiteral("Ann"));
+
+        window.ShowPage(pgGeneralInfo);
+        QLineEdit* name = generalInfoPage(window)->fields()->packageNameEdit();
+        name->setFocus();
+        name->end(false);
+        QTest::keyClicks(name, typed);
+        QCOMPARE(name->text(), QStringLiteral("Sensors") + typed);
+        QCOMPARE(p->Name, QStringLiteral("Sensors"));
+        window.updateActions();
+        dialogs.clear();
+        if (answer >= 0)
+            dialogs.answerBox(MessageBox::Answer(answer));
+
+        if (command == QLatin1String("Ctrl+S")) {
+            QTest::keyClick(name, Qt::Key_S, Qt::ControlModifier);
+        } else if (command == QLatin1String("exit")) {
+            // Its key, Ctrl+Q, is the platform's: the offscreen platform has none.
+            window.findChild<QAction*>(QStringLiteral("exitAction"))->trigger();
+        } else if (command == QLatin1String("toolbar save")) {
+            QWidget* button = window.findChild<QToolBar*>()->widgetForAction(window.action(ActionId::SavePackage));
+            QVERIFY(button && button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else if (command == QLatin1String("save as")) {
+            dialogs.chooseFiles({ file });
+            window.action(ActionId::SaveAs)->trigger();
+            QCOMPARE(dialogs.fileDialogs().last().fileName, QStringLiteral("Sensors2"));
+        } else if (command == QLatin1String("close")) {
+            window.action(ActionId::ClosePackage)->trigger();
+        } else if (command == QLatin1String("close window")) {
+            QVERIFY(!window.close());
+        } else if (command == QLatin1String("install")) {
+            window.action(ActionId::InstallPackage)->trigger();
+        } else if (command == QLatin1String("new package")) {
+            window.action(ActionId::NewPackage)->trigger();
+        } else if (command == QLatin1String("drop")) {
+            QMimeData mime;
+            mime.setUrls({ QUrl::fromLocalFile(other) });
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&window, &enter);
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&window, &drop);
+            QTRY_COMPARE(packages(window).openPackages().size(), 2);
+        } else if (command == QLatin1String("hand-over")) {
+            InstanceServer server;
+            window.AttachInstanceServer(&server);
+            emit server.parametersReceived({ other });
+            QTRY_COMPARE(packages(window).openPackages().size(), 2);
+        }
+
+        QVERIFY(dialogs.allAnswered());
+        QCOMPARE(dialogs.boxTexts(), box.isEmpty() ? QStringList() : QStringList { box });
+        QCOMPARE(storedName(file), nameInFile);
+        QCOMPARE(packages(window).openPackages().contains(p), stillOpen);
+        if (command == QLatin1String("exit"))
+            QVERIFY(!window.isVisible());
+        if (!stillOpen)
+            return;
+        QCOMPARE(p->Name, QStringLiteral("Sensors") + typed);
+        QCOMPARE(node(p->PackageNode)->data->Caption, p->Name);
+        // Changed exactly when the file does not hold the package's name.
+        QCOMPARE(p->Modified, nameInFile != p->Name);
+        closeAll(window, dialogs);
     }
 
     void handedOverFileOpensInTheRunningWindow()
