@@ -514,7 +514,7 @@ void MainWindow::createCommands()
     for (const auto& [id, run] : commands) {
         // Stop only ends the packer run; every other command may read the package, its name included.
         const bool readsPackage = id != ActionId::StopInstall;
-        connect(action(id), &QAction::triggered, this, [this, run, readsPackage] {
+        connect(action(id), &QAction::triggered, this, [this, run = run, readsPackage] {
             if (readsPackage)
                 m_generalInfoPage->applyTypedName();
             run();
