@@ -112,10 +112,10 @@ void CompilerCommands::rebuildDefinitions(bool MissingOnly)
         return;
     TCompilerInfo& compiler = package->Compiler;
     const QStringList devices = RebuildDevices(compiler, MissingOnly);
-    ForceFolder(TempRootFolder);
     const QString batch = TempRootFolder + kBatchFileName;
     // The compilers read the builder files, which the compiler selection writes without a word on a
-    // failure: the rebuild writes them again and runs only once every one of them is whole.
+    // failure: the rebuild writes them again (making the folder) and runs only once every one of them
+    // is whole.
     QString error;
     if (!WriteBuilderFiles(compiler, TempRootFolder, &error)) {
         MessageBox::error(error + QLatin1Char('.'), m_host.dialogParent());
