@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -203,6 +204,61 @@ QString SystemErrorText(int Code)
     default:
         return QString::fromStdString(std::generic_category().message(Code));
     }
+}
+
+QString RealLocation(const QString& Path, int* Error)
+{
+    const auto refused = [Error](int error) {
+        if (Error)
+            *Error = error;
+        return QString();
+    };
+    const QString absolute = QDir::isAbsolutePath(Path) ? Path : QDir::currentPath() + QLatin1Char('/') + Path;
+    QStringList pending = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList reached;
+    // Once a part is missing or no folder, nothing after it exists; only plain names may follow a
+    // missing part, and nothing may follow a file.
+    bool missing = false;
+    bool file = false;
+    int links = 0;
+    while (!pending.isEmpty()) {
+        const QString part = pending.takeFirst();
+        if (file)
+            return refused(ENOTDIR);
+        const bool dots = part == QLatin1String(".") || part == QLatin1String("..");
+        if (dots && missing)
+            return refused(ENOENT);
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!reached.isEmpty())
+                reached.removeLast();
+            continue;
+        }
+        const QByteArray next
+            = QFile::encodeName(QLatin1Char('/') + (reached + QStringList { part }).join(QLatin1Char('/')));
+        struct stat info;
+        if (!missing && ::lstat(next.constData(), &info) != 0)
+            missing = true;
+        if (missing || !S_ISLNK(info.st_mode)) {
+            file = !missing && !S_ISDIR(info.st_mode);
+            reached.append(part);
+            continue;
+        }
+        if (++links > 40)
+            return refused(ELOOP);
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t size = ::readlink(next.constData(), target.data(), size_t(target.size()));
+        if (size <= 0 || size >= target.size())
+            return refused(size < 0 ? errno : ENAMETOOLONG);
+        const QString to = QFile::decodeName(target.left(size));
+        if (QDir::isAbsolutePath(to))
+            reached.clear();
+        pending = to.split(QLatin1Char('/'), Qt::SkipEmptyParts) + pending;
+    }
+    if (Error)
+        *Error = 0;
+    return QLatin1Char('/') + reached.join(QLatin1Char('/'));
 }
 
 bool IsSamePath(const QString& A, const QString& B)

@@ -72,6 +72,12 @@ QString GetTempRootFolder();
 // (the path unchanged when nothing matches).
 QString ResolvePathIgnoringCase(const QString& Path);
 
+// Where Path leads as the system opens it: absolute, each link followed and each ".." taken from
+// where the links led; the part that does not exist yet is kept as written. Empty with Error set
+// where the system would refuse the path: links that loop (ELOOP), a file with more path after it
+// (ENOTDIR), "." or ".." after a part that does not exist (ENOENT).
+QString RealLocation(const QString& Path, int* Error = nullptr);
+
 // True when both paths name the same file or folder on this system.
 bool IsSamePath(const QString& A, const QString& B);
 

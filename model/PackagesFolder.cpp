@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -21,6 +22,7 @@ namespace {
 // The staging area and the lock lie in the Packages folder beside the list; package names beginning
 // like them, or the list's own name, are refused, so no package folder can be taken for them.
 constexpr char OwnPrefix[] = ".pack_im_ex";
+constexpr char PackagesName[] = "Packages";
 constexpr char LockName[] = ".pack_im_ex.lock";
 constexpr char JournalName[] = "/journal";
 constexpr char StagedName[] = "/new";
@@ -28,6 +30,8 @@ constexpr char WorkName[] = "/work/";
 constexpr char TrashName[] = "/trash";
 // What a run could not delete is moved here, under a name of its own that no run reads again.
 constexpr char LeftoverPrefix[] = ".pack_im_ex-leftover-";
+// Six of these follow it, as mkdtemp would choose them.
+constexpr char NameCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr char InstallOperation[] = "install";
 constexpr char UninstallOperation[] = "uninstall";
 
@@ -46,6 +50,13 @@ struct FolderError
 // The staged folder of an install is gone before it was put in place: there is nothing to finish.
 struct NothingStaged
 {
+};
+
+// A change failed and could not be taken back either: its journal stays, so that the next run
+// finishes it.
+struct Unfinished
+{
+    QString message;
 };
 
 QByteArray native(const QString& path)
@@ -146,52 +157,14 @@ bool removeTree(const QByteArray& path, Undeleted& first)
     return emptied ? stays(error) : false;
 }
 
-// Where path leads as the system opens it: each link followed and each ".." taken from where the
-// links led; the part that does not exist yet is kept as written. Empty where links loop.
-QString realLocation(const QString& path)
+// Of what path names as the system opens it, links followed.
+bool followedIdOf(const QString& path, FileId& id)
 {
-    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
-    QStringList pending = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QStringList reached;
-    bool missing = false;
-    int links = 0;
-    while (!pending.isEmpty()) {
-        const QString part = pending.takeFirst();
-        if (part == QLatin1String("."))
-            continue;
-        if (part == QLatin1String("..")) {
-            if (!reached.isEmpty())
-                reached.removeLast();
-            continue;
-        }
-        const QByteArray next = native(QLatin1Char('/') + (reached + QStringList { part }).join(QLatin1Char('/')));
-        struct stat info;
-        if (!missing && ::lstat(next.constData(), &info) != 0)
-            missing = true;
-        if (missing || !S_ISLNK(info.st_mode)) {
-            reached.append(part);
-            continue;
-        }
-        if (++links > 40)
-            return QString();
-        QByteArray target(PATH_MAX, Qt::Uninitialized);
-        const ssize_t size = ::readlink(next.constData(), target.data(), size_t(target.size()));
-        if (size <= 0 || size >= target.size())
-            return QString();
-        const QString to = QFile::decodeName(target.left(size));
-        if (QDir::isAbsolutePath(to))
-            reached.clear();
-        pending = to.split(QLatin1Char('/'), Qt::SkipEmptyParts) + pending;
-    }
-    return QLatin1Char('/') + reached.join(QLatin1Char('/'));
-}
-
-// Path is folder or lies inside it; both as realLocation gives them.
-bool isWithin(const QString& path, const QString& folder)
-{
-    if (path.isEmpty() || folder.isEmpty())
+    struct stat info;
+    if (::stat(native(path).constData(), &info) != 0)
         return false;
-    return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    id = { quint64(info.st_dev), quint64(info.st_ino) };
+    return true;
 }
 
 // Writes bytes to temp, forces them to the disk and renames temp over target: a reader of target
@@ -290,18 +263,40 @@ bool PackagesFolder::IsReservedName(const QString& Name)
 
 QString PackagesFolder::FolderHolding(const QString& InstallFolder, const QString& Path)
 {
-    if (InstallFolder.isEmpty())
+    FileId install;
+    if (InstallFolder.isEmpty() || !followedIdOf(InstallFolder, install))
         return QString();
     const QString packages = QFileInfo(InstalledPackageList::fileName(InstallFolder)).absolutePath();
-    const QString target = realLocation(Path);
-    if (isWithin(target, realLocation(packages)))
-        return packages;
-    // A folder of another letter case is taken for the Packages folder once there is no other.
-    const QString install = realLocation(InstallFolder);
-    if (!isWithin(target, install) || target == install)
+    // Folders are told by device and inode, which every name of one shares: a link, "..", another
+    // letter case, a second mount. A folder of another letter case counts as well, since the
+    // list's lookup may take it.
+    QList<FileId> guarded;
+    FileId id;
+    if (followedIdOf(packages, id))
+        guarded.append(id);
+    const QStringList entries
+        = QDir(InstallFolder).entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : entries) {
+        if (name.compare(QLatin1String(PackagesName), Qt::CaseInsensitive) == 0
+            && followedIdOf(InstallFolder + QLatin1Char('/') + name, id))
+            guarded.append(id);
+    }
+    // Path and each folder above it as the system reaches them; below the install folder a part
+    // that does not exist yet is the Packages folder when it would be named so.
+    const QString target = RealLocation(Path);
+    if (target.isEmpty())
         return QString();
-    const QString below = target.mid(install.size()).section(QLatin1Char('/'), 0, 0, QString::SectionSkipEmpty);
-    return below.compare(QStringLiteral("Packages"), Qt::CaseInsensitive) == 0 ? packages : QString();
+    const QStringList parts = target.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype count = parts.size(); count >= 0; --count) {
+        if (!followedIdOf(QLatin1Char('/') + parts.first(count).join(QLatin1Char('/')), id))
+            continue;
+        if (guarded.contains(id))
+            return packages;
+        if (id == install && count < parts.size()
+            && parts.at(count).compare(QLatin1String(PackagesName), Qt::CaseInsensitive) == 0)
+            return packages;
+    }
+    return QString();
 }
 
 bool PackagesFolder::IsPackageFolderName(const QString& Name)
@@ -326,12 +321,12 @@ void PackagesFolder::step(const char* name) const
         OnStep(name);
 }
 
-bool PackagesFolder::open(bool Create)
+bool PackagesFolder::open(Access Mode)
 {
     try {
         const QString folder = m_folder.chopped(1);
         if (!exists(folder)) {
-            if (!Create)
+            if (Mode != Access::Create)
                 return true;
             if (::mkdir(native(folder).constData(), 0777) != 0 && errno != EEXIST)
                 failWith(QStringLiteral("Cannot create the folder %1").arg(folder), errno);
@@ -339,23 +334,40 @@ bool PackagesFolder::open(bool Create)
         const QString lockFile = m_folder + QLatin1String(LockName);
         m_lock = std::make_unique<ProcessLock>(lockFile);
         errno = 0;
-        if (!m_lock->tryLock()) {
+        bool locked = m_lock->tryLock();
+        if (!locked) {
             const int error = errno;
-            if (!ProcessLock::isHeld(lockFile))
-                failWith(QStringLiteral("Cannot lock %1").arg(lockFile), error != 0 ? error : EIO);
-            if (OnLog)
-                OnLog(QStringLiteral("Waiting for another packer run to finish its work in %1").arg(folder));
-            if (!m_lock->tryLock(LockWaitMs))
-                throw FolderError { QStringLiteral("Another packer run is still working in %1.").arg(folder) };
+            // Where this user cannot make the lock, no run of this user changes anything, and on a
+            // read-only file system no run at all; the list is replaced whole and a listed folder
+            // is whole at every moment, so reading needs no lock.
+            const bool unwritable = error == EROFS || error == EACCES || error == EPERM;
+            if (Mode == Access::Read && unwritable) {
+                m_lock.reset();
+            } else {
+                if (!ProcessLock::isHeld(lockFile))
+                    failWith(QStringLiteral("Cannot lock %1").arg(lockFile), error != 0 ? error : EIO);
+                if (OnLog)
+                    OnLog(QStringLiteral("Waiting for another packer run to finish its work in %1").arg(folder));
+                if (!m_lock->tryLock(LockWaitMs))
+                    throw FolderError { QStringLiteral("Another packer run is still working in %1.").arg(folder) };
+                locked = true;
+            }
         }
         // Nothing is done with a list that cannot be read: rewritten, it would lose every name in it.
         QString listError;
         if (!InstalledPackageList::read(m_listFile, m_names, listError))
             throw FolderError { listError };
+        if (!locked)
+            return true;
         recover();
-        for (const QString& made : { m_staging, workFolder().chopped(1) }) {
-            if (::mkdir(native(made).constData(), 0700) != 0)
-                failWith(QStringLiteral("Cannot create the folder %1").arg(made), errno);
+        if (Mode != Access::Read) {
+            for (const QString& made : { m_staging, workFolder().chopped(1) }) {
+                if (::mkdir(native(made).constData(), 0700) != 0) {
+                    const int error = errno;
+                    ::rmdir(native(m_staging).constData());
+                    failWith(QStringLiteral("Cannot create the folder %1").arg(made), error);
+                }
+            }
         }
         return true;
     } catch (const FolderError& e) {
@@ -369,7 +381,8 @@ void PackagesFolder::close()
 {
     if (!m_lock)
         return;
-    const QString error = removeOrSetAside(m_staging);
+    // An unfinished change keeps its journal for the next run; only the scratch files go.
+    const QString error = removeOrSetAside(m_unfinished ? workFolder().chopped(1) : m_staging);
     if (!error.isEmpty() && OnLog)
         OnLog(QStringLiteral("Warning: ") + error);
     m_lock.reset();
@@ -387,15 +400,10 @@ QString PackagesFolder::removeOrSetAside(const QString& path)
         return QString();
     const QString undeleted
         = QStringLiteral("Cannot delete %1: %2").arg(QFile::decodeName(first.path), SystemErrorText(first.error));
-    QByteArray aside = native(m_folder + QLatin1String(LeftoverPrefix) + QStringLiteral("XXXXXX"));
-    if (!::mkdtemp(aside.data()))
-        return QStringLiteral("%1, nor set it aside: %2").arg(undeleted, SystemErrorText(errno));
-    if (::rename(name.constData(), aside.constData()) != 0) {
-        const int error = errno;
-        ::rmdir(aside.constData());
+    QString asideName;
+    if (const int error = setAside(path, asideName); error != 0)
         return QStringLiteral("%1, nor set it aside: %2").arg(undeleted, SystemErrorText(error));
-    }
-    const QString asideName = QFile::decodeName(aside);
+    const QByteArray aside = native(asideName);
     if (OnLog) {
         OnLog(
             QStringLiteral("Warning: Cannot delete %1: %2. It was set aside in %3, which the packer leaves alone: "
@@ -447,6 +455,11 @@ void PackagesFolder::recover()
             outcome = QStringLiteral("The interrupted %1 of '%2' was finished.").arg(change, journal.name);
         } catch (const NothingStaged&) {
             outcome = QStringLiteral("The interrupted %1 of '%2' was undone.").arg(change, journal.name);
+        } catch (const Unfinished& e) {
+            // Its journal stays for a later run, and so does the staging area.
+            throw FolderError {
+                QStringLiteral("The interrupted %1 of '%2' could not be finished: %3").arg(change, journal.name, e.message)
+            };
         } catch (const FolderError& e) {
             outcome = QStringLiteral("The interrupted %1 of '%2' was undone: %3").arg(change, journal.name, e.message);
         }
@@ -503,11 +516,7 @@ void PackagesFolder::writeList(const QStringList& names)
 // Moves a folder out of the way into the staging area, where the end of the change deletes it.
 QString PackagesFolder::park(const QString& path)
 {
-    const QString trash = m_staging + QLatin1String(TrashName);
-    // Only a real folder: through a link, the parked folder would leave the Packages folder.
-    FileId trashId;
-    if (::mkdir(native(trash).constData(), 0700) != 0 && (errno != EEXIST || !idOf(trash, trashId, true)))
-        failWith(QStringLiteral("Cannot create the folder %1").arg(trash), errno);
+    const QString trash = makeTrash();
     QString to;
     do
         to = trash + QLatin1Char('/') + QString::number(m_parked++);
@@ -516,18 +525,71 @@ QString PackagesFolder::park(const QString& path)
     return to;
 }
 
-// For a folder no longer listed: the change is made whatever becomes of it.
-void PackagesFolder::parkOrWarn(const QString& path, const char* stepName)
+// The folder in the staging area that parked folders go to.
+QString PackagesFolder::makeTrash()
+{
+    const QString trash = m_staging + QLatin1String(TrashName);
+    // Only a real folder: through a link, the parked folder would leave the Packages folder.
+    FileId trashId;
+    if (::mkdir(native(trash).constData(), 0700) != 0 && (errno != EEXIST || !idOf(trash, trashId, true)))
+        failWith(QStringLiteral("Cannot create the folder %1").arg(trash), errno);
+    return trash;
+}
+
+// Moves path out of the way beside the list, under a new name of the packer's own that no run
+// reads again. A rename to a name that is not taken yet needs no new space, and a folder that may
+// not be changed inside (read-only) can still take another name in the same folder, where it
+// cannot move into another. 0 with Aside set, or the system's error number.
+int PackagesFolder::setAside(const QString& path, QString& Aside)
+{
+    const QByteArray from = native(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = m_folder + QLatin1String(LeftoverPrefix);
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(NameCharacters[QRandomGenerator::global()->bounded(int(sizeof NameCharacters) - 1)]);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, native(name).constData(), RENAME_NOREPLACE) == 0) {
+            Aside = name;
+            return 0;
+        }
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return errno;
+        // A file system that cannot refuse to replace: an empty folder made for it is replaced.
+        QByteArray made = native(m_folder + QLatin1String(LeftoverPrefix) + QStringLiteral("XXXXXX"));
+        if (!::mkdtemp(made.data()))
+            return errno;
+        if (::rename(from.constData(), made.constData()) != 0) {
+            const int error = errno;
+            ::rmdir(made.constData());
+            return error;
+        }
+        Aside = QFile::decodeName(made);
+        return 0;
+    }
+    return EEXIST;
+}
+
+// Moves a folder that is no longer listed out of its place: into the trash, or where that fails,
+// aside with a warning. Empty, or why it is still there.
+QString PackagesFolder::moveAway(const QString& path, const char* stepName)
 {
     if (!exists(path))
-        return;
+        return QString();
     try {
         park(path);
-        step(stepName);
     } catch (const FolderError& e) {
-        if (OnLog)
-            OnLog(QStringLiteral("Warning: %1").arg(e.message));
+        QString aside;
+        if (const int error = setAside(path, aside); error != 0)
+            return QStringLiteral("%1, nor set it aside: %2").arg(e.message, SystemErrorText(error));
+        if (OnLog) {
+            OnLog(QStringLiteral("Warning: %1. It was set aside as %2, which the packer leaves alone: delete that "
+                                 "folder by hand.")
+                      .arg(e.message, aside));
+        }
     }
+    step(stepName);
+    return QString();
 }
 
 void PackagesFolder::run(const Journal& journal)
@@ -570,10 +632,16 @@ bool PackagesFolder::uninstall(const QString& Name)
 bool PackagesFolder::change(const Journal& journal)
 {
     try {
+        // Made before the first change, so that nothing taken back needs a new entry on a full disk.
+        makeTrash();
         writeJournal(journal);
         QString error;
         try {
             run(journal);
+        } catch (const Unfinished& e) {
+            m_unfinished = true;
+            m_error = e.message;
+            return false;
         } catch (const FolderError& e) {
             error = e.message;
         } catch (const NothingStaged&) {
@@ -598,6 +666,8 @@ void PackagesFolder::runInstall(const Journal& journal)
     FileId current;
     const bool present = idOf(target, current);
     FileId inPlace;
+    // What stood at the target's place before this run put the new folder there.
+    QString parked;
     if (!idOf(target, inPlace, true) || !(inPlace == journal.staged)) {
         // Only a real folder is staged content: a link there would become a package elsewhere.
         FileId staged;
@@ -606,16 +676,17 @@ void PackagesFolder::runInstall(const Journal& journal)
         // The listed folder of the same name is swapped whole where the file system can; the old
         // one then lies in the staging area and goes with it.
         if (!present || journal.replaced != journal.name || !UseExchange || !exchange(stagedFolder(), target)) {
-            QString parked;
             if (present) {
                 parked = park(target);
                 step("old-parked");
             }
             if (::rename(native(stagedFolder()).constData(), native(target).constData()) != 0) {
                 const int error = errno;
-                if (!parked.isEmpty())
-                    ::rename(native(parked).constData(), native(target).constData());
-                failWith(QStringLiteral("Cannot move %1 to %2").arg(stagedFolder(), target), error);
+                const QString failure = QStringLiteral("Cannot move %1 to %2: %3")
+                                            .arg(stagedFolder(), target, SystemErrorText(error));
+                if (!parked.isEmpty() && ::rename(native(parked).constData(), native(target).constData()) != 0)
+                    throw Unfinished { unfinishedInstall(failure, parked, target, errno) };
+                throw FolderError { failure };
             }
         }
         step("new-in-place");
@@ -630,24 +701,53 @@ void PackagesFolder::runInstall(const Journal& journal)
             names.append(journal.name);
         try {
             writeList(names);
-        } catch (const FolderError&) {
-            // Not listed, the new folder is no install; the old one, if any, is still whole.
-            try {
-                park(target);
-            } catch (const FolderError&) { }
+        } catch (const FolderError& e) {
+            // Not listed, the new folder is no install: it goes back to where it was staged, and what
+            // stood in its place returns. Renames alone, which need no new space on a full disk.
+            if (::rename(native(target).constData(), native(stagedFolder()).constData()) != 0)
+                throw Unfinished { unfinishedInstall(e.message, target, stagedFolder(), errno) };
+            if (!parked.isEmpty() && ::rename(native(parked).constData(), native(target).constData()) != 0)
+                throw Unfinished { unfinishedInstall(e.message, parked, target, errno) };
             throw;
         }
     }
 
-    if (!journal.replaced.isEmpty() && journal.replaced != journal.name && IsPackageFolderName(journal.replaced))
-        parkOrWarn(m_folder + journal.replaced, "replaced-removed");
+    if (!journal.replaced.isEmpty() && journal.replaced != journal.name && IsPackageFolderName(journal.replaced)) {
+        const QString left = moveAway(m_folder + journal.replaced, "replaced-removed");
+        if (!left.isEmpty() && OnLog)
+            OnLog(QStringLiteral("Warning: ") + left);
+    }
+}
+
+// The last word on an install that failed with Failure and could not be taken back, since From
+// could not be moved to To: what is left, and that the next run finishes it.
+QString PackagesFolder::unfinishedInstall(const QString& Failure, const QString& From, const QString& To, int Error)
+{
+    return QStringLiteral("%1. Taking the install back failed too: Cannot move %2 to %3: %4. The next packer run "
+                          "finishes the install.")
+        .arg(Failure, From, To, SystemErrorText(Error));
 }
 
 void PackagesFolder::runUninstall(const Journal& journal)
 {
+    const QStringList listed = m_names;
     QStringList names = m_names;
     if (names.removeAll(journal.name) > 0)
         writeList(names);
-    if (IsPackageFolderName(journal.name))
-        parkOrWarn(m_folder + journal.name, "folder-removed");
+    if (!IsPackageFolderName(journal.name))
+        return;
+    const QString left = moveAway(m_folder + journal.name, "folder-removed");
+    if (left.isEmpty())
+        return;
+    // Still in place under its name, the package stays listed: the uninstall did not happen.
+    if (m_names != listed) {
+        try {
+            writeList(listed);
+        } catch (const FolderError& e) {
+            throw Unfinished { QStringLiteral("%1. Listing the package again failed too: %2. The next packer run "
+                                              "finishes the uninstall.")
+                                   .arg(left, e.message) };
+        }
+    }
+    throw FolderError { left };
 }

@@ -21,9 +21,14 @@ public:
     PackagesFolder(const PackagesFolder&) = delete;
     PackagesFolder& operator=(const PackagesFolder&) = delete;
 
-    // Takes the lock, finishes or undoes what a killed run left, and makes an empty staging area.
-    // Without Create a missing Packages folder stays missing: there is nothing to change then.
-    bool open(bool Create);
+    // Read: the list and the listed folders are only read (a backup). Change: packages are
+    // uninstalled; a missing Packages folder stays missing, as there is nothing to change then.
+    // Create: packages are installed, into a Packages folder made where it is missing.
+    enum class Access { Read, Change, Create };
+    // Takes the lock and finishes or undoes what a killed run left; to change, it also makes an
+    // empty staging area. To read, a folder that cannot take the lock (a read-only file system,
+    // a folder only others may write) is read without it.
+    bool open(Access Mode);
     // Deletes the staging area and gives the lock up.
     void close();
     const QString& errorString() const { return m_error; }
@@ -57,9 +62,9 @@ public:
     static bool IsPackageFolderName(const QString& Name);
     // A name the Packages folder uses itself (the list, the staging area, the lock), any letter case.
     static bool IsReservedName(const QString& Name);
-    // The Packages folder of InstallFolder when Path, wherever its links and ".." lead, is that
-    // folder or lies inside it (the folder as the list's lookup finds it, or any entry of the
-    // install folder that differs from "Packages" only in letter case); empty otherwise.
+    // The Packages folder of InstallFolder when Path, as the system opens it, is that folder or lies
+    // inside it, by whatever name (a link, "..", another letter case, a second mount of a folder
+    // above it); empty otherwise.
     static QString FolderHolding(const QString& InstallFolder, const QString& Path);
 
 private:
@@ -73,9 +78,12 @@ private:
     void finish();
     void writeJournal(const Journal& journal);
     void writeList(const QStringList& names);
+    QString makeTrash();
     QString park(const QString& path);
-    void parkOrWarn(const QString& path, const char* stepName);
+    int setAside(const QString& path, QString& Aside);
+    QString moveAway(const QString& path, const char* stepName);
     QString removeOrSetAside(const QString& path);
+    static QString unfinishedInstall(const QString& Failure, const QString& From, const QString& To, int Error);
     void step(const char* name) const;
 
     QString m_folder;
@@ -85,4 +93,6 @@ private:
     QStringList m_names;
     std::unique_ptr<ProcessLock> m_lock;
     int m_parked = 0;
+    // A change that could be neither made nor taken back keeps its journal for the next run.
+    bool m_unfinished = false;
 };

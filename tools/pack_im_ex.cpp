@@ -195,10 +195,14 @@ QList<QPair<QString, QString>> registeredInstallFolders()
 
 // The Packages folder of each registered compiler is the packer's alone: a backup or an extract
 // written there would replace the list, a package's kept copy or the packer's own files. Path is
-// refused when it leads there, through links, ".." or another letter case.
+// refused when it leads there by any name; one the system would not open is refused as well, so
+// that what is written is always what was checked.
 void checkOutsidePackagesFolders(
     const QList<QPair<QString, QString>>& installFolders, const QString& path, const QString& what)
 {
+    int error = 0;
+    if (RealLocation(path, &error).isEmpty())
+        fail(QStringLiteral("The %1 %2 cannot be reached: %3").arg(what, path, SystemErrorText(error)));
     for (const auto& [folder, product] : installFolders) {
         const QString packages = PackagesFolder::FolderHolding(folder, path);
         if (!packages.isEmpty()) {
@@ -261,6 +265,43 @@ void copyFileInto(const QString& from, const QString& to)
             return;
     }
 }
+
+// The folders a run makes on the way to its target: a run that fails takes them away again,
+// deepest first, as long as they are empty.
+class NewFolders
+{
+public:
+    NewFolders() = default;
+    NewFolders(const NewFolders&) = delete;
+    NewFolders& operator=(const NewFolders&) = delete;
+    ~NewFolders()
+    {
+        for (auto it = m_made.crbegin(); it != m_made.crend(); ++it)
+            ::rmdir(QFile::encodeName(*it).constData());
+    }
+
+    // Path is absolute, without links or "..": each missing folder of it is made in turn.
+    void create(const QString& path)
+    {
+        QString reached;
+        for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            reached += QLatin1Char('/') + part;
+            if (::mkdir(QFile::encodeName(reached).constData(), 0777) == 0) {
+                m_made.append(reached);
+                continue;
+            }
+            const int error = errno;
+            if (error != EEXIST || !QFileInfo(reached).isDir())
+                fail(QStringLiteral("Cannot create the folder %1: %2")
+                         .arg(reached, SystemErrorText(error == EEXIST ? ENOTDIR : error)));
+        }
+    }
+    // The run succeeded: what it made stays.
+    void keep() { m_made.clear(); }
+
+private:
+    QStringList m_made;
+};
 
 void moveOrFail(const QString& from, const QString& to)
 {
@@ -442,10 +483,11 @@ private:
     };
 
     static bool parse(const QStringList& arguments, Command& command);
-    PackagesFolder& openPackages(const QString& installFolder, bool create);
+    PackagesFolder& openPackages(const QString& installFolder, PackagesFolder::Access access);
     std::unique_ptr<TLibraryPackage> loadPackage(const QString& fileName, const QString& shownAs);
-    void copyPackageFiles(const TLibraryPackage& package, const QString& targetFolder, const QString& stagingFolder,
-        const QList<QPair<QString, QString>>& installFolders);
+    static QList<QPair<QString, QString>> placePackageFiles(const TLibraryPackage& package,
+        const QString& targetFolder, const QList<QPair<QString, QString>>& installFolders);
+    void copyPackageFiles(const QList<QPair<QString, QString>>& files, const QString& stagingFolder);
     void mergeInto(const QString& from, const QString& to, bool move);
     void installCopy(const QString& copy, const QString& shownAs, const QString& compiler);
     void install(const QString& packageFile, const QString& compiler);
@@ -533,15 +575,15 @@ int Packer::run(const QStringList& arguments)
 
 // The Packages folder of the installation, held until the run ends; what an earlier run left
 // unfinished there is finished or undone first.
-PackagesFolder& Packer::openPackages(const QString& installFolder, bool create)
+PackagesFolder& Packer::openPackages(const QString& installFolder, PackagesFolder::Access access)
 {
     m_packages.emplace(installFolder);
     m_packages->OnStep = [this](const char* step) { m_stop.reached(step); };
     m_packages->OnLog = [](const QString& text) { line(text); };
     m_packages->UseExchange = !StopSeam::exchangeOff();
-    if (create)
+    if (access == PackagesFolder::Access::Create)
         forceFolderInside(installFolder, QFileInfo(m_packages->folder().chopped(1)).fileName());
-    if (!m_packages->open(create))
+    if (!m_packages->open(access))
         fail(m_packages->errorString());
     return *m_packages;
 }
@@ -578,13 +620,12 @@ std::unique_ptr<TLibraryPackage> Packer::loadPackage(const QString& fileName, co
     return package;
 }
 
-// Copies everything the package unpacked into its working folder to the places it takes under
-// targetFolder, but into the same places under stagingFolder. The names are the package's own, so
-// each goes through the package-path rule, spelled as targetFolder has them already (the working
-// folder holds one spelling of each name). No file may take its place in a Packages folder of
-// installFolders, as one would in an extract into an install folder: all are checked before the
-// first is copied.
-void Packer::copyPackageFiles(const TLibraryPackage& package, const QString& targetFolder, const QString& stagingFolder,
+// The files the package unpacked into its working folder, each with the place it takes under
+// targetFolder. The names are the package's own, so each goes through the package-path rule,
+// spelled as targetFolder has them already (the working folder holds one spelling of each name).
+// No file may take its place in a Packages folder of installFolders, as one would in an extract
+// into an install folder: all are checked before anything is written.
+QList<QPair<QString, QString>> Packer::placePackageFiles(const TLibraryPackage& package, const QString& targetFolder,
     const QList<QPair<QString, QString>>& installFolders)
 {
     const QString work = withSlash(package.WorkFolder);
@@ -596,23 +637,27 @@ void Packer::copyPackageFiles(const TLibraryPackage& package, const QString& tar
 
     // One resolver for the whole copy: it reads each target folder once, not once a file.
     PackagePathResolver paths(targetFolder);
-    QStringList targets;
+    QList<QPair<QString, QString>> placed;
     for (const QString& relative : files) {
         const QString to = paths.resolve(relative);
         if (to.isEmpty())
             fail(QStringLiteral("The package file %1 would lie outside %2.").arg(relative, targetFolder));
         checkOutsidePackagesFolders(installFolders, to, QStringLiteral("package's file"));
-        targets.append(to);
+        placed.append({ work + relative, to.mid(withSlash(targetFolder).size()) });
     }
+    return placed;
+}
+
+// Copies each file to its place (below the target folder) under stagingFolder.
+void Packer::copyPackageFiles(const QList<QPair<QString, QString>>& files, const QString& stagingFolder)
+{
     Progress progress(QStringLiteral("Copying files"), files.size());
     for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString& relative = files.at(i);
-        const QString& to = targets.at(i);
+        const auto& [from, placed] = files.at(i);
         // The folders as the path rule spells them, so that one already there in another letter
         // case takes every file meant for it.
-        const QString placed = to.mid(withSlash(targetFolder).size());
         forceFolderInside(stagingFolder, placed.left(qMax<qsizetype>(0, placed.lastIndexOf(QLatin1Char('/')))));
-        copyFileInto(work + relative, withSlash(stagingFolder) + placed);
+        copyFileInto(from, withSlash(stagingFolder) + placed);
         progress.step(i + 1);
         m_stop.reached("copying");
     }
@@ -690,7 +735,7 @@ void Packer::install(const QString& packageFile, const QString& compiler)
     checkInputFile(packageFile, QStringLiteral("package file"));
     const QString installFolder = installFolderOf(compiler);
     line(QStringLiteral("Installing %1 for %2").arg(packageFile, compiler));
-    const PackagesFolder& packages = openPackages(installFolder, true);
+    const PackagesFolder& packages = openPackages(installFolder, PackagesFolder::Access::Create);
     // Read from a copy of our own: the file given may be the installed copy that is replaced.
     const QString copy
         = packages.workFolder() + QStringLiteral("install-%1%2").arg(++m_copies).arg(PackageFileFormat::Extension);
@@ -706,7 +751,7 @@ void Packer::uninstall(const QString& name, const QString& compiler)
     // may be entries written by hand, which only leave the list.
     if (PackagesFolder::IsReservedName(name))
         checkSafeName(name);
-    PackagesFolder& packages = openPackages(installFolder, false);
+    PackagesFolder& packages = openPackages(installFolder, PackagesFolder::Access::Change);
     QString installed;
     for (const QString& listed : packages.names()) {
         if (listed.compare(name, Qt::CaseInsensitive) == 0)
@@ -730,9 +775,13 @@ void Packer::backup(const QString& backupFile, const QString& compiler)
     if (!QFileInfo(QFileInfo(backupFile).absolutePath()).isDir())
         fail(QStringLiteral("The folder of the backup file %1 does not exist.").arg(backupFile));
     const QString installFolder = installFolderOf(compiler);
+    // Opened first, so that a target it refuses (no regular file) stops the run before the lock.
+    WholeFileWriter file(backupFile);
+    if (!file.open())
+        fail(QStringLiteral("Cannot create the backup file %1: %2").arg(backupFile, file.cause()));
     line(QStringLiteral("Backing up the packages of %1 to %2").arg(compiler, backupFile));
 
-    const PackagesFolder& packagesFolder = openPackages(installFolder, false);
+    const PackagesFolder& packagesFolder = openPackages(installFolder, PackagesFolder::Access::Read);
     QList<QPair<QString, QString>> packages;
     for (const QString& name : packagesFolder.names()) {
         const QString copy
@@ -744,9 +793,6 @@ void Packer::backup(const QString& backupFile, const QString& compiler)
         packages.append({ name, copy });
     }
 
-    WholeFileWriter file(backupFile);
-    if (!file.open())
-        fail(QStringLiteral("Cannot create the backup file %1: %2").arg(backupFile, file.cause()));
     PackageBackupWriter writer(file.device());
     if (!writer.writeHeader(compiler, quint32(packages.size())))
         fail(writer.errorString());
@@ -776,7 +822,7 @@ void Packer::restore(const QString& backupFile)
     const QString installFolder = installFolderOf(compiler);
     line(
         QStringLiteral("Restoring %1 package(s) of %2 from %3").arg(reader.entries().size()).arg(compiler, backupFile));
-    const PackagesFolder& packages = openPackages(installFolder, true);
+    const PackagesFolder& packages = openPackages(installFolder, PackagesFolder::Access::Create);
 
     QStringList failed;
     for (qsizetype i = 0; i < reader.entries().size(); ++i) {
@@ -822,22 +868,23 @@ void Packer::extract(const QString& packageFile, const QString& folder)
     checkInputFile(packageFile, QStringLiteral("package file"));
     const QList<QPair<QString, QString>> installFolders = registeredInstallFolders();
     checkOutsidePackagesFolders(installFolders, folder, QStringLiteral("extract folder"));
+    // Everything is written where the path leads as the system opens it, the place just checked:
+    // links followed and each ".." taken from where they led.
+    const QString target = RealLocation(folder);
+    const EntryKind kind = entryKind(target);
+    if (kind != EntryKind::Missing && kind != EntryKind::Folder)
+        fail(QStringLiteral("Cannot create the folder %1: something else has its name.").arg(target));
     line(QStringLiteral("Extracting %1 to %2").arg(packageFile, folder));
     // Unpacked in a folder of this run's own, never in the program's working folders.
     TempRootFolder = m_scratch.create();
     std::unique_ptr<TLibraryPackage> package
         = loadPackage(packageFile, QStringLiteral("the package file %1").arg(packageFile));
+    // Every file's place is checked before the first folder is made.
+    const QList<QPair<QString, QString>> files = placePackageFiles(*package, withSlash(target), installFolders);
 
-    QString target = QDir::cleanPath(folder);
-    const EntryKind kind = entryKind(target);
-    if (kind != EntryKind::Missing && !QFileInfo(target).isDir())
-        fail(QStringLiteral("Cannot create the folder %1: something else has its name.").arg(target));
-    // A link to a folder extracts into that folder.
-    if (kind == EntryKind::Link)
-        target = QFileInfo(target).canonicalFilePath();
     const QString parent = QFileInfo(target).path();
-    if (!QDir().mkpath(parent) || !QFileInfo(parent).isDir())
-        fail(QStringLiteral("Cannot create the folder %1.").arg(parent));
+    NewFolders parents;
+    parents.create(parent);
     ExtractStaging::sweep(withSlash(parent));
     const bool exists = kind != EntryKind::Missing;
     if (exists)
@@ -856,16 +903,16 @@ void Packer::extract(const QString& packageFile, const QString& folder)
         || (QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
             && targetInfo.st_dev == parentInfo.st_dev);
     ExtractStaging staging;
-    QString files = whole ? staging.create(withSlash(parent)) : QString();
-    if (files.isEmpty() && exists) {
+    QString staged = whole ? staging.create(withSlash(parent)) : QString();
+    if (staged.isEmpty() && exists) {
         whole = false;
-        files = staging.create(withSlash(target));
+        staged = staging.create(withSlash(target));
     }
-    if (files.isEmpty()) {
+    if (staged.isEmpty()) {
         fail(QStringLiteral("Cannot create a staging folder in %1: %2")
                  .arg(exists ? target : parent, SystemErrorText(staging.error())));
     }
-    copyPackageFiles(*package, withSlash(target), files, installFolders);
+    copyPackageFiles(files, staged);
     m_stop.reached("extract-staged");
 
     const QByteArray from = QFile::encodeName(staging.filesFolder());
@@ -884,6 +931,7 @@ void Packer::extract(const QString& packageFile, const QString& folder)
     }
     m_stop.reached("extract-in-place");
     staging.remove();
+    parents.keep();
     line(QStringLiteral("Package '%1' extracted.").arg(package->Name));
 }
 

@@ -242,6 +242,41 @@ private slots:
         QCOMPARE(ResolvePathIgnoringCase(dir.filePath("Defs/none.qlk")), dir.filePath("Defs/none.qlk"));
         QCOMPARE(ResolvePathIgnoringCase(dir.filePath("Defs/P16F8?.qlk")), dir.filePath("Defs/P16F8?.qlk"));
     }
+
+    // The place a path leads to as the system opens it, or the system's refusal; "@" is the test's
+    // folder, which holds "dir/sub", a file "file", the links "to-sub" (to dir/sub), "to-file"
+    // and "loop" (to itself).
+    void realLocation_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<int>("error");
+        QTest::newRow("plain") << "@/dir/sub" << "@/dir/sub" << 0;
+        QTest::newRow("missing part kept") << "@/dir/new/deeper" << "@/dir/new/deeper" << 0;
+        QTest::newRow(".. taken where the link led") << "@/to-sub/../new" << "@/dir/new" << 0;
+        QTest::newRow("link to a file at the end") << "@/to-file" << "@/file" << 0;
+        QTest::newRow("link to a file, then ..") << "@/to-file/../dir" << "" << ENOTDIR;
+        QTest::newRow("file, then a name") << "@/file/x" << "" << ENOTDIR;
+        QTest::newRow("missing part, then ..") << "@/missing/../dir" << "" << ENOENT;
+        QTest::newRow("link loop") << "@/loop/x" << "" << ELOOP;
+    }
+    void realLocation()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, location);
+        QFETCH(int, error);
+        QTemporaryDir dir;
+        // The folder as links reach it, should the temporary folder lie behind one.
+        const QString root = QDir(dir.path()).canonicalPath();
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/dir/sub")));
+        touch(root + QStringLiteral("/file"));
+        QVERIFY(QFile::link(root + QStringLiteral("/dir/sub"), root + QStringLiteral("/to-sub")));
+        QVERIFY(QFile::link(root + QStringLiteral("/file"), root + QStringLiteral("/to-file")));
+        QVERIFY(QFile::link(root + QStringLiteral("/loop"), root + QStringLiteral("/loop")));
+        int found = -1;
+        QCOMPARE(RealLocation(path.replace(QLatin1Char('@'), root), &found), location.replace(QLatin1Char('@'), root));
+        QCOMPARE(found, error);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFileHelpers)

@@ -15,12 +15,14 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 #include <csignal>
 #include <cstring>
 #include <grp.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,6 +173,61 @@ struct Run
     QString output;
 };
 
+// A file system mounted for one test, gone at its end; only root may mount.
+class Mount
+{
+public:
+    Mount() = default;
+    Mount(const Mount&) = delete;
+    Mount& operator=(const Mount&) = delete;
+    ~Mount() { unmount(); }
+
+    // The file system in the image file, at at.
+    bool image(const QString& file, const QString& at)
+    {
+        unmount();
+        QDir().mkpath(at);
+        if (QProcess::execute(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("loop"), file, at }) != 0)
+            return false;
+        m_at = at;
+        return true;
+    }
+    // A second name for the folder from, at at.
+    bool bind(const QString& from, const QString& at)
+    {
+        unmount();
+        return mountAt(at, QFile::encodeName(from), nullptr, MS_BIND, QByteArray());
+    }
+    bool remount(unsigned long flags, const QByteArray& options)
+    {
+        const QByteArray at = QFile::encodeName(m_at);
+        return ::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | flags,
+                   options.isEmpty() ? nullptr : options.constData())
+            == 0;
+    }
+    void unmount()
+    {
+        if (!m_at.isEmpty())
+            ::umount2(QFile::encodeName(m_at).constData(), MNT_DETACH);
+        m_at.clear();
+    }
+
+private:
+    bool mountAt(const QString& at, const QByteArray& source, const char* type, unsigned long flags,
+        const QByteArray& options)
+    {
+        QDir().mkpath(at);
+        if (::mount(source.constData(), QFile::encodeName(at).constData(), type, flags,
+                options.isEmpty() ? nullptr : options.constData())
+            != 0)
+            return false;
+        m_at = at;
+        return true;
+    }
+
+    QString m_at;
+};
+
 } // namespace
 
 // The stand-in packer killed at each step of an install, an uninstall and a restore: every package
@@ -184,6 +241,8 @@ class TestPackerRecovery : public QObject
     QString m_packer;
     QString m_install;
     QString m_temp;
+    // The packer's own build while a test runs a copy as another user.
+    QString m_rootPacker;
     QMap<QString, QString> m_packages;
     QMap<QString, QString> m_templates;
     int m_killedRuns = 0;
@@ -378,6 +437,36 @@ class TestPackerRecovery : public QObject
             m_templates.insert(steps, copy);
         }
         return s;
+    }
+
+    // For root, permissions stop no delete nor move: the packer then runs as another user, from a
+    // copy of its own that user can reach, on the test's files handed to that user. What the packer
+    // runs with for that (nothing when not root; empty when it cannot be done).
+    std::function<void()> asOtherUser()
+    {
+        if (::geteuid() != 0)
+            return [] { };
+        m_rootPacker = m_packer;
+        const QString copy = m_dir.filePath(QStringLiteral("bin/pack_im_ex"));
+        QFile::remove(copy);
+        if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(m_packer, copy))
+            return {};
+        m_packer = copy;
+        handOver(m_dir.path(), NobodyId);
+        const std::function<void()> asUser = [] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0)
+                ::_exit(126);
+        };
+        return runPacker({}, QString(), true, asUser).exitCode == 2 ? asUser : std::function<void()>();
+    }
+    void backFromOtherUser()
+    {
+        makeWritable(m_dir.path());
+        if (m_rootPacker.isEmpty())
+            return;
+        m_packer = m_rootPacker;
+        m_rootPacker.clear();
+        handOver(m_dir.path(), 0);
     }
 
 private slots:
@@ -987,7 +1076,8 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         // "@packages" the Packages folder, "@install" the install folder, "@links" a folder with the
-        // links "packages" (to the Packages folder) and "list.pckgb" (to the list).
+        // links "packages" (to the Packages folder) and "list.pckgb" (to the list), "@mount" a
+        // second mount of the install folder.
         QTest::addColumn<QString>("target");
         // The Packages folder renamed to "PACKAGES", as in an installation copied from Windows.
         QTest::addColumn<bool>("upperCase");
@@ -1013,6 +1103,9 @@ private slots:
         row("extract through a linked folder", "-E", "@links/packages/new");
         row("extract, folder in upper case", "-E", "@install/PACKAGES", true);
         row("extract into the install folder, a file on the list", "-E", "@install", false, true);
+        row("backup through a second mount", "-EX", "@mount/Packages/packages.ini");
+        row("extract through a second mount", "-E", "@mount/Packages/Other");
+        row("extract through a second mount, folder in upper case", "-E", "@mount/PACKAGES/new", true);
     }
     void packersOwnFilesAreNoTargets()
     {
@@ -1043,9 +1136,15 @@ private slots:
             file = m_dir.filePath(QStringLiteral("pkgs/Lister.qpkg"));
             writeFile(file, c.build());
         }
+        Mount mount;
+        if (target.startsWith(QLatin1String("@mount"))) {
+            if (::geteuid() != 0 || !mount.bind(m_install, m_dir.filePath(QStringLiteral("mount"))))
+                QSKIP("Only root can mount a folder a second time.");
+        }
         target.replace(QStringLiteral("@packages"), packagesFolder())
             .replace(QStringLiteral("@install"), m_install.chopped(1))
-            .replace(QStringLiteral("@links"), links);
+            .replace(QStringLiteral("@links"), links)
+            .replace(QStringLiteral("@mount"), m_dir.filePath(QStringLiteral("mount")));
         const QStringList arguments = command == QLatin1String("-EX")
             ? QStringList { command, target, QStringLiteral("-COMP"), kArm }
             : QStringList { command, file, target };
@@ -1088,30 +1187,11 @@ private slots:
         const QStringList check { QStringLiteral("-EX"), m_dir.filePath(QStringLiteral("check.pckgb")),
             QStringLiteral("-COMP"), kArm };
 
-        // For root a read-only folder stops no delete: the packer then runs as another user, from a
-        // copy of its own that user can reach, on the test's files handed to that user.
         const bool root = ::geteuid() == 0;
-        const QString packer = m_packer;
-        std::function<void()> asUser;
-        const auto restore = qScopeGuard([&] {
-            m_packer = packer;
-            makeWritable(m_dir.path());
-            if (root)
-                handOver(m_dir.path(), 0);
-        });
-        if (root) {
-            const QString copy = m_dir.filePath(QStringLiteral("bin/pack_im_ex"));
-            QFile::remove(copy);
-            QVERIFY(QDir().mkpath(QFileInfo(copy).absolutePath()) && QFile::copy(packer, copy));
-            m_packer = copy;
-            handOver(m_dir.path(), NobodyId);
-            asUser = [] {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0)
-                    ::_exit(126);
-            };
-            if (runPacker({}, QString(), true, asUser).exitCode != 2)
-                QSKIP("The packer cannot be run as another user here.");
-        }
+        const auto restore = qScopeGuard([this] { backFromOtherUser(); });
+        const std::function<void()> asUser = asOtherUser();
+        if (root && !asUser)
+            QSKIP("The packer cannot be run as another user here.");
         const auto runAs = [&](const QStringList& arguments) {
             const Run run = runPacker(arguments, QString(), true, asUser);
             if (run.killed || run.exitCode != 0)
@@ -1310,6 +1390,269 @@ private slots:
         const Run run = check();
         QVERIFY2(!run.killed && run.exitCode == 0, qPrintable(run.output));
         QCOMPARE(entriesOf(m_dir.path(), { QStringLiteral("out") }), kept);
+    }
+
+    // An extract writes where its folder's path leads as the system opens it, links followed and
+    // each ".." taken from where they led, the place its check looked at; a path the system would
+    // refuse is refused before anything is written.
+    void theExtractWritesWhereThePathLeads_data()
+    {
+        QTest::addColumn<QString>("target");
+        // Where the files land, below the test's folder; empty where the extract is refused.
+        QTest::addColumn<QString>("landing");
+        QTest::newRow("a linked folder, then ..") << "@hop/../out"
+                                                  << "elsewhere/out";
+        QTest::newRow("a linked folder beside Packages, then ..")
+            << "@install/tools/../Packages/.pack_im_ex.lock/x"
+            << "elsewhere/Packages/.pack_im_ex.lock/x";
+        QTest::newRow("a linked file, then ..") << "@install/program/../Packages/.pack_im_ex.lock/x"
+                                                << "";
+        QTest::newRow("a missing folder, then ..") << "@install/missing/../Packages/x"
+                                                   << "";
+    }
+    void theExtractWritesWhereThePathLeads()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, landing);
+        QVERIFY(!scenario(QStringLiteral("first")).command.isEmpty());
+        const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
+        QDir(elsewhere).removeRecursively();
+        QVERIFY(QDir().mkpath(elsewhere + QStringLiteral("/deep")));
+        writeFile(elsewhere + QStringLiteral("/program"), "program");
+        const QStringList links { m_dir.filePath(QStringLiteral("hop")), m_install + QStringLiteral("tools"),
+            m_install + QStringLiteral("program") };
+        const auto removeLinks = qScopeGuard([&] {
+            for (const QString& link : links)
+                QFile::remove(link);
+            QDir(elsewhere).removeRecursively();
+        });
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("/deep"), links.at(0)));
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("/deep"), links.at(1)));
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("/program"), links.at(2)));
+        target.replace(QStringLiteral("@hop"), links.at(0)).replace(QStringLiteral("@install/"), m_install);
+        const Tree packages = entriesOf(packagesFolder());
+        const Tree others = outside();
+
+        const Run run = runPacker({ QStringLiteral("-E"), package(QStringLiteral("Blinky"), 2), target });
+        QCOMPARE(entriesOf(packagesFolder()), packages);
+        QVERIFY(QDir(m_temp).isEmpty());
+        if (landing.isEmpty()) {
+            QVERIFY2(!run.killed && run.exitCode == 1
+                    && run.output.contains(QStringLiteral("The extract folder %1 cannot be reached: ").arg(target)),
+                qPrintable(run.output));
+            QCOMPARE(outside(), others);
+            return;
+        }
+        QVERIFY2(!run.killed && run.exitCode == 0, qPrintable(run.output));
+        Tree expected { { QStringLiteral("program"), "program" } };
+        for (auto [path, content] : extractedTree(QStringLiteral("Blinky")).asKeyValueRange())
+            expected.insert(landing.mid(QStringLiteral("elsewhere/").size()) + QLatin1Char('/') + path, content);
+        QCOMPARE(treeOf(elsewhere), expected);
+        const auto besides = [](Tree tree) {
+            tree.removeIf([](const auto& entry) { return entry.key().startsWith(QLatin1String("elsewhere")); });
+            return tree;
+        };
+        QCOMPARE(besides(outside()), besides(others));
+    }
+
+    // A package folder the uninstall or a new spelling's install cannot move away (read-only, for
+    // a user without root: a folder moves to another folder only when it may be written itself) is
+    // set aside beside it under a name of the packer's own, with a warning; no folder is left under
+    // the package's name while the list no longer names it, and installing it again works.
+    void aFolderThatCannotMoveIsSetAside_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        // The folder made read-only, and the one that is to be gone from its name afterwards.
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("uninstall") << "uninstall"
+                                   << "Blinky";
+        QTest::newRow("install in another letter case") << "renamed"
+                                                        << "blinky";
+    }
+    void aFolderThatCannotMoveIsSetAside()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(QString, folder);
+        const Scenario s = this->scenario(scenario);
+        QVERIFY(!s.command.isEmpty());
+        const Tree old = entriesOf(packagesFolder() + QLatin1Char('/') + folder);
+        const auto restore = qScopeGuard([this] { backFromOtherUser(); });
+        const std::function<void()> asUser = asOtherUser();
+        if (!asUser)
+            QSKIP("The packer cannot be run as another user here.");
+        QCOMPARE(::chmod(QFile::encodeName(packagesFolder() + QLatin1Char('/') + folder).constData(), 0555), 0);
+
+        const Run run = runPacker(s.command, QString(), true, asUser);
+        QVERIFY2(!run.killed && run.exitCode == 0 && run.output.endsWith(QStringLiteral("\nFinished successfully.\n")),
+            qPrintable(run.output));
+        const QRegularExpressionMatch warning
+            = QRegularExpression(QStringLiteral("^Warning: Cannot move %1/%2 to .*: %3\\. It was set aside as "
+                                                "(%1/\\.pack_im_ex-leftover-[A-Za-z0-9]{6}), ")
+                                     .arg(QRegularExpression::escape(packagesFolder()), folder,
+                                         QRegularExpression::escape(QString::fromLocal8Bit(std::strerror(EACCES)))),
+                QRegularExpression::MultilineOption)
+                  .match(run.output);
+        QVERIFY2(warning.hasMatch(), qPrintable(run.output));
+        QCOMPARE(world(), s.after);
+        QCOMPARE(leftovers(), QStringList { QStringLiteral("Packages/") + QFileInfo(warning.captured(1)).fileName() });
+        QCOMPARE(entriesOf(warning.captured(1)), old);
+
+        // Installing it again works, and the folder set aside stays as it is.
+        const QStringList again { QStringLiteral("-ISP"), package(QStringLiteral("Blinky"), 1), QStringLiteral("-COMP"),
+            kArm };
+        const Run next = runPacker(again, QString(), true, asUser);
+        QVERIFY2(!next.killed && next.exitCode == 0 && !next.output.contains(QStringLiteral("Warning")),
+            qPrintable(next.output));
+        World after = s.after;
+        after.remove(QStringLiteral("BLINKY"));
+        after.insert(QStringLiteral("Blinky"), installed(QStringLiteral("Blinky"), 1));
+        QCOMPARE(world(), after);
+        QCOMPARE(entriesOf(warning.captured(1)), old);
+    }
+
+    // With only a few blocks or inodes free on the Packages folder's file system, every command
+    // either succeeds whole or ends on the cause, with the list naming exactly the package folders
+    // there and nothing left behind: taking a change back needs no new space. The free space is
+    // swept from none up to what the command needs, on a small file system of its own whose
+    // folders take blocks as files do.
+    void aFullDiskChangesNothing_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<bool>("exchange");
+        // What runs short: "blocks" or "inodes".
+        QTest::addColumn<QString>("limit");
+        for (const char* limit : { "blocks", "inodes" }) {
+            for (const char* scenario : { "first", "renamed", "reinstall", "uninstall", "restore" })
+                QTest::addRow("%s, %s", scenario, limit) << QString::fromLatin1(scenario) << true << limit;
+            QTest::addRow("reinstall in two moves, %s", limit) << "reinstall" << false << limit;
+        }
+    }
+    void aFullDiskChangesNothing()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(bool, exchange);
+        QFETCH(QString, limit);
+        QString mke2fs = QStandardPaths::findExecutable(QStringLiteral("mke2fs"));
+        if (mke2fs.isEmpty())
+            mke2fs = QStandardPaths::findExecutable(
+                QStringLiteral("mke2fs"), { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
+        if (::geteuid() != 0 || mke2fs.isEmpty())
+            QSKIP("Only root can mount a small file system, made with mke2fs.");
+        const Scenario s = this->scenario(scenario);
+        QVERIFY(!s.command.isEmpty());
+        const QString before = m_dir.filePath(QStringLiteral("full-disk/before"));
+        copyTree(packagesFolder(), before);
+        // 1 KiB blocks, no reserve, few inodes: a step of the sweep is one block or one inode.
+        const QString image = m_dir.filePath(QStringLiteral("full-disk/image"));
+        QFile::remove(image);
+        QCOMPARE(QProcess::execute(mke2fs,
+                     { QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"), QStringLiteral("ext2"),
+                         QStringLiteral("-b"), QStringLiteral("1024"), QStringLiteral("-m"), QStringLiteral("0"),
+                         QStringLiteral("-N"), QStringLiteral("128"), image, QStringLiteral("2048") }),
+            0);
+        Mount mount;
+        if (!mount.image(image, packagesFolder()))
+            QSKIP("A file system image cannot be mounted here.");
+        const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+        const QString filler = packagesFolder() + QStringLiteral("/filler");
+        for (int spare = 0;; ++spare) {
+            QVERIFY2(spare < 300, "the command never succeeded");
+            copyTree(before, packagesFolder());
+            // Everything taken, then as many blocks or inodes given back as the step spares.
+            if (limit == QLatin1String("blocks")) {
+                QFile fill(filler);
+                QVERIFY(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+                const QByteArray block(1024, 'f');
+                while (fill.write(block) == block.size()) { }
+                fill.close();
+                QVERIFY(QFile::resize(filler, qMax<qint64>(0, QFileInfo(filler).size() - spare * 1024)));
+            } else {
+                QVERIFY(QDir().mkpath(filler));
+                int made = 0;
+                for (;; ++made) {
+                    QFile empty(filler + QLatin1Char('/') + QString::number(made));
+                    if (!empty.open(QIODevice::WriteOnly))
+                        break;
+                }
+                for (int i = 0; i < spare && i < made; ++i)
+                    QFile::remove(filler + QLatin1Char('/') + QString::number(made - 1 - i));
+            }
+            ::sync();
+
+            const Run run = runPacker(s.command, QString(), exchange);
+            QVERIFY2(!run.killed, qPrintable(run.output));
+            const World now = world();
+            const QString row = QStringLiteral("%1 spare: %2").arg(spare).arg(run.output);
+            QStringList left = leftovers();
+            left.removeAll(QStringLiteral("Packages/filler"));
+            QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' ')) + QLatin1Char('\n') + row));
+            if (run.exitCode == 0) {
+                QCOMPARE(now, s.after);
+                break;
+            }
+            QVERIFY2(run.exitCode == 1
+                    && (run.output.trimmed().endsWith(noSpace) || run.output.contains(noSpace + QLatin1Char('.'))),
+                qPrintable(row));
+            QVERIFY2(now == s.before || (scenario == QLatin1String("restore") && now == s.halfway), qPrintable(row));
+        }
+    }
+
+    // A backup only reads: of an installation on a read-only file system, or whose Packages folder
+    // the user may read but not write, it succeeds and writes nothing there. A command that changes
+    // the installation fails there on its cause and changes nothing.
+    void aBackupOnlyReads_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("cause");
+        QTest::newRow("read-only file system") << "read-only mount" << int(EROFS);
+        QTest::newRow("folder of another user") << "another user's folder" << int(EACCES);
+    }
+    void aBackupOnlyReads()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, cause);
+        const Scenario s = scenario(QStringLiteral("uninstall"));
+        QVERIFY(!s.command.isEmpty());
+        Mount mount;
+        std::function<void()> asUser;
+        const auto restore = qScopeGuard([this] { backFromOtherUser(); });
+        if (where == QLatin1String("read-only mount")) {
+            if (::geteuid() != 0 || !mount.bind(packagesFolder(), packagesFolder()))
+                QSKIP("Only root can mount a folder read-only.");
+            QVERIFY(mount.remount(MS_BIND | MS_RDONLY, QByteArray()));
+        } else {
+            asUser = asOtherUser();
+            if (!asUser)
+                QSKIP("The packer cannot be run as another user here.");
+            if (::geteuid() == 0)
+                handOver(packagesFolder(), 0);
+            QCOMPARE(::chmod(QFile::encodeName(packagesFolder()).constData(), 0555), 0);
+        }
+        const Tree packages = entriesOf(packagesFolder());
+        const QString backup = m_dir.filePath(QStringLiteral("out/read-only.pckgb"));
+        QDir().mkpath(QFileInfo(backup).absolutePath());
+        if (::geteuid() == 0 && asUser)
+            handOver(QFileInfo(backup).absolutePath(), NobodyId);
+
+        const Run run
+            = runPacker({ QStringLiteral("-EX"), backup, QStringLiteral("-COMP"), kArm }, QString(), true, asUser);
+        QVERIFY2(!run.killed && run.exitCode == 0, qPrintable(run.output));
+        QCOMPARE(entriesOf(packagesFolder()), packages);
+        QFile file(backup);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        PackageBackupReader reader;
+        QVERIFY2(reader.read(file), qPrintable(reader.errorString()));
+        QStringList names;
+        for (const auto& entry : reader.entries())
+            names.append(entry.name);
+        names.sort();
+        QCOMPARE(names, QStringList(s.before.keys()));
+
+        const Run change = runPacker(s.command, QString(), true, asUser);
+        QVERIFY2(!change.killed && change.exitCode == 1
+                && change.output.contains(QString::fromLocal8Bit(std::strerror(cause))),
+            qPrintable(change.output));
+        QCOMPARE(entriesOf(packagesFolder()), packages);
     }
 };
 
