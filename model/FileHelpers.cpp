@@ -261,6 +261,25 @@ QString RealLocation(const QString& Path, int* Error)
     return QLatin1Char('/') + reached.join(QLatin1Char('/'));
 }
 
+bool IsWithinFolder(const QString& Path, const QString& Folder)
+{
+    struct stat folder;
+    if (Folder.isEmpty() || ::stat(QFile::encodeName(Folder).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+        return false;
+    const QString location = RealLocation(Path);
+    if (location.isEmpty())
+        return false;
+    // Path itself and every folder above it that exists.
+    const QStringList parts = location.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype count = parts.size(); count >= 0; --count) {
+        struct stat info;
+        const QByteArray prefix = QFile::encodeName(QLatin1Char('/') + parts.first(count).join(QLatin1Char('/')));
+        if (::stat(prefix.constData(), &info) == 0 && info.st_dev == folder.st_dev && info.st_ino == folder.st_ino)
+            return true;
+    }
+    return false;
+}
+
 bool IsSamePath(const QString& A, const QString& B)
 {
     std::error_code ec;

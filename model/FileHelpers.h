@@ -78,6 +78,10 @@ QString ResolvePathIgnoringCase(const QString& Path);
 // (ENOTDIR), "." or ".." after a part that does not exist (ENOENT).
 QString RealLocation(const QString& Path, int* Error = nullptr);
 
+// True when Path, as the system opens it, is Folder or lies inside it, by whatever name it reaches
+// it (a link, "..", a second mount): folders are told apart by device and inode.
+bool IsWithinFolder(const QString& Path, const QString& Folder);
+
 // True when both paths name the same file or folder on this system.
 bool IsSamePath(const QString& A, const QString& B);
 

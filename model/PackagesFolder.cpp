@@ -1,5 +1,6 @@
 #include "model/PackagesFolder.h"
 
+#include "model/CompilerInfo.h"
 #include "model/FileHelpers.h"
 #include "model/InstalledPackageList.h"
 #include "platform/ProcessLock.h"
@@ -157,16 +158,6 @@ bool removeTree(const QByteArray& path, Undeleted& first)
     return emptied ? stays(error) : false;
 }
 
-// Of what path names as the system opens it, links followed.
-bool followedIdOf(const QString& path, FileId& id)
-{
-    struct stat info;
-    if (::stat(native(path).constData(), &info) != 0)
-        return false;
-    id = { quint64(info.st_dev), quint64(info.st_ino) };
-    return true;
-}
-
 // Writes bytes to temp, forces them to the disk and renames temp over target: a reader of target
 // sees the old file or the new one, whole.
 void replaceFile(const QString& target, const QString& temp, const QByteArray& bytes)
@@ -263,40 +254,42 @@ bool PackagesFolder::IsReservedName(const QString& Name)
 
 QString PackagesFolder::FolderHolding(const QString& InstallFolder, const QString& Path)
 {
-    FileId install;
-    if (InstallFolder.isEmpty() || !followedIdOf(InstallFolder, install))
+    if (InstallFolder.isEmpty() || !QFileInfo(InstallFolder).isDir())
         return QString();
     const QString packages = QFileInfo(InstalledPackageList::fileName(InstallFolder)).absolutePath();
-    // Folders are told by device and inode, which every name of one shares: a link, "..", another
-    // letter case, a second mount. A folder of another letter case counts as well, since the
-    // list's lookup may take it.
-    QList<FileId> guarded;
-    FileId id;
-    if (followedIdOf(packages, id))
-        guarded.append(id);
+    if (IsWithinFolder(Path, packages))
+        return packages;
+    // A folder of another letter case counts as well, since the list's lookup may take it.
     const QStringList entries
         = QDir(InstallFolder).entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : entries) {
         if (name.compare(QLatin1String(PackagesName), Qt::CaseInsensitive) == 0
-            && followedIdOf(InstallFolder + QLatin1Char('/') + name, id))
-            guarded.append(id);
-    }
-    // Path and each folder above it as the system reaches them; below the install folder a part
-    // that does not exist yet is the Packages folder when it would be named so.
-    const QString target = RealLocation(Path);
-    if (target.isEmpty())
-        return QString();
-    const QStringList parts = target.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (qsizetype count = parts.size(); count >= 0; --count) {
-        if (!followedIdOf(QLatin1Char('/') + parts.first(count).join(QLatin1Char('/')), id))
-            continue;
-        if (guarded.contains(id))
+            && IsWithinFolder(Path, InstallFolder + QLatin1Char('/') + name))
             return packages;
-        if (id == install && count < parts.size()
+    }
+    // Where there is none yet, a path through the install folder that would make one.
+    const QStringList parts = RealLocation(Path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype count = parts.size() - 1; count >= 0; --count) {
+        const QString existing = QLatin1Char('/') + parts.first(count).join(QLatin1Char('/'));
+        if (!QFileInfo::exists(existing))
+            continue;
+        if (IsSamePath(existing, InstallFolder)
             && parts.at(count).compare(QLatin1String(PackagesName), Qt::CaseInsensitive) == 0)
             return packages;
+        break;
     }
     return QString();
+}
+
+QList<QPair<QString, QString>> PackagesFolder::RegisteredInstallFolders()
+{
+    QList<QPair<QString, QString>> folders;
+    for (const char* product : CompilerProductNames) {
+        QString folder;
+        if (FindCompilerInstallFolder(QLatin1String(product), folder) && !folder.isEmpty())
+            folders.append({ folder, QLatin1String(product) });
+    }
+    return folders;
 }
 
 bool PackagesFolder::IsPackageFolderName(const QString& Name)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -66,6 +68,8 @@ public:
     // inside it, by whatever name (a link, "..", another letter case, a second mount of a folder
     // above it); empty otherwise.
     static QString FolderHolding(const QString& InstallFolder, const QString& Path);
+    // The install folder of each registered compiler, with its product name.
+    static QList<QPair<QString, QString>> RegisteredInstallFolders();
 
 private:
     struct Journal;

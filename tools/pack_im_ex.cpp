@@ -181,18 +181,6 @@ void checkInputFile(const QString& path, const QString& what)
         fail(QStringLiteral("The %1 %2 is not a regular file.").arg(what, path));
 }
 
-// The install folders of the registered compilers, each with its product name.
-QList<QPair<QString, QString>> registeredInstallFolders()
-{
-    QList<QPair<QString, QString>> folders;
-    for (const char* product : CompilerProductNames) {
-        QString folder;
-        if (FindCompilerInstallFolder(QLatin1String(product), folder) && !folder.isEmpty())
-            folders.append({ folder, QLatin1String(product) });
-    }
-    return folders;
-}
-
 // The Packages folder of each registered compiler is the packer's alone: a backup or an extract
 // written there would replace the list, a package's kept copy or the packer's own files. Path is
 // refused when it leads there by any name; one the system would not open is refused as well, so
@@ -498,6 +486,8 @@ private:
 
     StopSeam m_stop;
     std::optional<PackagesFolder> m_packages;
+    // The Packages folder when this run made it: a run that fails takes it away again, if empty.
+    QString m_madeFolder;
     ScratchFolder m_scratch;
     int m_copies = 0;
 };
@@ -565,6 +555,8 @@ int Packer::run(const QStringList& arguments)
     if (m_packages)
         m_packages->close();
     if (!failure.isEmpty()) {
+        if (!m_madeFolder.isEmpty())
+            ::rmdir(QFile::encodeName(m_madeFolder).constData());
         // The last line says that the command failed, whatever succeeded on the way.
         errorLine(QStringLiteral("%1 failed: %2").arg(title, failure));
         return ExitFailed;
@@ -581,8 +573,12 @@ PackagesFolder& Packer::openPackages(const QString& installFolder, PackagesFolde
     m_packages->OnStep = [this](const char* step) { m_stop.reached(step); };
     m_packages->OnLog = [](const QString& text) { line(text); };
     m_packages->UseExchange = !StopSeam::exchangeOff();
-    if (access == PackagesFolder::Access::Create)
-        forceFolderInside(installFolder, QFileInfo(m_packages->folder().chopped(1)).fileName());
+    if (access == PackagesFolder::Access::Create) {
+        const QString folder = m_packages->folder().chopped(1);
+        if (entryKind(folder) == EntryKind::Missing)
+            m_madeFolder = folder;
+        forceFolderInside(installFolder, QFileInfo(folder).fileName());
+    }
     if (!m_packages->open(access))
         fail(m_packages->errorString());
     return *m_packages;
@@ -771,7 +767,7 @@ void Packer::backup(const QString& backupFile, const QString& compiler)
 {
     if (!QDir::isAbsolutePath(backupFile))
         fail(QStringLiteral("The backup file must be given with its full path."));
-    checkOutsidePackagesFolders(registeredInstallFolders(), backupFile, QStringLiteral("backup file"));
+    checkOutsidePackagesFolders(PackagesFolder::RegisteredInstallFolders(), backupFile, QStringLiteral("backup file"));
     if (!QFileInfo(QFileInfo(backupFile).absolutePath()).isDir())
         fail(QStringLiteral("The folder of the backup file %1 does not exist.").arg(backupFile));
     const QString installFolder = installFolderOf(compiler);
@@ -866,7 +862,7 @@ void Packer::extract(const QString& packageFile, const QString& folder)
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
         fail(QStringLiteral("The extract folder must be given with its full path."));
     checkInputFile(packageFile, QStringLiteral("package file"));
-    const QList<QPair<QString, QString>> installFolders = registeredInstallFolders();
+    const QList<QPair<QString, QString>> installFolders = PackagesFolder::RegisteredInstallFolders();
     checkOutsidePackagesFolders(installFolders, folder, QStringLiteral("extract folder"));
     // Everything is written where the path leads as the system opens it, the place just checked:
     // links followed and each ".." taken from where they led.

@@ -5,6 +5,7 @@
 #include "app/help/HelpTopics.h"
 #include "model/CompilerInfo.h"
 #include "model/FileHelpers.h"
+#include "model/PackagesFolder.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -105,21 +106,17 @@ QString PackerFolderDialog::invalidCharactersMessage(const QString& lead)
 
 bool PackerFolderDialog::isInsideTempRoot(const QString& Folder)
 {
-    if (TempRootFolder.isEmpty() || Folder.trimmed().isEmpty())
-        return false;
-    const QString folder = QDir::cleanPath(Folder.trimmed()) + QLatin1Char('/');
-    for (const QString& root : { QDir::cleanPath(TempRootFolder), QDir(TempRootFolder).canonicalPath() }) {
-        if (!root.isEmpty() && folder.startsWith(root + QLatin1Char('/')))
-            return true;
-    }
-    const QString canonical = QFileInfo(Folder.trimmed()).canonicalFilePath();
-    const QString canonicalRoot = QDir(TempRootFolder).canonicalPath();
-    return !canonical.isEmpty() && !canonicalRoot.isEmpty()
-        && (canonical + QLatin1Char('/')).startsWith(canonicalRoot + QLatin1Char('/'));
+    return !Folder.trimmed().isEmpty() && IsWithinFolder(Folder.trimmed(), TempRootFolder);
 }
 
 QString PackerFolderDialog::forceFolderMessage(const QString& Folder)
 {
+    // A folder in a compiler's Packages folder is left to the packer, which refuses it and says
+    // why: made here, it would stay there as a stray entry.
+    for (const auto& [install, product] : PackagesFolder::RegisteredInstallFolders()) {
+        if (!PackagesFolder::FolderHolding(install, Folder).isEmpty())
+            return QString();
+    }
     QDir().mkpath(Folder);
     if (QFileInfo(Folder).isDir())
         return QString();

@@ -1,3 +1,4 @@
+#include "AppTestEnvironment.h"
 #include "PackerTestSupport.h"
 #include "ScriptedDialogs.h"
 #include "app/packer/BackupDialog.h"
@@ -35,8 +36,23 @@ class TestPacker : public QObject
 {
     Q_OBJECT
 
+    AppTestEnvironment m_env;
+
+    // "@temp" stands for the folder that holds the working folders' root, "@link" for a link to
+    // that root.
+    QString expanded(QString path) const
+    {
+        return path.replace(QStringLiteral("@temp"), m_env.path(QStringLiteral("cache/Qv/Temp")))
+            .replace(QStringLiteral("@link"), m_env.path(QStringLiteral("link-to-root")));
+    }
+
 private slots:
-    void initTestCase() { TempRootFolder = QStringLiteral("/home/u/.cache/Qv/Temp/PM/"); }
+    void initTestCase()
+    {
+        TempRootFolder = m_env.tempRoot();
+        QVERIFY(QDir().mkpath(TempRootFolder));
+        QVERIFY(QFile::link(TempRootFolder, m_env.path(QStringLiteral("link-to-root"))));
+    }
 
     void commandLines_data()
     {
@@ -234,11 +250,13 @@ private slots:
         // Everything there is deleted when the program ends.
         const QString temp = QStringLiteral("Do not use Package Manager's temporary folders for backup files.");
         QTest::newRow("the working folders' root") << "a"
-                                                   << "/home/u/.cache/Qv/Temp/PM" << temp;
+                                                   << "@temp/PM" << temp;
         QTest::newRow("inside the working folders") << "a"
-                                                    << "/home/u/.cache/Qv/Temp/x/../PM/Pkg_vC_1/" << temp;
+                                                    << "@temp/PM/../PM/Pkg_vC_1/" << temp;
+        QTest::newRow("through a link to the working folders") << "a"
+                                                               << "@link/Pkg_vC_1" << temp;
         QTest::newRow("beside the working folders") << "a"
-                                                    << "/home/u/.cache/Qv/Temp/PM2"
+                                                    << "@temp/PM2"
                                                     << "";
     }
     void backupValidation()
@@ -246,7 +264,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, folder);
         QFETCH(QString, message);
-        QCOMPARE(BackupDialog::validationMessage(name, folder), message);
+        QCOMPARE(BackupDialog::validationMessage(name, expanded(folder)), message);
     }
 
     void extractValidation_data()
@@ -275,7 +293,7 @@ private slots:
                                << "/tmp/out/"
                                << "";
         QTest::newRow("inside the working folders") << "/tmp/a.qpkg"
-                                                    << "/home/u/.cache/Qv/Temp/PM/x"
+                                                    << "@temp/PM/x"
                                                     << "Do not use Package Manager's temporary folders for extraction.";
     }
     void extractValidation()
@@ -283,7 +301,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, folder);
         QFETCH(QString, message);
-        QCOMPARE(ExtractDialog::validationMessage(file, folder), message);
+        QCOMPARE(ExtractDialog::validationMessage(file, expanded(folder)), message);
     }
 
     void backupDialogStaysOpenOnError()
@@ -329,6 +347,36 @@ private slots:
             QCOMPARE(dialogs.boxes().last().text, QStringLiteral("Folder '%1' can not be created.").arg(folder));
         }
         QVERIFY(dialogs.allAnswered());
+    }
+
+    // A folder in a registered compiler's Packages folder, by whatever name, is not made by the
+    // dialogs: the packer refuses it and says why, and nothing stays behind there.
+    void aFolderInAPackagesFolderIsLeftToThePacker()
+    {
+        const QString product = QStringLiteral("vantoC ULTRA for ARM");
+        m_env.registerCompilers({ product });
+        const QString install = m_env.path(QStringLiteral("install/") + product);
+        QVERIFY(QDir().mkpath(install + QStringLiteral("/Packages")));
+        QVERIFY(QFile::link(install, m_env.path(QStringLiteral("link-to-install"))));
+        ScriptedDialogs dialogs;
+        BackupDialog backup;
+        backup.fileNameEdit()->setText(QStringLiteral("b"));
+        ExtractDialog extract;
+        extract.fileNameEdit()->setText(QStringLiteral("/tmp/a.qpkg"));
+        for (const QString& folder : { install + QStringLiteral("/Packages/new/sub"),
+                 m_env.path(QStringLiteral("link-to-install/Packages/other")) }) {
+            for (PackerFolderDialog* dialog : { static_cast<PackerFolderDialog*>(&backup),
+                     static_cast<PackerFolderDialog*>(&extract) }) {
+                dialog->folderEdit()->setText(folder);
+                dialog->show();
+                dialog->accept();
+                QVERIFY(!dialog->isVisible());
+                QCOMPARE(dialog->result(), int(QDialog::Accepted));
+            }
+        }
+        QCOMPARE(QDir(install + QStringLiteral("/Packages")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList());
+        QVERIFY(dialogs.boxes().isEmpty());
     }
 
     // A long package path shows whole, not only its end, and its tooltip holds all of it.

@@ -1008,6 +1008,8 @@ private slots:
         QVERIFY2(run.output.trimmed().split(QLatin1Char('\n')).last().startsWith(lastLine), qPrintable(run.output));
         QCOMPARE(leftovers(), QStringList());
         QVERIFY(!QFileInfo::exists(files.value(QStringLiteral("@folder"))));
+        // There was no Packages folder before, and a failed command makes none.
+        QVERIFY(!QFileInfo::exists(packagesFolder()));
     }
 
     // The last line of a failed command is all the window's box shows of it: it gives the cause
