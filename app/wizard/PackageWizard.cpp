@@ -315,6 +315,7 @@ void PackageWizard::FormShow()
     // starts on Next instead.
     m_nextButton->setDefault(true);
     m_nextButton->setFocus(Qt::OtherFocusReason);
+    m_runFiles.forget();
     m_package->Clear();
     // The fields of a former run must not count as entered.
     m_generalPage->fill(m_package.get());

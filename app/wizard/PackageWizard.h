@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/FileDialogs.h"
+#include "app/wizard/LibraryRunFiles.h"
 
 #include <QDialog>
 #include <QList>
@@ -153,6 +154,8 @@ private:
     QString m_libraryFileFilter;
     QString m_libraryWizardTitle;
     bool m_unfinished = false;
+    // What the current library run replaced in the package's folder, for a discard.
+    LibraryRunFiles m_runFiles;
     QString m_headerMarkup;
     QString m_textMarkup;
     DeviceSearches* m_deviceSearches;

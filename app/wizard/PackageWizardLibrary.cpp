@@ -191,6 +191,7 @@ void PackageWizard::actSaveLibrary()
         m_package->Libraries.pop_back();
         m_editLibraryIndex = -1;
     }
+    m_runFiles.forget();
     SetStep(wsLibraries);
 }
 
@@ -214,6 +215,7 @@ void PackageWizard::discardLibraryRun()
         }
         m_editLibraryIndex = -1;
     }
+    m_runFiles.restore(this);
     SetStep(wsLibraries);
 }
 
@@ -276,7 +278,8 @@ void PackageWizard::addLibraryFiles(bool Main)
                 QStringLiteral("Invalid file format '") + PackagePathFileName(file) + QStringLiteral("'"), this);
             continue;
         }
-        if (AddLibraryFileNode(group, file, true, library) == AddResult::Failed)
+        if (!m_runFiles.keep(m_package.get(), file, this)
+            || AddLibraryFileNode(group, file, true, library) == AddResult::Failed)
             break;
     }
     m_tree->expandNode(group);

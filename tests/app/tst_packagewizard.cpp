@@ -12,6 +12,7 @@
 #include "fixtures/ComboChoice.h"
 #include "fixtures/FakeCompilerInstallation.h"
 #include "model/LibraryPackage.h"
+#include "model/PackagePath.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,13 +23,29 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 using fixtures::choose;
+
+// One file added in a library step; asked: the same-name question comes and is answered Yes.
+struct LibraryFileAdd
+{
+    int step;
+    QString name;
+    QByteArray content;
+    bool asked;
+};
+Q_DECLARE_METATYPE(LibraryFileAdd)
+
+// File name in Uses to its bytes; empty bytes: no such file.
+using StoredFiles = QMap<QString, QByteArray>;
 
 using namespace WindowParts;
 
@@ -564,6 +581,172 @@ private slots:
         QFile file(w.package()->WorkFolder + QStringLiteral("Uses/") + name);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), stored);
+        closeWizard(w, dialogs);
+    }
+
+    // All libraries share one Uses folder, so a discarded library run must put back, byte for byte,
+    // every file its steps replaced there and take away the files it brought; Save Library keeps
+    // them. What the working folder holds afterwards is also what the saved package holds.
+    void discardingALibraryRunRestoresItsFiles_data()
+    {
+        QTest::addColumn<bool>("edit"); // the run edits A (main file a.c, "int x;"); else it adds library B
+        QTest::addColumn<QList<LibraryFileAdd>>("adds");
+        QTest::addColumn<bool>("save"); // Save Library ends the run; else Cancel and Yes discard it
+        QTest::addColumn<StoredFiles>("stored");
+
+        const QByteArray theirs = "int x;\n";
+        const QByteArray mine = "int y;\n";
+        const QByteArray third = "int z;\n";
+        QTest::newRow("edit: own file replaced in Other files, discarded")
+            << true << QList<LibraryFileAdd> { { wsOtherFiles, "a.c", mine, true } } << false
+            << StoredFiles { { "a.c", theirs } };
+        QTest::newRow("edit: a new header and the own file replaced, discarded")
+            << true
+            << QList<LibraryFileAdd> { { wsOtherFiles, "n.h", "#define N\n", false },
+                   { wsOtherFiles, "a.c", mine, true } }
+            << false << StoredFiles { { "a.c", theirs }, { "n.h", QByteArray() } };
+        QTest::newRow("new library: another library's file replaced, discarded")
+            << false << QList<LibraryFileAdd> { { wsMainFiles, "a.c", mine, true } } << false
+            << StoredFiles { { "a.c", theirs } };
+        QTest::newRow("new library: the same file replaced twice, discarded")
+            << false
+            << QList<LibraryFileAdd> { { wsMainFiles, "a.c", mine, true }, { wsOtherFiles, "a.c", third, true } }
+            << false << StoredFiles { { "a.c", theirs } };
+        QTest::newRow("new library: a file of a new name, discarded")
+            << false << QList<LibraryFileAdd> { { wsMainFiles, "b.c", mine, false } } << false
+            << StoredFiles { { "a.c", theirs }, { "b.c", QByteArray() } };
+        QTest::newRow("edit: own file replaced, saved")
+            << true << QList<LibraryFileAdd> { { wsOtherFiles, "a.c", mine, true } } << true
+            << StoredFiles { { "a.c", mine } };
+        QTest::newRow("new library: another library's file replaced, saved")
+            << false << QList<LibraryFileAdd> { { wsMainFiles, "a.c", mine, true } } << true
+            << StoredFiles { { "a.c", mine } };
+    }
+
+    void discardingALibraryRunRestoresItsFiles()
+    {
+        QFETCH(bool, edit);
+        QFETCH(QList<LibraryFileAdd>, adds);
+        QFETCH(bool, save);
+        QFETCH(StoredFiles, stored);
+
+        ScriptedDialogs dialogs;
+        PackageWizard& w = wizardWithLibrary(dialogs, QStringLiteral("A"), QStringLiteral("a.c"));
+        if (edit) {
+            w.tree()->selectOnly(topNode(w)->child(0));
+            w.clickEdit();
+        } else {
+            w.clickAdd();
+            w.clickNext();
+            w.libraryNameEdit()->setText(QStringLiteral("B"));
+        }
+        w.clickNext();
+        const QString uses = w.package()->WorkFolder + QStringLiteral("Uses/");
+        for (qsizetype i = 0; i < adds.size(); ++i) {
+            const LibraryFileAdd& add = adds.at(i);
+            if (w.step() < add.step)
+                w.clickNext();
+            QCOMPARE(w.step(), add.step);
+            dialogs.chooseFiles({ sourceFile(QStringLiteral("run%1/").arg(i) + add.name, add.content) });
+            if (add.asked)
+                dialogs.answerBox(MessageBox::Answer::Yes);
+            w.clickAdd();
+            QVERIFY(dialogs.allAnswered());
+            QFile file(uses + add.name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), add.content);
+        }
+
+        if (save) {
+            for (int i = 0; i < 3 && w.step() != wsLibraryDevices; ++i)
+                w.clickNext();
+            QCOMPARE(w.step(), int(wsLibraryDevices));
+            w.filterButtons().at(4)->click();
+            for (int i = 0; i < 3 && w.step() != wsLibraries; ++i)
+                w.clickNext();
+        } else {
+            dialogs.answerBox(MessageBox::Answer::Yes);
+            w.reject();
+            QCOMPARE(dialogs.boxTexts().last(),
+                edit ? QStringLiteral("Discard library changes?") : QStringLiteral("Discard current library?"));
+        }
+        QCOMPARE(w.step(), int(wsLibraries));
+        QVERIFY(dialogs.allAnswered());
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            QFile file(uses + it.key());
+            if (it.value().isEmpty()) {
+                QVERIFY2(!file.exists(), qPrintable(it.key()));
+                continue;
+            }
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(it.key()));
+            QCOMPARE(file.readAll(), it.value());
+        }
+        // Nothing of the run stays in the folder that goes with the package.
+        QCOMPARE(QDir(w.package()->WorkFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList { "Examples", "Help", "Uses" }));
+
+        for (int i = 0; i < 4 && w.isVisible(); ++i)
+            w.clickNext();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(packages(*m_window).AcceptWizardPackage(w.package()), 0);
+        TLibraryPackage* p = packages(*m_window).currentPackage();
+        QVERIFY(p);
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("Run.qpkg"));
+        dialogs.chooseFiles({ file });
+        QCOMPARE(packages(*m_window).SavePackage(p, true), 0);
+        QCOMPARE(packages(*m_window).ClosePackage(p, false, false), 0);
+        QCOMPARE(packages(*m_window).OpenPackageFile(file), 0);
+        TLibraryPackage* reopened = packages(*m_window).currentPackage();
+        QVERIFY(reopened);
+        QCOMPARE(reopened->Libraries.size(), size_t(save && !edit ? 2 : 1));
+        StoredFiles saved;
+        for (const auto& library : reopened->Libraries) {
+            for (const QString& path : library->Files) {
+                QFile f(reopened->FullPath(path));
+                QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path));
+                saved.insert(PackagePathFileName(path), f.readAll());
+            }
+        }
+        stored.removeIf([](const auto& entry) { return entry.value().isEmpty(); });
+        QCOMPARE(saved, stored);
+    }
+
+    // A replaced file that cannot be put back is named in a box with the cause and where its former
+    // bytes are; the discard itself goes on.
+    void discardTellsWhyAFileCannotBeRestored()
+    {
+        ScriptedDialogs dialogs;
+        PackageWizard& w = wizardWithLibrary(dialogs, QStringLiteral("A"), QStringLiteral("a.c"));
+        w.clickAdd();
+        w.clickNext();
+        w.libraryNameEdit()->setText(QStringLiteral("B"));
+        w.clickNext();
+        dialogs.chooseFiles({ sourceFile(QStringLiteral("blocked/a.c"), "int y;\n") });
+        dialogs.answerBox(MessageBox::Answer::Yes);
+        w.clickAdd();
+        // A folder in the file's place: no file can replace it.
+        const QString target = w.package()->WorkFolder + QStringLiteral("Uses/a.c");
+        QVERIFY(QFile::remove(target));
+        QVERIFY(QDir().mkpath(target + QStringLiteral("/inside")));
+
+        dialogs.clear();
+        dialogs.answerBox(MessageBox::Answer::Yes);
+        dialogs.answerBox(MessageBox::Answer::Ok);
+        w.reject();
+        QVERIFY(dialogs.allAnswered());
+        QCOMPARE(dialogs.boxes().size(), qsizetype(2));
+        QCOMPARE(dialogs.boxes().at(1).kind, MessageBox::Kind::Error);
+        const QRegularExpressionMatch match
+            = QRegularExpression(QStringLiteral("^Can not restore file 'a\\.c': Is a directory\\.\r\nIts former "
+                                                "content is kept in '(.+)'\\.$"))
+                  .match(dialogs.boxes().at(1).text);
+        QVERIFY2(match.hasMatch(), qPrintable(dialogs.boxes().at(1).text));
+        QFile kept(match.captured(1));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("int x;\n"));
+        QCOMPARE(w.step(), int(wsLibraries));
+        QCOMPARE(w.package()->Libraries.size(), size_t(1));
         closeWizard(w, dialogs);
     }
 
