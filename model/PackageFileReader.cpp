@@ -43,6 +43,15 @@ QString withGroupFolder(QString stored, const char* groupPrefix)
     return QLatin1String(groupPrefix) + stored;
 }
 
+// Unchecked, a folder that cannot be made would show only as the "No such file or directory" of the
+// first file meant to go in it.
+void forceFolder(const QString& folder)
+{
+    const int error = CreateFolder(folder);
+    if (error != 0)
+        throw PackageFileError(QStringLiteral("Cannot create the folder %1: %2").arg(folder, SystemErrorText(error)));
+}
+
 } // namespace
 
 int TLibraryPackage::LoadFromFile(const QString& FileName)
@@ -139,7 +148,7 @@ void PackageFileReader::readDefinitions(PackageInput& in)
     using namespace PackageFileFormat;
 
     const qint32 count = in.readCount();
-    ForceFolder(m_package.WorkFolder + QLatin1String(UsesFolder));
+    forceFolder(m_package.WorkFolder + QLatin1String(UsesFolder));
     for (qint32 i = 0; i < count; ++i) {
         const QString target = resolve(readPath(in, UsesPrefix));
         extract(in, target);
@@ -171,7 +180,7 @@ void PackageFileReader::readLibrary(PackageInput& in)
             addOnce(library->Dependencies, in.readString());
     }
 
-    ForceFolder(m_package.WorkFolder + QLatin1String(UsesFolder));
+    forceFolder(m_package.WorkFolder + QLatin1String(UsesFolder));
     const qint32 files = in.readCount();
     for (qint32 i = 0; i < files; ++i) {
         const QString path = readPath(in, UsesPrefix);
@@ -190,7 +199,7 @@ void PackageFileReader::readLibrary(PackageInput& in)
 template <typename List>
 void PackageFileReader::readSection(PackageInput& in, const char* folder, const char* groupPrefix, List& list)
 {
-    ForceFolder(m_package.WorkFolder + QLatin1String(folder));
+    forceFolder(m_package.WorkFolder + QLatin1String(folder));
     const qint32 count = in.readCount();
     for (qint32 i = 0; i < count; ++i) {
         const QString path = readPath(in, groupPrefix);
@@ -220,7 +229,7 @@ void PackageFileReader::extract(PackageInput& in, const QString& target)
 {
     const qint64 size = in.readStoredFileSize();
     const QFileInfo info(target);
-    ForceFolder(info.absolutePath());
+    forceFolder(info.absolutePath());
     // A fresh file, never one reached through a link, and with no execute bits kept from an
     // earlier copy.
     if (info.exists() || info.isSymLink())

@@ -1,7 +1,9 @@
 #include "platform/WholeFileWriter.h"
 
+#include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 WholeFileWriter::WholeFileWriter(const QString& fileName)
@@ -11,16 +13,31 @@ WholeFileWriter::WholeFileWriter(const QString& fileName)
 
 bool WholeFileWriter::fail(const char* what, int error)
 {
-    m_cause = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : m_file.errorString();
-    if (m_cause.isEmpty())
-        m_cause = QStringLiteral("Unknown error");
+    return fail(what, error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : m_file.errorString());
+}
+
+bool WholeFileWriter::fail(const char* what, const QString& cause)
+{
+    m_cause = cause.isEmpty() ? QStringLiteral("Unknown error") : cause;
     m_error = QStringLiteral("%1 %2: %3").arg(QLatin1String(what), m_fileName, m_cause);
     cancel();
     return false;
 }
 
+// QSaveFile renames its file over whatever is at the name, a device node or a pipe as well. A link is
+// followed, as QSaveFile writes the file the link points to.
+bool WholeFileWriter::checkTarget(const char* what)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(m_fileName).constData(), &status) != 0)
+        return errno == ENOENT || fail(what, errno);
+    return S_ISREG(status.st_mode) || fail(what, QStringLiteral("it is not a regular file"));
+}
+
 bool WholeFileWriter::open()
 {
+    if (!checkTarget("Cannot create"))
+        return false;
     errno = 0;
     if (!m_file.open(QIODevice::WriteOnly))
         return fail("Cannot create", errno);
@@ -48,6 +65,9 @@ bool WholeFileWriter::commit()
     const int fd = m_file.handle();
     if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL)
         return fail("Cannot write", errno);
+    // Nor is a node that took the file's place since open().
+    if (!checkTarget("Cannot write"))
+        return false;
     errno = 0;
     if (!m_file.commit())
         return fail("Cannot write", errno);

@@ -8,7 +8,8 @@
 // every one of them reached that file (the last buffered block included, which QSaveFile::commit does
 // not check), forces them to the disk, and only then renames the temporary over the file. On any
 // failure the old file stays as it was, the temporary is removed, and errorString() names the file
-// and the cause.
+// and the cause. Only a regular file (or a link to one) or nothing may be at the name: the rename
+// would put a file in the place of a device, a pipe or a folder.
 class WholeFileWriter
 {
 public:
@@ -29,6 +30,8 @@ public:
 
 private:
     bool fail(const char* what, int error);
+    bool fail(const char* what, const QString& cause);
+    bool checkTarget(const char* what);
 
     QString m_fileName;
     QSaveFile m_file;

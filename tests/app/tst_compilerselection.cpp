@@ -432,7 +432,7 @@ private slots:
         QCOMPARE(dialogs.boxes().first().kind, MessageBox::Kind::Error);
         QVERIFY2(dialogs.boxTexts().first().contains(target), qPrintable(dialogs.boxTexts().first()));
         // The box says why, not only which file.
-        const QString cause = diskFull ? QString::fromLocal8Bit(strerror(EFBIG)) : QStringLiteral("directory");
+        const QString cause = diskFull ? QString::fromLocal8Bit(strerror(EFBIG)) : QStringLiteral("not a regular file");
         QVERIFY2(dialogs.boxTexts().first().contains(cause), qPrintable(dialogs.boxTexts().first()));
         QVERIFY(!compilers(window).rebuildRunner()->isRunning());
         QTest::qWait(50);

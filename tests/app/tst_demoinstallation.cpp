@@ -4,6 +4,7 @@
 #include "fixtures/FileContents.h"
 #include "fixtures/NoProgress.h"
 #include "fixtures/SpecialFiles.h"
+#include "fixtures/Tmpfs.h"
 #include "model/CompilerInfo.h"
 #include "model/DeviceLibraries.h"
 #include "model/LibraryPackage.h"
@@ -15,12 +16,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
 
 using fixtures::contents;
 using fixtures::DemoInstallation;
@@ -60,6 +66,8 @@ class TestDemoInstallation : public QObject
     QTemporaryDir m_dir;
     QString m_demo;
     QList<DemoInstallation::Compiler> m_compilers;
+    // The demo's files in whole pages, as a file system in memory counts them.
+    qint64 m_demoPages = 0;
 
     TCompilerInfo compiler(int index)
     {
@@ -77,6 +85,10 @@ private slots:
         QVERIFY2(DemoInstallation::write(m_demo, error), qPrintable(error));
         m_compilers = DemoInstallation::compilersIn(m_demo);
         QCOMPARE(m_compilers.size(), 2);
+        const qint64 page = ::sysconf(_SC_PAGESIZE);
+        QDirIterator files(m_demo, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            m_demoPages += (files.nextFileInfo().size() + page - 1) / page;
     }
     void cleanup() { Registry::setCurrent(nullptr); }
 
@@ -343,6 +355,44 @@ private slots:
         }
         QCOMPARE(run(output), 0);
         QCOMPARE(contents(settingsFile), mine);
+    }
+
+    // On a disk that fills up, early, halfway or at the last page, the tool stops with the cause and
+    // a failing exit, and leaves no half-made demo behind.
+    void toolStopsOnAFullDisk_data()
+    {
+        QTest::addColumn<qint64>("pages");
+        QTest::newRow("room for one page") << qint64(1);
+        QTest::newRow("room for half") << m_demoPages / 2;
+        QTest::newRow("one page short") << m_demoPages - 1;
+    }
+    void toolStopsOnAFullDisk()
+    {
+        QFETCH(qint64, pages);
+        const QString tool = QCoreApplication::applicationDirPath() + "/make_demo_installation";
+        if (!QFile::exists(tool))
+            QSKIP("the tool is not built beside the tests");
+        QTemporaryDir dir;
+        const QString disk = dir.filePath("disk");
+        QVERIFY(QDir().mkpath(disk));
+        QString why;
+        if (!fixtures::mountTmpfs(disk, "size=" + QByteArray::number(pages * ::sysconf(_SC_PAGESIZE)), why))
+            QSKIP(qPrintable("No file system can be mounted here: " + why));
+        const auto unmount = qScopeGuard([&] { fixtures::unmountTmpfs(disk); });
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(tool, { "--no-register", "--settings", dir.filePath("settings.ini"), disk + "/demo" });
+        QVERIFY(process.waitForFinished(60000));
+        const QByteArray output = process.readAllStandardOutput();
+        const QByteArray errors = process.readAllStandardError();
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(errors.contains(std::strerror(ENOSPC)), errors.constData());
+        QVERIFY2(!output.contains("written"), output.constData());
+        QCOMPARE(
+            QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
     }
 
     // The stand-in compiler as the rebuild runs it from a compiler folder: it builds the definition

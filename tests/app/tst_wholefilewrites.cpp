@@ -1,10 +1,12 @@
 #include "app/compiler/CompilerSelection.h"
 #include "fixtures/DemoInstallation.h"
+#include "fixtures/SpecialFiles.h"
 #include "model/CompilerInfo.h"
 #include "model/InstalledPackageList.h"
 #include "model/LibraryPackage.h"
 #include "platform/Registry.h"
 #include "platform/SettingsFile.h"
+#include "platform/WholeFileWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -23,6 +26,18 @@ namespace {
 
 const QString kPic = QStringLiteral("vantoC ULTRA for PIC");
 const QString kDevice = QStringLiteral("P16F1006");
+
+const char* const kWriters[] = { "package save", "installed list", "settings", "builder files", "packer backup",
+    "demo compiler", "demo registration" };
+
+// What may stand where a file is to be written.
+const struct
+{
+    const char* name;
+    fixtures::SpecialFile kind;
+} kNodeKinds[]
+    = { { "character device", fixtures::SpecialFile::CharacterDevice }, { "fifo", fixtures::SpecialFile::Fifo },
+          { "folder", fixtures::SpecialFile::Directory }, { "link to a fifo", fixtures::SpecialFile::LinkToFifo } };
 
 // Files may grow no larger than limit while it lives: each write beyond fails with EFBIG, as
 // writes on a full disk fail with ENOSPC, with SIGXFSZ ignored. A negative limit changes nothing.
@@ -56,6 +71,34 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
 }
+
+// Something other than a regular file at path, for as long as it lives: for a link, the pipe it
+// points to lies beside it.
+class NodeAt
+{
+public:
+    NodeAt(fixtures::SpecialFile kind, const QString& path)
+        : m_path(path)
+        , m_made(fixtures::makeSpecialFile(kind, path))
+    { }
+    ~NodeAt()
+    {
+        std::remove(QFile::encodeName(m_path).constData());
+        std::remove(QFile::encodeName(pointedTo()).constData());
+    }
+    NodeAt(const NodeAt&) = delete;
+    NodeAt& operator=(const NodeAt&) = delete;
+
+    // False where such a node cannot be made (a device node needs root).
+    bool made() const { return m_made; }
+    QString pointedTo() const { return m_path + QStringLiteral(".target"); }
+    // The same as long as nothing was put in the place of the node or of what it points to.
+    QByteArray identity() const { return fixtures::fileIdentity(m_path) + '|' + fixtures::fileIdentity(pointedTo()); }
+
+private:
+    QString m_path;
+    bool m_made;
+};
 
 struct Outcome
 {
@@ -236,14 +279,12 @@ private slots:
     {
         QTest::addColumn<QString>("writer");
         QTest::addColumn<int>("cut");
-        const char* writers[] = { "package save", "installed list", "settings", "builder files", "packer backup",
-            "demo compiler", "demo registration" };
         const struct
         {
             const char* name;
             int cut;
         } cuts[] = { { "no room", 0 }, { "room for half", 1 }, { "10 bytes short", 2 } };
-        for (const char* writer : writers) {
+        for (const char* writer : kWriters) {
             for (const auto& cut : cuts)
                 QTest::addRow("%s, %s", writer, cut.name) << QString::fromLatin1(writer) << cut.cut;
         }
@@ -272,6 +313,70 @@ private slots:
         QVERIFY2(!outcome.message.contains(QStringLiteral("marked as saved")), qPrintable(outcome.message));
         QCOMPARE(contents(target), old);
         QCOMPARE(besideTarget(target), beside);
+    }
+
+    // Every writer puts a regular file in place of the old one; whatever else is at the name (a
+    // device, a pipe, a folder, a link to a pipe) is refused by name and stays as it was.
+    void aTargetThatIsNoFileStays_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<fixtures::SpecialFile>("kind");
+        for (const char* writer : kWriters) {
+            for (const auto& kind : kNodeKinds)
+                QTest::addRow("%s, %s", writer, kind.name) << QString::fromLatin1(writer) << kind.kind;
+        }
+    }
+    void aTargetThatIsNoFileStays()
+    {
+        QFETCH(QString, writer);
+        QFETCH(fixtures::SpecialFile, kind);
+        const QString target = targetOf(writer);
+        QFile::remove(target);
+        const NodeAt node(kind, target);
+        if (!node.made())
+            QSKIP("Such a node cannot be made here");
+        const QByteArray identity = node.identity();
+        const QStringList beside = besideTarget(target);
+
+        const Outcome outcome = write(writer, target, -1);
+        QVERIFY2(!outcome.ok, qPrintable(outcome.message));
+        QVERIFY2(outcome.message.contains(target), qPrintable(outcome.message));
+        QVERIFY2(outcome.message.contains(QStringLiteral("not a regular file")), qPrintable(outcome.message));
+        QVERIFY2(!outcome.message.contains(QStringLiteral("marked as saved")), qPrintable(outcome.message));
+        QCOMPARE(node.identity(), identity);
+        QCOMPARE(besideTarget(target), beside);
+    }
+
+    // Nor is a node that takes the file's place while the new one is being written.
+    void aNodeSwappedInBeforeTheCommitStays_data()
+    {
+        QTest::addColumn<fixtures::SpecialFile>("kind");
+        for (const auto& kind : kNodeKinds)
+            QTest::newRow(kind.name) << kind.kind;
+    }
+    void aNodeSwappedInBeforeTheCommitStays()
+    {
+        QFETCH(fixtures::SpecialFile, kind);
+        const QString target = path(QStringLiteral("out/swapped"));
+        writeBytes(target, "old");
+        const QStringList beside = besideTarget(target);
+
+        WholeFileWriter file(target);
+        QVERIFY2(file.open(), qPrintable(file.errorString()));
+        QVERIFY(file.write("new"));
+        QVERIFY(QFile::remove(target));
+        const NodeAt node(kind, target);
+        if (!node.made())
+            QSKIP("Such a node cannot be made here");
+        const QByteArray identity = node.identity();
+
+        QVERIFY(!file.commit());
+        QVERIFY2(file.errorString().contains(target), qPrintable(file.errorString()));
+        QCOMPARE(file.cause(), QStringLiteral("it is not a regular file"));
+        QCOMPARE(node.identity(), identity);
+        QStringList after = besideTarget(target);
+        after.removeAll(QFileInfo(node.pointedTo()).fileName());
+        QCOMPARE(after, beside);
     }
 };
 

@@ -1,12 +1,16 @@
 #include "fixtures/FileContents.h"
 #include "fixtures/QpkgBuilder.h"
+#include "fixtures/Tmpfs.h"
 #include "model/CompilerInfo.h"
 #include "model/LibraryPackage.h"
 #include "model/PackageFileFormat.h"
 
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 using fixtures::QpkgBuilder;
@@ -529,6 +533,71 @@ private slots:
             { result == 0 ? "Finished successfully." : "Finished with errors.", 1 }, { "", 0 },
             { "Date/Time: " + FixedNow, 0 } };
         QCOMPARE(m_log, expected);
+    }
+
+    // A folder the unpack cannot make is reported with its own cause, not as the "No such file or
+    // directory" of the first file meant to go in it.
+    void reportsWhyAnUnpackFolderCannotBeMade_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<int>("error");
+        QTest::newRow("a file in the way") << "file" << ENOTDIR;
+        QTest::newRow("a read-only disk") << "read-only" << EROFS;
+        QTest::newRow("a disk without a free inode") << "no inodes" << ENOSPC;
+    }
+    void reportsWhyAnUnpackFolderCannotBeMade()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(int, error);
+        QpkgContent content;
+        content.name = QStringLiteral("Blocked");
+        content.libraries.append({ "L", "", {}, { { ".\\Uses\\Sub\\a.c", "a" } }, {} });
+        const QString path = packagePath("blocked.qpkg");
+        QVERIFY(QpkgBuilder::writeFile(path, content.build(3)));
+
+        const bool onOwnDisk = obstacle != QLatin1String("file");
+        const QString disk = m_base.filePath(QStringLiteral("disk"));
+        const QString root = TempRootFolder;
+        const auto restore = qScopeGuard([&] {
+            // The working folder goes while its disk is still there.
+            m_packages.clear();
+            TempRootFolder = root;
+            if (onOwnDisk) {
+                fixtures::unmountTmpfs(disk);
+                QDir().rmdir(disk);
+            }
+        });
+        QString why;
+        if (onOwnDisk) {
+            QVERIFY(QDir().mkpath(disk));
+            if (!fixtures::mountTmpfs(
+                    disk, obstacle == QLatin1String("no inodes") ? "size=1m,nr_inodes=32" : "size=1m", why))
+                QSKIP(qPrintable(QStringLiteral("No file system can be mounted here: ") + why));
+            TempRootFolder = disk + QStringLiteral("/root/");
+        }
+        TLibraryPackage* package = newPackage();
+        package->SetName(content.name);
+        const QString folder = package->WorkFolder + QStringLiteral("Uses/Sub");
+        if (obstacle == QLatin1String("file")) {
+            QVERIFY(writeAll(folder, "mine"));
+        } else if (obstacle == QLatin1String("read-only")) {
+            QVERIFY2(fixtures::remountReadOnly(disk, why), qPrintable(why));
+        } else {
+            int files = 0;
+            while (files < 100 && QFile(package->WorkFolder + QString::number(files)).open(QIODevice::WriteOnly))
+                ++files;
+            QVERIFY(files < 100);
+        }
+
+        m_log.clear();
+        QCOMPARE(package->LoadFromFile(path), 3);
+        QString reported;
+        for (const LogLine& line : std::as_const(m_log)) {
+            if (line.first.startsWith(QLatin1String("Error: ")))
+                reported = line.first;
+        }
+        QVERIFY2(reported.contains(folder + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error))),
+            qPrintable(reported));
     }
 
     void refusesToSaveWithAnotherExtension()
