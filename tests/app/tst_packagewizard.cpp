@@ -89,6 +89,17 @@ class TestPackageWizard : public QObject
     }
 
     // The window's wizard, shown (not modally) at its welcome step with the window's compilers.
+    // Saves p as file through the window, closes it and opens the file again: the package as it
+    // was stored, or null when a step failed.
+    TLibraryPackage* savedAndReopened(TLibraryPackage* p, const QString& file, ScriptedDialogs& dialogs)
+    {
+        dialogs.chooseFiles({ file });
+        if (packages(*m_window).SavePackage(p, true) != 0 || packages(*m_window).ClosePackage(p, false, false) != 0
+            || packages(*m_window).OpenPackageFile(file) != 0)
+            return nullptr;
+        return packages(*m_window).currentPackage();
+    }
+
     PackageWizard& showWizard()
     {
         PackageWizard* w = packageWizard(*m_window);
@@ -693,11 +704,7 @@ private slots:
         QVERIFY(p);
         QTemporaryDir out;
         const QString file = out.filePath(QStringLiteral("Run.qpkg"));
-        dialogs.chooseFiles({ file });
-        QCOMPARE(packages(*m_window).SavePackage(p, true), 0);
-        QCOMPARE(packages(*m_window).ClosePackage(p, false, false), 0);
-        QCOMPARE(packages(*m_window).OpenPackageFile(file), 0);
-        TLibraryPackage* reopened = packages(*m_window).currentPackage();
+        TLibraryPackage* reopened = savedAndReopened(p, file, dialogs);
         QVERIFY(reopened);
         QCOMPARE(reopened->Libraries.size(), size_t(save && !edit ? 2 : 1));
         StoredFiles saved;
@@ -1063,11 +1070,7 @@ private slots:
 
         const QString file = m_env.path(QStringLiteral("out/Wizarded.qpkg"));
         QDir().mkpath(QFileInfo(file).absolutePath());
-        dialogs.chooseFiles({ file });
-        QCOMPARE(packages(*m_window).SavePackage(p, true), 0);
-        QCOMPARE(packages(*m_window).ClosePackage(p, false, false), 0);
-        QCOMPARE(packages(*m_window).OpenPackageFile(file), 0);
-        TLibraryPackage* reopened = packages(*m_window).currentPackage();
+        TLibraryPackage* reopened = savedAndReopened(p, file, dialogs);
         QVERIFY(reopened);
         QCOMPARE(reopened->Name, QStringLiteral("Wizarded"));
         QCOMPARE(reopened->GetCompilerName(), kArmC);
