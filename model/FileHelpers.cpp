@@ -261,23 +261,36 @@ QString RealLocation(const QString& Path, int* Error)
     return QLatin1Char('/') + reached.join(QLatin1Char('/'));
 }
 
+bool IdentityOf(const QString& Path, FileIdentity& Identity)
+{
+    struct stat info;
+    if (Path.isEmpty() || ::stat(QFile::encodeName(Path).constData(), &info) != 0)
+        return false;
+    Identity = { quint64(info.st_dev), quint64(info.st_ino) };
+    return true;
+}
+
+QList<QPair<FileIdentity, qsizetype>> ExistingAncestors(const QString& Location)
+{
+    QList<QPair<FileIdentity, qsizetype>> reached;
+    if (Location.isEmpty())
+        return reached;
+    const QStringList parts = Location.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype count = parts.size(); count >= 0; --count) {
+        FileIdentity identity;
+        if (IdentityOf(QLatin1Char('/') + parts.first(count).join(QLatin1Char('/')), identity))
+            reached.append({ identity, count });
+    }
+    return reached;
+}
+
 bool IsWithinFolder(const QString& Path, const QString& Folder)
 {
-    struct stat folder;
-    if (Folder.isEmpty() || ::stat(QFile::encodeName(Folder).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+    FileIdentity folder;
+    if (!QFileInfo(Folder).isDir() || !IdentityOf(Folder, folder))
         return false;
-    const QString location = RealLocation(Path);
-    if (location.isEmpty())
-        return false;
-    // Path itself and every folder above it that exists.
-    const QStringList parts = location.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (qsizetype count = parts.size(); count >= 0; --count) {
-        struct stat info;
-        const QByteArray prefix = QFile::encodeName(QLatin1Char('/') + parts.first(count).join(QLatin1Char('/')));
-        if (::stat(prefix.constData(), &info) == 0 && info.st_dev == folder.st_dev && info.st_ino == folder.st_ino)
-            return true;
-    }
-    return false;
+    const auto reached = ExistingAncestors(RealLocation(Path));
+    return std::any_of(reached.cbegin(), reached.cend(), [&](const auto& entry) { return entry.first == folder; });
 }
 
 bool IsSamePath(const QString& A, const QString& B)

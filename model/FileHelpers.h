@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -78,8 +80,22 @@ QString ResolvePathIgnoringCase(const QString& Path);
 // (ENOTDIR), "." or ".." after a part that does not exist (ENOENT).
 QString RealLocation(const QString& Path, int* Error = nullptr);
 
+// Device and inode: every name of a file or folder shares them (a link, "..", a second mount), and a
+// rename keeps them.
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// Of what Path names as the system opens it, links followed; false where nothing is there.
+bool IdentityOf(const QString& Path, FileIdentity& Identity);
+// What Location (as RealLocation gives it) passes through that exists: Location itself where it
+// exists, then each folder above it up to the root, each with how many of Location's parts lead to it.
+QList<QPair<FileIdentity, qsizetype>> ExistingAncestors(const QString& Location);
+
 // True when Path, as the system opens it, is Folder or lies inside it, by whatever name it reaches
-// it (a link, "..", a second mount): folders are told apart by device and inode.
+// it: folders are told apart by device and inode.
 bool IsWithinFolder(const QString& Path, const QString& Folder);
 
 // True when both paths name the same file or folder on this system.

@@ -70,13 +70,8 @@ QByteArray native(const QString& path)
     throw FolderError { QStringLiteral("%1: %2").arg(what, SystemErrorText(error)) };
 }
 
-// Device and inode: a rename keeps them, so they tell the staged folder wherever it lies.
-struct FileId
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-    bool operator==(const FileId&) const = default;
-};
+// A rename keeps a folder's identity, so it tells the staged folder wherever it lies.
+using FileId = FileIdentity;
 
 // Of path itself, never of what a link points to; with FolderOnly false for all but a real folder.
 bool idOf(const QString& path, FileId& id, bool FolderOnly = false)
@@ -189,6 +184,15 @@ void replaceFile(const QString& target, const QString& temp, const QByteArray& b
     renameOrFail(temp, target);
 }
 
+// The last word on an install that failed with Failure and could not be taken back, since From
+// could not be moved to To: what is left, and that the next run finishes it.
+QString unfinishedInstall(const QString& Failure, const QString& From, const QString& To, int Error)
+{
+    return QStringLiteral("%1. Taking the install back failed too: Cannot move %2 to %3: %4. The next packer run "
+                          "finishes the install.")
+        .arg(Failure, From, To, SystemErrorText(Error));
+}
+
 } // namespace
 
 struct PackagesFolder::Journal
@@ -252,44 +256,53 @@ bool PackagesFolder::IsReservedName(const QString& Name)
         || Name.compare(QLatin1String(InstalledPackageList::ListName), Qt::CaseInsensitive) == 0;
 }
 
-QString PackagesFolder::FolderHolding(const QString& InstallFolder, const QString& Path)
+GuardedPackagesFolders GuardedPackagesFolders::registered()
 {
-    if (InstallFolder.isEmpty() || !QFileInfo(InstallFolder).isDir())
-        return QString();
-    const QString packages = QFileInfo(InstalledPackageList::fileName(InstallFolder)).absolutePath();
-    if (IsWithinFolder(Path, packages))
-        return packages;
-    // A folder of another letter case counts as well, since the list's lookup may take it.
+    GuardedPackagesFolders guarded;
+    for (const char* product : CompilerProductNames) {
+        QString folder;
+        if (FindCompilerInstallFolder(QLatin1String(product), folder) && !folder.isEmpty())
+            guarded.add(folder, QLatin1String(product));
+    }
+    return guarded;
+}
+
+void GuardedPackagesFolders::add(const QString& InstallFolder, const QString& Product)
+{
+    Guarded guarded { { QFileInfo(InstalledPackageList::fileName(InstallFolder)).absolutePath(), Product }, {}, {} };
+    if (!QFileInfo(InstallFolder).isDir() || !IdentityOf(InstallFolder, guarded.install))
+        return;
+    FileIdentity folder;
+    if (IdentityOf(guarded.holder.folder, folder))
+        guarded.folders.append(folder);
     const QStringList entries
         = QDir(InstallFolder).entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : entries) {
         if (name.compare(QLatin1String(PackagesName), Qt::CaseInsensitive) == 0
-            && IsWithinFolder(Path, InstallFolder + QLatin1Char('/') + name))
-            return packages;
+            && IdentityOf(InstallFolder + QLatin1Char('/') + name, folder))
+            guarded.folders.append(folder);
     }
-    // Where there is none yet, a path through the install folder that would make one.
-    const QStringList parts = RealLocation(Path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (qsizetype count = parts.size() - 1; count >= 0; --count) {
-        const QString existing = QLatin1Char('/') + parts.first(count).join(QLatin1Char('/'));
-        if (!QFileInfo::exists(existing))
-            continue;
-        if (IsSamePath(existing, InstallFolder)
-            && parts.at(count).compare(QLatin1String(PackagesName), Qt::CaseInsensitive) == 0)
-            return packages;
-        break;
-    }
-    return QString();
+    m_guarded.append(guarded);
 }
 
-QList<QPair<QString, QString>> PackagesFolder::RegisteredInstallFolders()
+std::optional<GuardedPackagesFolders::Holder> GuardedPackagesFolders::holding(const QString& Location) const
 {
-    QList<QPair<QString, QString>> folders;
-    for (const char* product : CompilerProductNames) {
-        QString folder;
-        if (FindCompilerInstallFolder(QLatin1String(product), folder) && !folder.isEmpty())
-            folders.append({ folder, QLatin1String(product) });
+    const auto reached = ExistingAncestors(Location);
+    if (reached.isEmpty())
+        return std::nullopt;
+    const QStringList parts = Location.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const auto& [deepest, below] = reached.first();
+    for (const Guarded& guarded : m_guarded) {
+        for (const auto& [identity, count] : reached) {
+            if (guarded.folders.contains(identity))
+                return guarded.holder;
+        }
+        // Where there is none yet, the part that would make it.
+        if (deepest == guarded.install && below < parts.size()
+            && parts.at(below).compare(QLatin1String(PackagesName), Qt::CaseInsensitive) == 0)
+            return guarded.holder;
     }
-    return folders;
+    return std::nullopt;
 }
 
 bool PackagesFolder::IsPackageFolderName(const QString& Name)
@@ -710,15 +723,6 @@ void PackagesFolder::runInstall(const Journal& journal)
         if (!left.isEmpty() && OnLog)
             OnLog(QStringLiteral("Warning: ") + left);
     }
-}
-
-// The last word on an install that failed with Failure and could not be taken back, since From
-// could not be moved to To: what is left, and that the next run finishes it.
-QString PackagesFolder::unfinishedInstall(const QString& Failure, const QString& From, const QString& To, int Error)
-{
-    return QStringLiteral("%1. Taking the install back failed too: Cannot move %2 to %3: %4. The next packer run "
-                          "finishes the install.")
-        .arg(Failure, From, To, SystemErrorText(Error));
 }
 
 void PackagesFolder::runUninstall(const Journal& journal)

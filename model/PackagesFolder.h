@@ -1,11 +1,13 @@
 #pragma once
 
+#include "model/FileHelpers.h"
+
 #include <QList>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ProcessLock;
 
@@ -64,13 +66,6 @@ public:
     static bool IsPackageFolderName(const QString& Name);
     // A name the Packages folder uses itself (the list, the staging area, the lock), any letter case.
     static bool IsReservedName(const QString& Name);
-    // The Packages folder of InstallFolder when Path, as the system opens it, is that folder or lies
-    // inside it, by whatever name (a link, "..", another letter case, a second mount of a folder
-    // above it); empty otherwise.
-    static QString FolderHolding(const QString& InstallFolder, const QString& Path);
-    // The install folder of each registered compiler, with its product name.
-    static QList<QPair<QString, QString>> RegisteredInstallFolders();
-
 private:
     struct Journal;
 
@@ -87,7 +82,6 @@ private:
     int setAside(const QString& path, QString& Aside);
     QString moveAway(const QString& path, const char* stepName);
     QString removeOrSetAside(const QString& path);
-    static QString unfinishedInstall(const QString& Failure, const QString& From, const QString& To, int Error);
     void step(const char* name) const;
 
     QString m_folder;
@@ -99,4 +93,36 @@ private:
     int m_parked = 0;
     // A change that could be neither made nor taken back keeps its journal for the next run.
     bool m_unfinished = false;
+};
+
+// The Packages folders of compiler installations, which only the packer's installs, uninstalls and
+// restores change. Each is known by device and inode, so that a path reaching one by any name is
+// found: a link, "..", another letter case, a second mount of a folder above it.
+class GuardedPackagesFolders
+{
+public:
+    // Those of the compilers registered now.
+    static GuardedPackagesFolders registered();
+    void add(const QString& InstallFolder, const QString& Product);
+
+    struct Holder
+    {
+        QString folder;
+        QString product;
+    };
+    // The Packages folder that Location (as RealLocation gives it) is or lies in, with its
+    // compiler's product name. A path through an install folder that would make its Packages
+    // folder counts as well.
+    std::optional<Holder> holding(const QString& Location) const;
+
+private:
+    struct Guarded
+    {
+        Holder holder;
+        FileIdentity install;
+        // The Packages folder and any folder of the install folder named so in another letter
+        // case, which the list's lookup may take.
+        QList<FileIdentity> folders;
+    };
+    QList<Guarded> m_guarded;
 };

@@ -183,22 +183,20 @@ void checkInputFile(const QString& path, const QString& what)
 
 // The Packages folder of each registered compiler is the packer's alone: a backup or an extract
 // written there would replace the list, a package's kept copy or the packer's own files. Path is
-// refused when it leads there by any name; one the system would not open is refused as well, so
-// that what is written is always what was checked.
-void checkOutsidePackagesFolders(
-    const QList<QPair<QString, QString>>& installFolders, const QString& path, const QString& what)
+// refused when it leads there by any name, and so is one the system would not open. Returns where
+// path leads, the place that was checked and that is to be written.
+QString checkedLocation(const GuardedPackagesFolders& guarded, const QString& path, const QString& what)
 {
     int error = 0;
-    if (RealLocation(path, &error).isEmpty())
+    const QString location = RealLocation(path, &error);
+    if (location.isEmpty())
         fail(QStringLiteral("The %1 %2 cannot be reached: %3").arg(what, path, SystemErrorText(error)));
-    for (const auto& [folder, product] : installFolders) {
-        const QString packages = PackagesFolder::FolderHolding(folder, path);
-        if (!packages.isEmpty()) {
-            fail(QStringLiteral("The %1 %2 lies in the Packages folder %3 of %4, which only installs, uninstalls "
-                                "and restores change. Choose a place outside it.")
-                     .arg(what, path, packages, product));
-        }
+    if (const auto holder = guarded.holding(location)) {
+        fail(QStringLiteral("The %1 %2 lies in the Packages folder %3 of %4, which only installs, uninstalls "
+                            "and restores change. Choose a place outside it.")
+                 .arg(what, path, holder->folder, holder->product));
     }
+    return location;
 }
 
 // Creates Relative (a "/"-separated folder path) under Root one folder at a time, refusing to
@@ -473,8 +471,8 @@ private:
     static bool parse(const QStringList& arguments, Command& command);
     PackagesFolder& openPackages(const QString& installFolder, PackagesFolder::Access access);
     std::unique_ptr<TLibraryPackage> loadPackage(const QString& fileName, const QString& shownAs);
-    static QList<QPair<QString, QString>> placePackageFiles(const TLibraryPackage& package,
-        const QString& targetFolder, const QList<QPair<QString, QString>>& installFolders);
+    static QList<QPair<QString, QString>> placePackageFiles(
+        const TLibraryPackage& package, const QString& targetFolder, const GuardedPackagesFolders& guarded);
     void copyPackageFiles(const QList<QPair<QString, QString>>& files, const QString& stagingFolder);
     void mergeInto(const QString& from, const QString& to, bool move);
     void installCopy(const QString& copy, const QString& shownAs, const QString& compiler);
@@ -619,10 +617,10 @@ std::unique_ptr<TLibraryPackage> Packer::loadPackage(const QString& fileName, co
 // The files the package unpacked into its working folder, each with the place it takes under
 // targetFolder. The names are the package's own, so each goes through the package-path rule,
 // spelled as targetFolder has them already (the working folder holds one spelling of each name).
-// No file may take its place in a Packages folder of installFolders, as one would in an extract
-// into an install folder: all are checked before anything is written.
-QList<QPair<QString, QString>> Packer::placePackageFiles(const TLibraryPackage& package, const QString& targetFolder,
-    const QList<QPair<QString, QString>>& installFolders)
+// No file may take its place in a guarded Packages folder, as one would in an extract into an
+// install folder: all are checked before anything is written.
+QList<QPair<QString, QString>> Packer::placePackageFiles(
+    const TLibraryPackage& package, const QString& targetFolder, const GuardedPackagesFolders& guarded)
 {
     const QString work = withSlash(package.WorkFolder);
     QStringList files;
@@ -638,7 +636,7 @@ QList<QPair<QString, QString>> Packer::placePackageFiles(const TLibraryPackage& 
         const QString to = paths.resolve(relative);
         if (to.isEmpty())
             fail(QStringLiteral("The package file %1 would lie outside %2.").arg(relative, targetFolder));
-        checkOutsidePackagesFolders(installFolders, to, QStringLiteral("package's file"));
+        checkedLocation(guarded, to, QStringLiteral("package's file"));
         placed.append({ work + relative, to.mid(withSlash(targetFolder).size()) });
     }
     return placed;
@@ -767,7 +765,7 @@ void Packer::backup(const QString& backupFile, const QString& compiler)
 {
     if (!QDir::isAbsolutePath(backupFile))
         fail(QStringLiteral("The backup file must be given with its full path."));
-    checkOutsidePackagesFolders(PackagesFolder::RegisteredInstallFolders(), backupFile, QStringLiteral("backup file"));
+    checkedLocation(GuardedPackagesFolders::registered(), backupFile, QStringLiteral("backup file"));
     if (!QFileInfo(QFileInfo(backupFile).absolutePath()).isDir())
         fail(QStringLiteral("The folder of the backup file %1 does not exist.").arg(backupFile));
     const QString installFolder = installFolderOf(compiler);
@@ -862,11 +860,10 @@ void Packer::extract(const QString& packageFile, const QString& folder)
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
         fail(QStringLiteral("The extract folder must be given with its full path."));
     checkInputFile(packageFile, QStringLiteral("package file"));
-    const QList<QPair<QString, QString>> installFolders = PackagesFolder::RegisteredInstallFolders();
-    checkOutsidePackagesFolders(installFolders, folder, QStringLiteral("extract folder"));
-    // Everything is written where the path leads as the system opens it, the place just checked:
-    // links followed and each ".." taken from where they led.
-    const QString target = RealLocation(folder);
+    const GuardedPackagesFolders guarded = GuardedPackagesFolders::registered();
+    // Everything is written where the path leads as the system opens it, the place checked: links
+    // followed and each ".." taken from where they led.
+    const QString target = checkedLocation(guarded, folder, QStringLiteral("extract folder"));
     const EntryKind kind = entryKind(target);
     if (kind != EntryKind::Missing && kind != EntryKind::Folder)
         fail(QStringLiteral("Cannot create the folder %1: something else has its name.").arg(target));
@@ -876,7 +873,7 @@ void Packer::extract(const QString& packageFile, const QString& folder)
     std::unique_ptr<TLibraryPackage> package
         = loadPackage(packageFile, QStringLiteral("the package file %1").arg(packageFile));
     // Every file's place is checked before the first folder is made.
-    const QList<QPair<QString, QString>> files = placePackageFiles(*package, withSlash(target), installFolders);
+    const QList<QPair<QString, QString>> files = placePackageFiles(*package, withSlash(target), guarded);
 
     const QString parent = QFileInfo(target).path();
     NewFolders parents;

@@ -113,10 +113,8 @@ QString PackerFolderDialog::forceFolderMessage(const QString& Folder)
 {
     // A folder in a compiler's Packages folder is left to the packer, which refuses it and says
     // why: made here, it would stay there as a stray entry.
-    for (const auto& [install, product] : PackagesFolder::RegisteredInstallFolders()) {
-        if (!PackagesFolder::FolderHolding(install, Folder).isEmpty())
-            return QString();
-    }
+    if (GuardedPackagesFolders::registered().holding(RealLocation(Folder)))
+        return QString();
     QDir().mkpath(Folder);
     if (QFileInfo(Folder).isDir())
         return QString();
