@@ -463,9 +463,8 @@ void PackagesFolder::recover()
             outcome = QStringLiteral("The interrupted %1 of '%2' was undone.").arg(change, journal.name);
         } catch (const Unfinished& e) {
             // Its journal stays for a later run, and so does the staging area.
-            throw FolderError {
-                QStringLiteral("The interrupted %1 of '%2' could not be finished: %3").arg(change, journal.name, e.message)
-            };
+            throw FolderError { QStringLiteral("The interrupted %1 of '%2' could not be finished: %3")
+                                    .arg(change, journal.name, e.message) };
         } catch (const FolderError& e) {
             outcome = QStringLiteral("The interrupted %1 of '%2' was undone: %3").arg(change, journal.name, e.message);
         }
@@ -688,8 +687,8 @@ void PackagesFolder::runInstall(const Journal& journal)
             }
             if (::rename(native(stagedFolder()).constData(), native(target).constData()) != 0) {
                 const int error = errno;
-                const QString failure = QStringLiteral("Cannot move %1 to %2: %3")
-                                            .arg(stagedFolder(), target, SystemErrorText(error));
+                const QString failure
+                    = QStringLiteral("Cannot move %1 to %2: %3").arg(stagedFolder(), target, SystemErrorText(error));
                 if (!parked.isEmpty() && ::rename(native(parked).constData(), native(target).constData()) != 0)
                     throw Unfinished { unfinishedInstall(failure, parked, target, errno) };
                 throw FolderError { failure };

@@ -66,6 +66,7 @@ public:
     static bool IsPackageFolderName(const QString& Name);
     // A name the Packages folder uses itself (the list, the staging area, the lock), any letter case.
     static bool IsReservedName(const QString& Name);
+
 private:
     struct Journal;
 

@@ -2,9 +2,9 @@
 #include "app/packer/InstalledPackages.h"
 #include "fixtures/DemoInstallation.h"
 #include "fixtures/FileContents.h"
+#include "fixtures/Mount.h"
 #include "fixtures/NoProgress.h"
 #include "fixtures/SpecialFiles.h"
-#include "fixtures/Tmpfs.h"
 #include "model/CompilerInfo.h"
 #include "model/DeviceLibraries.h"
 #include "model/LibraryPackage.h"
@@ -375,10 +375,9 @@ private slots:
         QTemporaryDir dir;
         const QString disk = dir.filePath("disk");
         QVERIFY(QDir().mkpath(disk));
-        QString why;
-        if (!fixtures::mountTmpfs(disk, "size=" + QByteArray::number(pages * ::sysconf(_SC_PAGESIZE)), why))
-            QSKIP(qPrintable("No file system can be mounted here: " + why));
-        const auto unmount = qScopeGuard([&] { fixtures::unmountTmpfs(disk); });
+        fixtures::Mount mount;
+        if (!mount.tmpfs(disk, "size=" + QByteArray::number(pages * ::sysconf(_SC_PAGESIZE))))
+            QSKIP(qPrintable("No file system can be mounted here: " + mount.error()));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
         QProcess process;

@@ -1,6 +1,6 @@
 #include "fixtures/FileContents.h"
+#include "fixtures/Mount.h"
 #include "fixtures/QpkgBuilder.h"
-#include "fixtures/Tmpfs.h"
 #include "model/CompilerInfo.h"
 #include "model/LibraryPackage.h"
 #include "model/PackageFileFormat.h"
@@ -558,21 +558,20 @@ private slots:
         const bool onOwnDisk = obstacle != QLatin1String("file");
         const QString disk = m_base.filePath(QStringLiteral("disk"));
         const QString root = TempRootFolder;
+        fixtures::Mount mount;
         const auto restore = qScopeGuard([&] {
             // The working folder goes while its disk is still there.
             m_packages.clear();
             TempRootFolder = root;
             if (onOwnDisk) {
-                fixtures::unmountTmpfs(disk);
+                mount.unmount();
                 QDir().rmdir(disk);
             }
         });
-        QString why;
         if (onOwnDisk) {
             QVERIFY(QDir().mkpath(disk));
-            if (!fixtures::mountTmpfs(
-                    disk, obstacle == QLatin1String("no inodes") ? "size=1m,nr_inodes=32" : "size=1m", why))
-                QSKIP(qPrintable(QStringLiteral("No file system can be mounted here: ") + why));
+            if (!mount.tmpfs(disk, obstacle == QLatin1String("no inodes") ? "size=1m,nr_inodes=32" : "size=1m"))
+                QSKIP(qPrintable(QStringLiteral("No file system can be mounted here: ") + mount.error()));
             TempRootFolder = disk + QStringLiteral("/root/");
         }
         TLibraryPackage* package = newPackage();
@@ -581,7 +580,7 @@ private slots:
         if (obstacle == QLatin1String("file")) {
             QVERIFY(writeAll(folder, "mine"));
         } else if (obstacle == QLatin1String("read-only")) {
-            QVERIFY2(fixtures::remountReadOnly(disk, why), qPrintable(why));
+            QVERIFY2(mount.makeReadOnly(), qPrintable(mount.error()));
         } else {
             int files = 0;
             while (files < 100 && QFile(package->WorkFolder + QString::number(files)).open(QIODevice::WriteOnly))

@@ -1,6 +1,7 @@
 #include "PackerTestSupport.h"
 #include "fixtures/FakeCompilerInstallation.h"
 #include "fixtures/FileContents.h"
+#include "fixtures/Mount.h"
 #include "fixtures/QpkgBuilder.h"
 #include "model/InstalledPackageList.h"
 #include "model/PackageBackupFile.h"
@@ -22,7 +23,6 @@
 #include <csignal>
 #include <cstring>
 #include <grp.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,6 +144,22 @@ Tree withoutStaging(const Tree& tree)
     return kept;
 }
 
+// A backup of kArm that holds each package file under its name, in turn.
+bool writeBackup(const QString& backup, const QList<QPair<QString, QString>>& packages)
+{
+    QFile out(backup);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    PackageBackupWriter writer(out);
+    if (!writer.writeHeader(kArm, quint32(packages.size())))
+        return false;
+    for (const auto& [name, file] : packages) {
+        if (!writer.writePackage(name, file))
+            return false;
+    }
+    return true;
+}
+
 // The user the packer runs as where a test needs one without root.
 constexpr uid_t NobodyId = 65534;
 
@@ -171,61 +187,6 @@ struct Run
     bool killed = false;
     int exitCode = -1;
     QString output;
-};
-
-// A file system mounted for one test, gone at its end; only root may mount.
-class Mount
-{
-public:
-    Mount() = default;
-    Mount(const Mount&) = delete;
-    Mount& operator=(const Mount&) = delete;
-    ~Mount() { unmount(); }
-
-    // The file system in the image file, at at.
-    bool image(const QString& file, const QString& at)
-    {
-        unmount();
-        QDir().mkpath(at);
-        if (QProcess::execute(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("loop"), file, at }) != 0)
-            return false;
-        m_at = at;
-        return true;
-    }
-    // A second name for the folder from, at at.
-    bool bind(const QString& from, const QString& at)
-    {
-        unmount();
-        return mountAt(at, QFile::encodeName(from), nullptr, MS_BIND, QByteArray());
-    }
-    bool remount(unsigned long flags, const QByteArray& options)
-    {
-        const QByteArray at = QFile::encodeName(m_at);
-        return ::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | flags,
-                   options.isEmpty() ? nullptr : options.constData())
-            == 0;
-    }
-    void unmount()
-    {
-        if (!m_at.isEmpty())
-            ::umount2(QFile::encodeName(m_at).constData(), MNT_DETACH);
-        m_at.clear();
-    }
-
-private:
-    bool mountAt(const QString& at, const QByteArray& source, const char* type, unsigned long flags,
-        const QByteArray& options)
-    {
-        QDir().mkpath(at);
-        if (::mount(source.constData(), QFile::encodeName(at).constData(), type, flags,
-                options.isEmpty() ? nullptr : options.constData())
-            != 0)
-            return false;
-        m_at = at;
-        return true;
-    }
-
-    QString m_at;
 };
 
 } // namespace
@@ -352,12 +313,7 @@ class TestPackerRecovery : public QObject
     QString backupOf(const QString& fileName, const QString& name, int version)
     {
         const QString backup = m_dir.filePath(fileName);
-        QFile out(backup);
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            PackageBackupWriter writer(out);
-            writer.writeHeader(kArm, 1);
-            writer.writePackage(name, package(name, version));
-        }
+        writeBackup(backup, { { name, package(name, version) } });
         return backup;
     }
 
@@ -404,13 +360,9 @@ class TestPackerRecovery : public QObject
         } else if (name == QLatin1String("restore")) {
             setup.append({ QStringLiteral("Blinky"), 1 });
             const QString backup = m_dir.filePath(QStringLiteral("two.pckgb"));
-            QFile out(backup);
-            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                PackageBackupWriter writer(out);
-                writer.writeHeader(kArm, 2);
-                writer.writePackage(QStringLiteral("Blinky"), package(QStringLiteral("Blinky"), 2));
-                writer.writePackage(QStringLiteral("Second"), package(QStringLiteral("Second"), 1));
-            }
+            writeBackup(backup,
+                { { QStringLiteral("Blinky"), package(QStringLiteral("Blinky"), 2) },
+                    { QStringLiteral("Second"), package(QStringLiteral("Second"), 1) } });
             s.command = QStringList { QStringLiteral("-IM"), backup };
             s.before.insert(QStringLiteral("Blinky"), installed(QStringLiteral("Blinky"), 1));
             s.halfway = s.after;
@@ -445,7 +397,7 @@ class TestPackerRecovery : public QObject
     std::function<void()> asOtherUser()
     {
         if (::geteuid() != 0)
-            return [] { };
+            return [] {};
         m_rootPacker = m_packer;
         const QString copy = m_dir.filePath(QStringLiteral("bin/pack_im_ex"));
         QFile::remove(copy);
@@ -976,12 +928,8 @@ private slots:
             { QStringLiteral("@folder"), m_dir.filePath(QStringLiteral("bad/out")) } };
         writeFile(files.value(QStringLiteral("@damaged")), damaged);
         writeFile(files.value(QStringLiteral("@pic")), pic.build());
-        QFile backup(files.value(QStringLiteral("@backup")));
-        QVERIFY(backup.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        PackageBackupWriter writer(backup);
-        QVERIFY(writer.writeHeader(kArm, 1));
-        QVERIFY(writer.writePackage(QStringLiteral("Broken"), files.value(QStringLiteral("@damaged"))));
-        backup.close();
+        QVERIFY(writeBackup(files.value(QStringLiteral("@backup")),
+            { { QStringLiteral("Broken"), files.value(QStringLiteral("@damaged")) } }));
         auto u32 = [](quint32 value) {
             QByteArray bytes(4, Qt::Uninitialized);
             qToLittleEndian<quint32>(value, bytes.data());
@@ -1051,13 +999,9 @@ private slots:
             { QStringLiteral("@folder"), m_dir.filePath(QStringLiteral("bad/out")) } };
         writeFile(files.value(QStringLiteral("@cut")), cut);
         writeFile(files.value(QStringLiteral("@climbing")), climbing.build());
-        QFile backup(files.value(QStringLiteral("@backup")));
-        QVERIFY(backup.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        PackageBackupWriter writer(backup);
-        QVERIFY(writer.writeHeader(kArm, 2));
-        QVERIFY(writer.writePackage(QStringLiteral("Cut"), files.value(QStringLiteral("@cut"))));
-        QVERIFY(writer.writePackage(QStringLiteral("Fine"), package(QStringLiteral("Fine"), 1)));
-        backup.close();
+        QVERIFY(writeBackup(files.value(QStringLiteral("@backup")),
+            { { QStringLiteral("Cut"), files.value(QStringLiteral("@cut")) },
+                { QStringLiteral("Fine"), package(QStringLiteral("Fine"), 1) } }));
         for (auto it = files.cbegin(); it != files.cend(); ++it) {
             arguments.replaceInStrings(it.key(), it.value());
             lastLine.replace(it.key(), it.value());
@@ -1138,7 +1082,7 @@ private slots:
             file = m_dir.filePath(QStringLiteral("pkgs/Lister.qpkg"));
             writeFile(file, c.build());
         }
-        Mount mount;
+        fixtures::Mount mount;
         if (target.startsWith(QLatin1String("@mount"))) {
             if (::geteuid() != 0 || !mount.bind(m_install, m_dir.filePath(QStringLiteral("mount"))))
                 QSKIP("Only root can mount a folder a second time.");
@@ -1404,9 +1348,8 @@ private slots:
         QTest::addColumn<QString>("landing");
         QTest::newRow("a linked folder, then ..") << "@hop/../out"
                                                   << "elsewhere/out";
-        QTest::newRow("a linked folder beside Packages, then ..")
-            << "@install/tools/../Packages/.pack_im_ex.lock/x"
-            << "elsewhere/Packages/.pack_im_ex.lock/x";
+        QTest::newRow("a linked folder beside Packages, then ..") << "@install/tools/../Packages/.pack_im_ex.lock/x"
+                                                                  << "elsewhere/Packages/.pack_im_ex.lock/x";
         QTest::newRow("a linked file, then ..") << "@install/program/../Packages/.pack_im_ex.lock/x"
                                                 << "";
         QTest::newRow("a missing folder, then ..") << "@install/missing/../Packages/x"
@@ -1552,7 +1495,7 @@ private slots:
                          QStringLiteral("-b"), QStringLiteral("1024"), QStringLiteral("-m"), QStringLiteral("0"),
                          QStringLiteral("-N"), QStringLiteral("128"), image, QStringLiteral("2048") }),
             0);
-        Mount mount;
+        fixtures::Mount mount;
         if (!mount.image(image, packagesFolder()))
             QSKIP("A file system image cannot be mounted here.");
         const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
@@ -1615,13 +1558,13 @@ private slots:
         QFETCH(int, cause);
         const Scenario s = scenario(QStringLiteral("uninstall"));
         QVERIFY(!s.command.isEmpty());
-        Mount mount;
+        fixtures::Mount mount;
         std::function<void()> asUser;
         const auto restore = qScopeGuard([this] { backFromOtherUser(); });
         if (where == QLatin1String("read-only mount")) {
             if (::geteuid() != 0 || !mount.bind(packagesFolder(), packagesFolder()))
                 QSKIP("Only root can mount a folder read-only.");
-            QVERIFY(mount.remount(MS_BIND | MS_RDONLY, QByteArray()));
+            QVERIFY2(mount.makeReadOnly(), qPrintable(mount.error()));
         } else {
             asUser = asOtherUser();
             if (!asUser)
