@@ -49,7 +49,8 @@ void forceFolder(const QString& folder)
 {
     const int error = CreateFolder(folder);
     if (error != 0)
-        throw PackageFileError(QStringLiteral("Cannot create the folder %1: %2").arg(folder, SystemErrorText(error)));
+        throw PackageFileError::unpacking(
+            QStringLiteral("Cannot create the folder %1: %2").arg(folder, SystemErrorText(error)));
 }
 
 } // namespace
@@ -84,6 +85,7 @@ int PackageFileReader::load(const QString& fileName)
             read(fileName);
         } catch (const PackageFileError& e) {
             m_error = e.message();
+            m_unpacking = e.isUnpacking();
             m_package.Log(QStringLiteral("Error: ") + m_error, 0);
             result = LoadReadError;
         }
@@ -236,12 +238,13 @@ void PackageFileReader::extract(PackageInput& in, const QString& target)
         QFile::remove(target);
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw PackageFileError(QStringLiteral("Cannot create %1: %2").arg(target, file.errorString()));
+        throw PackageFileError::unpacking(QStringLiteral("Cannot create %1: %2").arg(target, file.errorString()));
     in.copyBytes(file, size);
     errno = 0;
     if (!file.flush()) {
         const int error = errno;
-        throw PackageFileError(QStringLiteral("Cannot write %1: %2").arg(target, DeviceErrorText(file, error)));
+        throw PackageFileError::unpacking(
+            QStringLiteral("Cannot write %1: %2").arg(target, DeviceErrorText(file, error)));
     }
 }
 

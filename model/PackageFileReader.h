@@ -22,6 +22,8 @@ public:
     // 0 read, 1 no such file, 2 not a ".qpkg" file, 3 read error.
     int load(const QString& fileName);
     const QString& errorString() const { return m_error; }
+    // The load failed on writing what it unpacked, not on reading the package file.
+    bool failedUnpacking() const { return m_unpacking; }
 
 private:
     void read(const QString& fileName);
@@ -39,6 +41,7 @@ private:
     TLibraryPackage& m_package;
     qint32 m_version = 0;
     QString m_error;
+    bool m_unpacking = false;
     // Set once the package has its working folder.
     std::optional<PackagePathResolver> m_paths;
     // Case-folded keys of what the lists already hold, so that a file with very many entries

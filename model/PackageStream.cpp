@@ -96,7 +96,7 @@ void PackageInput::copyBytes(QFile& target, qint64 size)
         errno = 0;
         if (target.write(m_buffer.constData(), chunk) != chunk) {
             const int error = errno;
-            throw PackageFileError(
+            throw PackageFileError::unpacking(
                 QStringLiteral("Cannot write %1: %2").arg(target.fileName(), DeviceErrorText(target, error)));
         }
         size -= chunk;

@@ -16,12 +16,22 @@ public:
         : m_message(message)
         , m_what(message.toUtf8())
     { }
+    // A load that failed on writing an unpacked file or folder (a full disk, no permission), not
+    // on the package file itself, which may be whole.
+    static PackageFileError unpacking(const QString& message)
+    {
+        PackageFileError error(message);
+        error.m_unpacking = true;
+        return error;
+    }
     const QString& message() const { return m_message; }
+    bool isUnpacking() const { return m_unpacking; }
     const char* what() const noexcept override { return m_what.constData(); }
 
 private:
     QString m_message;
     QByteArray m_what;
+    bool m_unpacking = false;
 };
 
 // Reads the primitive items of a package file. Every length and size is checked against the

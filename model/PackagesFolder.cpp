@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +47,8 @@ constexpr int LockWaitMs = 60000;
 struct FolderError
 {
     QString message;
+    // The system's error number, where the system gave one.
+    int error = 0;
 };
 
 // The staged folder of an install is gone before it was put in place: there is nothing to finish.
@@ -67,7 +70,7 @@ QByteArray native(const QString& path)
 
 [[noreturn]] void failWith(const QString& what, int error)
 {
-    throw FolderError { QStringLiteral("%1: %2").arg(what, SystemErrorText(error)) };
+    throw FolderError { QStringLiteral("%1: %2").arg(what, SystemErrorText(error)), error };
 }
 
 // A rename keeps a folder's identity, so it tells the staged folder wherever it lies.
@@ -151,6 +154,74 @@ bool removeTree(const QByteArray& path, Undeleted& first)
     const int error = listError != 0 ? listError : errno;
     // An entry inside that stayed is the cause, not the folder it keeps.
     return emptied ? stays(error) : false;
+}
+
+// What keeps the user who runs the packer from deleting a folder with all it holds.
+struct DeletionBlock
+{
+    // A folder in it belongs to another user, the first one met.
+    bool otherUser = false;
+    uid_t owner = 0;
+    // A folder of the user's own in it may not be written or read: the user can change that.
+    bool readOnly = false;
+};
+
+// Links are not followed; a folder that cannot be read is counted as read-only, as chmod reaches it.
+void findDeletionBlock(const QByteArray& path, uid_t user, DeletionBlock& block)
+{
+    struct stat info;
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || block.otherUser)
+        return;
+    if (info.st_uid != user) {
+        block.otherUser = true;
+        block.owner = info.st_uid;
+        return;
+    }
+    if ((info.st_mode & S_IRWXU) != S_IRWXU)
+        block.readOnly = true;
+    DIR* dir = ::opendir(path.constData());
+    if (!dir)
+        return;
+    QList<QByteArray> entries;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            entries.append(name);
+    }
+    ::closedir(dir);
+    for (const QByteArray& name : entries)
+        findDeletionBlock(path + '/' + name, user, block);
+}
+
+QString shellQuoted(QString text)
+{
+    text.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+// The warning about What (a folder, named for the user), which could not be removed for Why and
+// now lies at Aside: what stops the user who ran the packer from deleting it, and what to do.
+QString setAsideWarning(const QString& What, const QString& Why, const QString& Aside)
+{
+    QString advice;
+    DeletionBlock block;
+    // Permissions stop no delete of root's.
+    if (::geteuid() != 0)
+        findDeletionBlock(QFile::encodeName(Aside), ::geteuid(), block);
+    if (block.otherUser) {
+        const passwd* owner = ::getpwuid(block.owner);
+        advice = QStringLiteral("It belongs to another user (%1): its owner or an administrator must delete it.")
+                     .arg(owner ? QFile::decodeName(owner->pw_name) : QString::number(block.owner));
+    } else if (block.readOnly) {
+        advice = QStringLiteral("It, or a folder in it, is read-only: make it writable, then delete it, for "
+                                "example with: chmod -R u+rwX %1 && rm -rf %1")
+                     .arg(shellQuoted(Aside));
+    } else {
+        advice = QStringLiteral("Delete that folder by hand, for example with: rm -rf %1").arg(shellQuoted(Aside));
+    }
+    return QStringLiteral("Warning: %1 could not be removed: %2. It was set aside as %3, which the packer leaves "
+                          "alone. %4")
+        .arg(What, Why, Aside, advice);
 }
 
 // Writes bytes to temp, forces them to the disk and renames temp over target: a reader of target
@@ -396,8 +467,8 @@ void PackagesFolder::close()
 
 // Deletes a folder of the packer's own in the Packages folder. What cannot be deleted (a read-only
 // folder of an uninstalled package) is moved out of the way under a new name that no run reads, and
-// the user is told the file and where it lies now, so that it never stands in a later run's way.
-// Returns why where it can be neither deleted nor moved.
+// the user is told what it was, the file that stayed, where it lies now and how to delete it, so
+// that it never stands in a later run's way. Returns why where it can be neither deleted nor moved.
 QString PackagesFolder::removeOrSetAside(const QString& path)
 {
     Undeleted first;
@@ -411,12 +482,22 @@ QString PackagesFolder::removeOrSetAside(const QString& path)
         return QStringLiteral("%1, nor set it aside: %2").arg(undeleted, SystemErrorText(error));
     const QByteArray aside = native(asideName);
     if (OnLog) {
-        OnLog(
-            QStringLiteral("Warning: Cannot delete %1: %2. It was set aside in %3, which the packer leaves alone: "
-                           "delete that folder by hand.")
-                .arg(QFile::decodeName(aside + first.path.mid(name.size())), SystemErrorText(first.error), asideName));
+        OnLog(setAsideWarning(describe(path),
+            QStringLiteral("Cannot delete %1: %2")
+                .arg(QFile::decodeName(aside + first.path.mid(name.size())), SystemErrorText(first.error)),
+            asideName));
     }
     return QString();
+}
+
+// Path (a folder of the packer's own) as the user knows it.
+QString PackagesFolder::describe(const QString& path) const
+{
+    if (const auto parked = m_parkedNames.constFind(path); parked != m_parkedNames.cend())
+        return QStringLiteral("The folder of the package '%1'").arg(*parked);
+    if (path.startsWith(m_staging + QLatin1String(TrashName) + QLatin1Char('/')))
+        return QStringLiteral("The folder of a package that an earlier packer run removed");
+    return QStringLiteral("A folder of the packer's own work");
 }
 
 // A journal left behind is the change of a run that was killed: it is done again from where it
@@ -471,6 +552,8 @@ void PackagesFolder::recover()
         if (OnLog)
             OnLog(outcome);
         finish();
+    } else {
+        clearTrash();
     }
     const QString left = removeOrSetAside(m_staging);
     if (!left.isEmpty())
@@ -485,8 +568,14 @@ void PackagesFolder::finish()
     if (::unlink(native(journal).constData()) != 0 && errno != ENOENT)
         failWith(QStringLiteral("Cannot delete %1").arg(journal), errno);
     step("journal-removed");
-    // What is left is scratch now. Each folder in the trash goes or is set aside alone, so that what
-    // stays keeps the layout of the package it was; a later run deletes what cannot go here.
+    clearTrash();
+}
+
+// What is left in the staging area is scratch. Each folder in the trash goes or is set aside alone,
+// so that what stays keeps the layout of the package it was and is told by its name; a later run
+// deletes what cannot go here.
+void PackagesFolder::clearTrash()
+{
     QStringList left;
     const QString trash = m_staging + QLatin1String(TrashName);
     FileId trashId;
@@ -527,6 +616,7 @@ QString PackagesFolder::park(const QString& path)
         to = trash + QLatin1Char('/') + QString::number(m_parked++);
     while (exists(to));
     renameOrFail(path, to);
+    m_parkedNames.insert(to, QFileInfo(path).fileName());
     return to;
 }
 
@@ -584,14 +674,15 @@ QString PackagesFolder::moveAway(const QString& path, const char* stepName)
     try {
         park(path);
     } catch (const FolderError& e) {
+        // The causes alone: the trash is the packer's own business.
+        const QString why = e.error != 0 ? SystemErrorText(e.error) : e.message;
         QString aside;
         if (const int error = setAside(path, aside); error != 0)
-            return QStringLiteral("%1, nor set it aside: %2").arg(e.message, SystemErrorText(error));
-        if (OnLog) {
-            OnLog(QStringLiteral("Warning: %1. It was set aside as %2, which the packer leaves alone: delete that "
-                                 "folder by hand.")
-                      .arg(e.message, aside));
-        }
+            return QStringLiteral("Cannot remove the folder %1: %2, nor set it aside: %3")
+                .arg(path, why, SystemErrorText(error));
+        if (OnLog)
+            OnLog(setAsideWarning(
+                QStringLiteral("The folder of the package '%1'").arg(QFileInfo(path).fileName()), why, aside));
     }
     step(stepName);
     return QString();
@@ -680,7 +771,9 @@ void PackagesFolder::runInstall(const Journal& journal)
             throw NothingStaged {};
         // The listed folder of the same name is swapped whole where the file system can; the old
         // one then lies in the staging area and goes with it.
-        if (!present || journal.replaced != journal.name || !UseExchange || !exchange(stagedFolder(), target)) {
+        if (present && journal.replaced == journal.name && UseExchange && exchange(stagedFolder(), target)) {
+            m_parkedNames.insert(stagedFolder(), journal.name);
+        } else {
             if (present) {
                 parked = park(target);
                 step("old-parked");

@@ -2,6 +2,7 @@
 
 #include "model/FileHelpers.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -76,6 +77,8 @@ private:
     void runUninstall(const Journal& journal);
     void recover();
     void finish();
+    void clearTrash();
+    QString describe(const QString& path) const;
     void writeJournal(const Journal& journal);
     void writeList(const QStringList& names);
     QString makeTrash();
@@ -92,6 +95,8 @@ private:
     QStringList m_names;
     std::unique_ptr<ProcessLock> m_lock;
     int m_parked = 0;
+    // The package each folder this run moved into the trash was.
+    QHash<QString, QString> m_parkedNames;
     // A change that could be neither made nor taken back keeps its journal for the next run.
     bool m_unfinished = false;
 };

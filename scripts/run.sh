@@ -2,7 +2,8 @@
 # Sets up the machine, builds the program and the tools it runs (not the tests), and starts the
 # Package Manager with the given arguments. Every run also makes sure the demo compiler installation
 # exists: written on the first run, its stand-in compiler linked in, its compilers registered for
-# products not registered yet, and its example package listed on the start page.
+# products not registered yet, and its example package listed on the start page. It builds in build/
+# (or $PM_BUILD_DIR); test.sh builds in a folder of its own, so neither rebuilds what the other built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${PM_BUILD_DIR:-build}"

@@ -27,6 +27,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -210,8 +211,8 @@ void forceFolderInside(const QString& root, const QString& relative)
         if (info.isSymLink())
             fail(QStringLiteral("%1 is a link; nothing is written through it.").arg(path));
         if (!info.exists()) {
-            if (!QDir().mkdir(path))
-                fail(QStringLiteral("Cannot create the folder %1.").arg(path));
+            if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0)
+                fail(QStringLiteral("Cannot create the folder %1: %2").arg(path, SystemErrorText(errno)));
         } else if (!info.isDir()) {
             fail(QStringLiteral("%1 is in the way of a folder of the same name.").arg(path));
         }
@@ -367,7 +368,8 @@ public:
             fail(QStringLiteral("Cannot create a temporary folder: %1").arg(m_folder->errorString()));
         m_lock.emplace(m_folder->filePath(QLatin1String(ScratchLockName)));
         if (!m_lock->tryLock())
-            fail(QStringLiteral("Cannot lock the temporary folder %1.").arg(m_folder->path()));
+            fail(QStringLiteral("Cannot lock the temporary folder %1: %2")
+                     .arg(m_folder->path(), SystemErrorText(m_lock->error())));
         QFile mark(m_folder->filePath(QLatin1String(ScratchMarkName)));
         if (!mark.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             fail(QStringLiteral("Cannot write %1: %2").arg(mark.fileName(), mark.errorString()));
@@ -474,7 +476,15 @@ private:
     static QList<QPair<QString, QString>> placePackageFiles(
         const TLibraryPackage& package, const QString& targetFolder, const GuardedPackagesFolders& guarded);
     void copyPackageFiles(const QList<QPair<QString, QString>>& files, const QString& stagingFolder);
-    void mergeInto(const QString& from, const QString& to, bool move);
+    struct Move
+    {
+        QString from;
+        QString to;
+        // Swapped with a file of the same name, which now lies at from.
+        bool swapped = false;
+    };
+    void mergeInto(const QString& from, const QString& to, QList<Move>* moved);
+    void takeBack(const QList<Move>& moved);
     void installCopy(const QString& copy, const QString& shownAs, const QString& compiler);
     void install(const QString& packageFile, const QString& compiler);
     void uninstall(const QString& name, const QString& compiler);
@@ -591,8 +601,11 @@ std::unique_ptr<TLibraryPackage> Packer::loadPackage(const QString& fileName, co
     // out, and the run's own last line tells how it ended. Blank lines wait for the line after them.
     int blanks = 0;
     bool closed = false;
+    // The load's own error line goes as well: the run's last line names that cause, once.
     package->OnLog = [this, &blanks, &closed](const QString& text, int level) {
-        if (text.isEmpty()) {
+        if (text.startsWith(QLatin1String("Error: "))) {
+            // Left out.
+        } else if (text.isEmpty()) {
             ++blanks;
         } else if (text == QLatin1String(FinishedSuccessfullyMessage)
             || text == QLatin1String(FinishedWithErrorsMessage)) {
@@ -609,6 +622,9 @@ std::unique_ptr<TLibraryPackage> Packer::loadPackage(const QString& fileName, co
     const int result = reader.load(fileName);
     // The lines of deleting the working folder at the end add nothing for the user.
     package->OnLog = nullptr;
+    // A file or folder it could not write (a full disk) is no fault of the package file.
+    if (result != PackageFileFormat::LoadOk && reader.failedUnpacking())
+        fail(QStringLiteral("Cannot unpack %1: %2").arg(shownAs, reader.errorString()));
     if (result != PackageFileFormat::LoadOk)
         fail(QStringLiteral("Cannot read %1: %2").arg(shownAs, reader.errorString()));
     return package;
@@ -658,10 +674,11 @@ void Packer::copyPackageFiles(const QList<QPair<QString, QString>>& files, const
 }
 
 // Moves what the folder from holds into the folder to, entry by entry, each by one rename: what
-// to lacks moves whole, folders both hold are merged, files replace files of the same name.
-// Nothing else in to changes. Without move it only checks that everything fits, so that a
-// conflict is found before anything moved.
-void Packer::mergeInto(const QString& from, const QString& to, bool move)
+// to lacks moves whole, folders both hold are merged, files replace files of the same name (the
+// replaced file takes the new one's place in from, where it can). Nothing else in to changes. Each
+// move is noted in moved, so that a failure can take them back. Without moved it only checks that
+// everything fits, so that a conflict is found before anything moved.
+void Packer::mergeInto(const QString& from, const QString& to, QList<Move>* moved)
 {
     const QStringList entries
         = QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -673,17 +690,39 @@ void Packer::mergeInto(const QString& from, const QString& to, bool move)
         if (there == EntryKind::Link && folder)
             fail(QStringLiteral("%1 is a link; nothing is written through it.").arg(target));
         if (there == EntryKind::Folder && folder) {
-            mergeInto(source, target, move);
+            mergeInto(source, target, moved);
             continue;
         }
         if (there != EntryKind::Missing && (folder || there == EntryKind::Folder || there == EntryKind::Other)) {
             fail(QStringLiteral("%1 is in the way of a %2 of the same name.")
                      .arg(target, folder ? QStringLiteral("folder") : QStringLiteral("file")));
         }
-        if (move) {
+        if (!moved)
+            continue;
+        const QByteArray sourceName = QFile::encodeName(source);
+        const QByteArray targetName = QFile::encodeName(target);
+        // The replaced file is swapped into the staging folder, so that a failure can put it back.
+        const bool swapped = there != EntryKind::Missing
+            && ::renameat2(AT_FDCWD, sourceName.constData(), AT_FDCWD, targetName.constData(), RENAME_EXCHANGE) == 0;
+        if (!swapped)
             moveOrFail(source, target);
-            m_stop.reached("merging");
-        }
+        moved->append({ source, target, swapped });
+        m_stop.reached("merging");
+    }
+}
+
+// Takes moves of mergeInto back, the last first: each renames an entry where it was, which needs
+// no new space.
+void Packer::takeBack(const QList<Move>& moved)
+{
+    for (auto it = moved.crbegin(); it != moved.crend(); ++it) {
+        const QByteArray from = QFile::encodeName(it->from);
+        const QByteArray to = QFile::encodeName(it->to);
+        const bool back = it->swapped
+            ? ::renameat2(AT_FDCWD, to.constData(), AT_FDCWD, from.constData(), RENAME_EXCHANGE) == 0
+            : ::rename(to.constData(), from.constData()) == 0;
+        if (!back)
+            line(QStringLiteral("Warning: Cannot move %1 back out of the way: %2").arg(it->to, SystemErrorText(errno)));
     }
 }
 
@@ -839,9 +878,9 @@ void Packer::restore(const QString& backupFile)
             installCopy(
                 unpacked, QStringLiteral("the package '%1' in the backup file %2").arg(name, backupFile), compiler);
         } catch (const PackerError& e) {
-            const QString notRestored = QStringLiteral("'%1' was not restored: %2").arg(name, e.message);
-            errorLine(notRestored);
-            failed.append(notRestored);
+            // Its cause goes in the last line alone, which names every package that failed.
+            errorLine(QStringLiteral("'%1' was not restored.").arg(name));
+            failed.append(QStringLiteral("'%1' was not restored: %2").arg(name, e.message));
         }
         QFile::remove(unpacked);
     }
@@ -883,44 +922,50 @@ void Packer::extract(const QString& packageFile, const QString& folder)
     if (exists)
         ExtractStaging::sweep(withSlash(target));
 
-    // A new or empty folder is replaced by the staged one in one rename, when both lie on one file
-    // system; files the folder holds already stay where they are, and the package's join them.
-    struct stat targetInfo;
-    struct stat parentInfo;
-    const bool statted = !exists
-        || (::stat(QFile::encodeName(target).constData(), &targetInfo) == 0
-            && ::stat(QFile::encodeName(parent).constData(), &parentInfo) == 0);
-    if (!statted)
-        fail(QStringLiteral("Cannot read the folder %1: %2").arg(target, SystemErrorText(errno)));
-    bool whole = !exists
-        || (QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-            && targetInfo.st_dev == parentInfo.st_dev);
+    // A folder that does not exist yet is staged beside its place and put there whole in one
+    // rename. A folder that exists, empty or not, stays the folder it is (its inode, owner, group,
+    // mode, ACLs and attributes) and takes the files: they are staged inside it, so that each moves
+    // into place by a rename on its file system, and what moved goes back should one fail.
+    bool whole = !exists;
     ExtractStaging staging;
-    QString staged = whole ? staging.create(withSlash(parent)) : QString();
-    if (staged.isEmpty() && exists) {
-        whole = false;
-        staged = staging.create(withSlash(target));
-    }
-    if (staged.isEmpty()) {
-        fail(QStringLiteral("Cannot create a staging folder in %1: %2")
-                 .arg(exists ? target : parent, SystemErrorText(staging.error())));
-    }
-    copyPackageFiles(files, staged);
+    const QString stagedIn = whole ? parent : target;
+    if (staging.create(withSlash(stagedIn)).isEmpty())
+        fail(
+            QStringLiteral("Cannot create a staging folder in %1: %2").arg(stagedIn, SystemErrorText(staging.error())));
+    copyPackageFiles(files, staging.filesFolder());
     m_stop.reached("extract-staged");
 
-    const QByteArray from = QFile::encodeName(staging.filesFolder());
-    if (whole && exists)
-        ::chmod(from.constData(), targetInfo.st_mode & 07777);
-    if (whole && ::rename(from.constData(), QFile::encodeName(target).constData()) != 0) {
-        // Someone put something into the empty folder meanwhile: it is merged with, like any folder
-        // that holds files.
-        if (errno != ENOTEMPTY && errno != EEXIST)
-            fail(QStringLiteral("Cannot move %1 to %2: %3").arg(staging.filesFolder(), target, SystemErrorText(errno)));
-        whole = false;
+    if (whole) {
+        const QByteArray from = QFile::encodeName(staging.filesFolder());
+        const QByteArray to = QFile::encodeName(target);
+        // Never over a folder someone made there meanwhile: that one is merged with instead.
+        int error = 0;
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
+            error = errno;
+        // A file system that cannot refuse to replace: only where nothing is there yet.
+        if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+            error = entryKind(target) != EntryKind::Missing       ? EEXIST
+                : ::rename(from.constData(), to.constData()) != 0 ? errno
+                                                                  : 0;
+        }
+        if (error != 0) {
+            if (error != EEXIST && error != ENOTEMPTY)
+                fail(QStringLiteral("Cannot move %1 to %2: %3")
+                         .arg(staging.filesFolder(), target, SystemErrorText(error)));
+            if (entryKind(target) != EntryKind::Folder)
+                fail(QStringLiteral("Cannot create the folder %1: something else has its name.").arg(target));
+            whole = false;
+        }
     }
     if (!whole) {
-        mergeInto(staging.filesFolder(), target, false);
-        mergeInto(staging.filesFolder(), target, true);
+        mergeInto(staging.filesFolder(), target, nullptr);
+        QList<Move> moved;
+        try {
+            mergeInto(staging.filesFolder(), target, &moved);
+        } catch (const PackerError&) {
+            takeBack(moved);
+            throw;
+        }
     }
     m_stop.reached("extract-in-place");
     staging.remove();

@@ -4,6 +4,7 @@
 #include "model/CompilerInfo.h"
 #include "model/LibraryPackage.h"
 #include "model/PackageFileFormat.h"
+#include "model/PackageFileReader.h"
 
 #include <QDirIterator>
 #include <QScopeGuard>
@@ -589,7 +590,10 @@ private slots:
         }
 
         m_log.clear();
-        QCOMPARE(package->LoadFromFile(path), 3);
+        PackageFileReader reader(*package);
+        QCOMPARE(reader.load(path), 3);
+        // A fault of writing, not of the package file.
+        QVERIFY(reader.failedUnpacking());
         QString reported;
         for (const LogLine& line : std::as_const(m_log)) {
             if (line.first.startsWith(QLatin1String("Error: ")))

@@ -189,6 +189,104 @@ struct Run
     QString output;
 };
 
+// A small file system of its own mounted over folder (which must exist), made with mke2fs: 1 KiB
+// blocks, no reserve and 128 inodes, so that a step of a sweep is one block or one inode, and its
+// folders take blocks as files do. Empty where it is mounted, else why it cannot be here.
+QString mountSmallDisk(fixtures::Mount& mount, const QString& image, const QString& folder)
+{
+    QString mke2fs = QStandardPaths::findExecutable(QStringLiteral("mke2fs"));
+    if (mke2fs.isEmpty())
+        mke2fs = QStandardPaths::findExecutable(
+            QStringLiteral("mke2fs"), { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
+    if (::geteuid() != 0 || mke2fs.isEmpty())
+        return QStringLiteral("Only root can mount a small file system, made with mke2fs.");
+    QDir().mkpath(QFileInfo(image).absolutePath());
+    QFile::remove(image);
+    const int made = QProcess::execute(mke2fs,
+        { QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"), QStringLiteral("ext2"),
+            QStringLiteral("-b"), QStringLiteral("1024"), QStringLiteral("-m"), QStringLiteral("0"),
+            QStringLiteral("-N"), QStringLiteral("128"), image, QStringLiteral("2048") });
+    if (made != 0)
+        return QStringLiteral("mke2fs failed.");
+    if (!mount.image(image, folder))
+        return QStringLiteral("A file system image cannot be mounted here.");
+    return QString();
+}
+
+// Takes every block or inode ("blocks", "inodes") of the file system filler is to lie on, then
+// gives as many back as spare.
+bool fillDisk(const QString& filler, const QString& limit, int spare)
+{
+    QFile::remove(filler);
+    QDir(filler).removeRecursively();
+    if (limit == QLatin1String("blocks")) {
+        QFile fill(filler);
+        if (!fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(1024, 'f');
+        while (fill.write(block) == block.size()) { }
+        fill.close();
+        if (!QFile::resize(filler, qMax<qint64>(0, QFileInfo(filler).size() - spare * 1024)))
+            return false;
+    } else {
+        if (!QDir().mkpath(filler))
+            return false;
+        int made = 0;
+        for (;; ++made) {
+            QFile empty(filler + QLatin1Char('/') + QString::number(made));
+            if (!empty.open(QIODevice::WriteOnly))
+                break;
+        }
+        for (int i = 0; i < spare && i < made; ++i)
+            QFile::remove(filler + QLatin1Char('/') + QString::number(made - 1 - i));
+    }
+    ::sync();
+    return true;
+}
+
+// What is wrong with how a failed run's output names cause: its last line names it, once for each
+// package that failed; no line before names it; and a write that failed is not called a fault of
+// reading the package. Empty where all is well.
+QString causeNamedOnce(const QString& output, const QString& cause)
+{
+    const QString last = output.trimmed().split(QLatin1Char('\n')).last();
+    const qsizetype failed = qMax<qsizetype>(1, last.count(QStringLiteral("was not restored:")));
+    if (!last.contains(cause) || last.count(cause) > failed)
+        return QStringLiteral("the last line does not name the cause once a package");
+    if (output.count(cause) != last.count(cause))
+        return QStringLiteral("a line before the last names the cause");
+    if (last.contains(QStringLiteral("Cannot read the package")))
+        return QStringLiteral("a write that failed is called a fault of reading the package");
+    return QString();
+}
+
+// What an extract must keep of a folder that was there: the folder itself and whom it belongs to.
+struct FolderStat
+{
+    ino_t inode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+    bool operator==(const FolderStat&) const = default;
+};
+
+FolderStat folderStat(const QString& path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return { info.st_ino, info.st_uid, info.st_gid, info.st_mode };
+}
+
+char* toString(const FolderStat& stat)
+{
+    return QTest::toString(QStringLiteral("inode %1, %2:%3, mode %4")
+                               .arg(stat.inode)
+                               .arg(stat.owner)
+                               .arg(stat.group)
+                               .arg(stat.mode, 0, 8));
+}
+
 } // namespace
 
 // The stand-in packer killed at each step of an install, an uninstall and a restore: every package
@@ -721,17 +819,17 @@ private slots:
     }
 
     // Files of the packer may grow no larger than 64 KiB: each write beyond fails with EFBIG as
-    // writes on a full disk fail with ENOSPC, and the message names that cause.
+    // writes on a full disk fail with ENOSPC, and the message names the write and that cause.
     void aFullDiskNamesTheCause_data()
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("message");
         QTest::newRow("install") << "-ISP"
-                                 << "Cannot copy ";
+                                 << "Install failed: Cannot copy ";
         QTest::newRow("backup") << "-EX"
                                 << "The backup file cannot be written: ";
         QTest::newRow("extract") << "-E"
-                                 << "Cannot write ";
+                                 << "Extract failed: Cannot unpack the package file @big: Cannot write ";
     }
     void aFullDiskNamesTheCause()
     {
@@ -762,7 +860,10 @@ private slots:
             std::signal(SIGXFSZ, SIG_IGN);
         });
         QVERIFY2(!run.killed && run.exitCode == 1, qPrintable(run.output));
+        message.replace(QStringLiteral("@big"), big);
         const QString cause = QString::fromLocal8Bit(std::strerror(EFBIG));
+        const QString named = causeNamedOnce(run.output, cause);
+        QVERIFY2(named.isEmpty(), qPrintable(named + QLatin1Char('\n') + run.output));
         QVERIFY2(QRegularExpression(
                      QRegularExpression::escape(message) + QStringLiteral(".*") + QRegularExpression::escape(cause))
                      .match(run.output)
@@ -774,10 +875,10 @@ private slots:
     }
 
     // An extract is killed at each step, into a folder that does not exist yet, into an empty one
-    // (the extract dialog makes the folder) and into one that holds the user's files. A new or empty
-    // folder is left as it was or whole, a folder with files keeps all of them and gets only whole
-    // package files; what the killed run staged is a folder of its own name form, which the next
-    // extract deletes on its way to the whole result.
+    // (the extract dialog makes the folder) and into one that holds the user's files. A new folder
+    // is left missing or whole; a folder that was there keeps all it held and gets only whole package
+    // files, none before the last renames; what the killed run staged is a folder of its own name
+    // form, which the next extract deletes on its way to the whole result.
     void killedExtractsLeaveNoHalfResult_data()
     {
         QTest::addColumn<QString>("target");
@@ -794,6 +895,7 @@ private slots:
         row("new folder, in place", "new", "extract-in-place", "whole");
         row("empty folder, copying", "empty", "copying#3", "nothing");
         row("empty folder, staged", "empty", "extract-staged", "nothing");
+        row("empty folder, first moved", "empty", "merging#1", "some");
         row("empty folder, in place", "empty", "extract-in-place", "whole");
         row("user's files, copying", "files", "copying#2", "nothing");
         row("user's files, staged", "files", "extract-staged", "nothing");
@@ -901,9 +1003,9 @@ private slots:
             << QStringList { "-E", "@damaged", "@folder" } << "Cannot read the package file @damaged: "
             << "Error: Extract failed: Cannot read the package file @damaged: ";
         QTest::newRow("restore, damaged package")
-            << QStringList { "-IM", "@backup" }
-            << "Error: 'Broken' was not restored: Cannot read the package 'Broken' in the backup file @backup: "
-            << "Error: Restore failed: 1 of 1 package(s) could not be restored.";
+            << QStringList { "-IM", "@backup" } << "Error: 'Broken' was not restored.\n"
+            << "Error: Restore failed: 1 of 1 package(s) could not be restored. 'Broken' was not restored: Cannot "
+               "read the package 'Broken' in the backup file @backup: ";
         QTest::newRow("restore, name longer than the file")
             << QStringList { "-IM", "@badname" } << "a package name is 4294967280 bytes long, but only 0 bytes"
             << "Error: Restore failed: @badname: The backup file is damaged: ";
@@ -1170,13 +1272,21 @@ private slots:
         const Run run = runAs(command);
         QVERIFY2(!run.killed && run.exitCode == 0 && run.output.endsWith(QStringLiteral("\nFinished successfully.\n")),
             qPrintable(run.output));
-        const QRegularExpressionMatch warning
-            = QRegularExpression(QStringLiteral("^Warning: Cannot delete (%1/\\.pack_im_ex-leftover-[A-Za-z0-9]{6})/"
-                                                "(\\S+/)?Examples/sub/blink\\.c: .* set aside in \\1[ ,.:]")
-                                     .arg(QRegularExpression::escape(packagesFolder())),
-                QRegularExpression::MultilineOption)
-                  .match(run.output);
+        // The package it was (unknown for an earlier run's), the file that stayed, where all lies now,
+        // and how to delete it.
+        const QString what = scenario == QLatin1String("earlier run")
+            ? QStringLiteral("a package that an earlier packer run removed")
+            : QStringLiteral("the package 'Blinky'");
+        const QRegularExpressionMatch warning = QRegularExpression(
+            QStringLiteral("^Warning: The folder of %2 could not be removed: Cannot delete "
+                           "(%1/\\.pack_im_ex-leftover-[A-Za-z0-9]{6})/(\\S+/)?Examples/sub/"
+                           "blink\\.c: .*\\. It was set aside as \\1, which the packer leaves "
+                           "alone\\. It, or a folder in it, is read-only: .* rm -rf '\\1'$")
+                .arg(QRegularExpression::escape(packagesFolder()), QRegularExpression::escape(what)),
+            QRegularExpression::MultilineOption)
+                                                    .match(run.output);
         QVERIFY2(warning.hasMatch(), qPrintable(run.output));
+        QVERIFY2(!run.output.contains(QStringLiteral(".pack_im_ex/")), qPrintable(run.output));
         const QString aside = warning.captured(1);
         QCOMPARE(
             fixtures::contents(aside + QLatin1Char('/') + warning.captured(2) + QStringLiteral("Examples/sub/blink.c")),
@@ -1407,37 +1517,62 @@ private slots:
     void aFolderThatCannotMoveIsSetAside_data()
     {
         QTest::addColumn<QString>("scenario");
-        // The folder made read-only, and the one that is to be gone from its name afterwards.
+        // The folder that cannot move, and the one that is to be gone from its name afterwards.
         QTest::addColumn<QString>("folder");
-        QTest::newRow("uninstall") << "uninstall"
-                                   << "Blinky";
-        QTest::newRow("install in another letter case") << "renamed"
-                                                        << "blinky";
+        // What keeps it: "read-only", or "another user's" (root's, as an install by root leaves it).
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("uninstall, read-only") << "uninstall"
+                                              << "Blinky"
+                                              << "read-only";
+        QTest::newRow("install in another letter case, read-only") << "renamed"
+                                                                   << "blinky"
+                                                                   << "read-only";
+        QTest::newRow("uninstall, another user's") << "uninstall"
+                                                   << "Blinky"
+                                                   << "another user's";
     }
     void aFolderThatCannotMoveIsSetAside()
     {
         QFETCH(QString, scenario);
         QFETCH(QString, folder);
+        QFETCH(QString, kept);
+        const bool readOnly = kept == QLatin1String("read-only");
+        if (!readOnly && ::geteuid() != 0)
+            QSKIP("Only root can give a folder to another user.");
         const Scenario s = this->scenario(scenario);
         QVERIFY(!s.command.isEmpty());
-        const Tree old = entriesOf(packagesFolder() + QLatin1Char('/') + folder);
+        const QString packageFolder = packagesFolder() + QLatin1Char('/') + folder;
+        const Tree old = entriesOf(packageFolder);
         const auto restore = qScopeGuard([this] { backFromOtherUser(); });
         const std::function<void()> asUser = asOtherUser();
         if (!asUser)
             QSKIP("The packer cannot be run as another user here.");
-        QCOMPARE(::chmod(QFile::encodeName(packagesFolder() + QLatin1Char('/') + folder).constData(), 0555), 0);
+        if (readOnly)
+            QCOMPARE(::chmod(QFile::encodeName(packageFolder).constData(), 0555), 0);
+        else
+            handOver(packageFolder, 0);
 
         const Run run = runPacker(s.command, QString(), true, asUser);
         QVERIFY2(!run.killed && run.exitCode == 0 && run.output.endsWith(QStringLiteral("\nFinished successfully.\n")),
             qPrintable(run.output));
+        // The package and where its folder lies now, why it stayed and what the user can do; no
+        // path of the packer's own working area.
+        const QString advice = readOnly
+            ? QStringLiteral("It, or a folder in it, is read-only: make it writable, then delete it, for example "
+                             "with: (chmod -R u\\+rwX '\\1' && rm -rf '\\1')")
+            : QStringLiteral("It belongs to another user \\(root\\): its owner or an administrator must delete "
+                             "it\\.");
         const QRegularExpressionMatch warning
-            = QRegularExpression(QStringLiteral("^Warning: Cannot move %1/%2 to .*: %3\\. It was set aside as "
-                                                "(%1/\\.pack_im_ex-leftover-[A-Za-z0-9]{6}), ")
+            = QRegularExpression(QStringLiteral("^Warning: The folder of the package '%2' could not be removed: %3\\. "
+                                                "It was set aside as (%1/\\.pack_im_ex-leftover-[A-Za-z0-9]{6}), "
+                                                "which the packer leaves alone\\. ")
                                      .arg(QRegularExpression::escape(packagesFolder()), folder,
-                                         QRegularExpression::escape(QString::fromLocal8Bit(std::strerror(EACCES)))),
+                                         QRegularExpression::escape(QString::fromLocal8Bit(std::strerror(EACCES))))
+                    + advice + QStringLiteral("$"),
                 QRegularExpression::MultilineOption)
                   .match(run.output);
         QVERIFY2(warning.hasMatch(), qPrintable(run.output));
+        QVERIFY2(!run.output.contains(QStringLiteral(".pack_im_ex/")), qPrintable(run.output));
         QCOMPARE(world(), s.after);
         QCOMPARE(leftovers(), QStringList { QStringLiteral("Packages/") + QFileInfo(warning.captured(1)).fileName() });
         QCOMPARE(entriesOf(warning.captured(1)), old);
@@ -1453,6 +1588,17 @@ private slots:
         after.insert(QStringLiteral("Blinky"), installed(QStringLiteral("Blinky"), 1));
         QCOMPARE(world(), after);
         QCOMPARE(entriesOf(warning.captured(1)), old);
+
+        // Doing what the warning says, as the user who ran the command, deletes it.
+        if (readOnly) {
+            QProcess shell;
+            shell.setChildProcessModifier(asUser);
+            shell.start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), warning.captured(2) });
+            QVERIFY(shell.waitForFinished(60000));
+            QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+            QVERIFY(!QFileInfo::exists(warning.captured(1)));
+            QCOMPARE(world(), after);
+        }
     }
 
     // With only a few blocks or inodes free on the Packages folder's file system, every command
@@ -1477,52 +1623,24 @@ private slots:
         QFETCH(QString, scenario);
         QFETCH(bool, exchange);
         QFETCH(QString, limit);
-        QString mke2fs = QStandardPaths::findExecutable(QStringLiteral("mke2fs"));
-        if (mke2fs.isEmpty())
-            mke2fs = QStandardPaths::findExecutable(
-                QStringLiteral("mke2fs"), { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
-        if (::geteuid() != 0 || mke2fs.isEmpty())
-            QSKIP("Only root can mount a small file system, made with mke2fs.");
+        if (::geteuid() != 0)
+            QSKIP("Only root can mount a small file system.");
         const Scenario s = this->scenario(scenario);
         QVERIFY(!s.command.isEmpty());
         const QString before = m_dir.filePath(QStringLiteral("full-disk/before"));
         copyTree(packagesFolder(), before);
-        // 1 KiB blocks, no reserve, few inodes: a step of the sweep is one block or one inode.
-        const QString image = m_dir.filePath(QStringLiteral("full-disk/image"));
-        QFile::remove(image);
-        QCOMPARE(QProcess::execute(mke2fs,
-                     { QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"), QStringLiteral("ext2"),
-                         QStringLiteral("-b"), QStringLiteral("1024"), QStringLiteral("-m"), QStringLiteral("0"),
-                         QStringLiteral("-N"), QStringLiteral("128"), image, QStringLiteral("2048") }),
-            0);
         fixtures::Mount mount;
-        if (!mount.image(image, packagesFolder()))
-            QSKIP("A file system image cannot be mounted here.");
+        if (const QString why
+            = mountSmallDisk(mount, m_dir.filePath(QStringLiteral("full-disk/image")), packagesFolder());
+            !why.isEmpty())
+            QSKIP(qPrintable(why));
         const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
         const QString filler = packagesFolder() + QStringLiteral("/filler");
         for (int spare = 0;; ++spare) {
             QVERIFY2(spare < 300, "the command never succeeded");
             copyTree(before, packagesFolder());
             // Everything taken, then as many blocks or inodes given back as the step spares.
-            if (limit == QLatin1String("blocks")) {
-                QFile fill(filler);
-                QVERIFY(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-                const QByteArray block(1024, 'f');
-                while (fill.write(block) == block.size()) { }
-                fill.close();
-                QVERIFY(QFile::resize(filler, qMax<qint64>(0, QFileInfo(filler).size() - spare * 1024)));
-            } else {
-                QVERIFY(QDir().mkpath(filler));
-                int made = 0;
-                for (;; ++made) {
-                    QFile empty(filler + QLatin1Char('/') + QString::number(made));
-                    if (!empty.open(QIODevice::WriteOnly))
-                        break;
-                }
-                for (int i = 0; i < spare && i < made; ++i)
-                    QFile::remove(filler + QLatin1Char('/') + QString::number(made - 1 - i));
-            }
-            ::sync();
+            QVERIFY(fillDisk(filler, limit, spare));
 
             const Run run = runPacker(s.command, QString(), exchange);
             QVERIFY2(!run.killed, qPrintable(run.output));
@@ -1538,8 +1656,128 @@ private slots:
             QVERIFY2(run.exitCode == 1
                     && (run.output.trimmed().endsWith(noSpace) || run.output.contains(noSpace + QLatin1Char('.'))),
                 qPrintable(row));
+            const QString named = causeNamedOnce(run.output, noSpace);
+            QVERIFY2(named.isEmpty(), qPrintable(named + QLatin1Char('\n') + row));
             QVERIFY2(now == s.before || (scenario == QLatin1String("restore") && now == s.halfway), qPrintable(row));
         }
+    }
+
+    // An extract into a folder that exists, empty or not, writes into that folder: it stays the
+    // same folder with its owner, group and mode (the set-group-ID bit too), as a shell or the
+    // user's settings hold it. A new folder gets the mode a new folder gets.
+    void anExtractKeepsTheFolderItIsGiven_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("an empty folder of another user, set-group-ID") << "empty";
+        QTest::newRow("a folder with the user's files") << "files";
+        QTest::newRow("a new folder") << "new";
+    }
+    void anExtractKeepsTheFolderItIsGiven()
+    {
+        QFETCH(QString, target);
+        resetInstall();
+        const QString folder = m_dir.filePath(QStringLiteral("kept/") + target);
+        QDir(QFileInfo(folder).absolutePath()).removeRecursively();
+        QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+        Tree expected = extractedTree(QStringLiteral("Blinky"));
+        if (target != QLatin1String("new"))
+            QVERIFY(QDir().mkpath(folder));
+        if (target == QLatin1String("files")) {
+            writeFile(folder + QStringLiteral("/notes.txt"), "my notes\n");
+            expected.insert(QStringLiteral("notes.txt"), "my notes\n");
+        }
+        if (target == QLatin1String("empty")) {
+            // Root extracts into a user's folder that the user's group shares.
+            if (::geteuid() == 0)
+                QCOMPARE(::chown(QFile::encodeName(folder).constData(), NobodyId, 100), 0);
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 02775), 0);
+        }
+        const FolderStat before = folderStat(folder);
+        // The mode a new folder gets under the umask the packer runs with.
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+
+        const Run run = runPacker({ QStringLiteral("-E"), package(QStringLiteral("Blinky"), 2), folder });
+        QVERIFY2(!run.killed && run.exitCode == 0, qPrintable(run.output));
+        QCOMPARE(treeOf(folder), expected);
+        const FolderStat after = folderStat(folder);
+        if (target == QLatin1String("new")) {
+            QCOMPARE(after.mode, mode_t(S_IFDIR | (0777 & ~mask)));
+        } else {
+            QCOMPARE(after, before);
+        }
+        if (target == QLatin1String("empty") && ::geteuid() == 0)
+            QCOMPARE(after.owner, NobodyId);
+    }
+
+    // An extract onto a full disk, where its folder lies or where it unpacks, fails on a line that
+    // names the write that failed and its cause once, and leaves the empty folder it was given
+    // empty and the same folder. The free space is swept up to what the extract needs.
+    void anExtractOnAFullDiskKeepsTheFolderEmpty_data()
+    {
+        QTest::addColumn<QString>("full");
+        QTest::addColumn<QString>("limit");
+        for (const char* limit : { "blocks", "inodes" }) {
+            QTest::addRow("the folder's disk, %s", limit) << "folder" << limit;
+            QTest::addRow("the temporary folder's disk, %s", limit) << "temporary" << limit;
+        }
+    }
+    void anExtractOnAFullDiskKeepsTheFolderEmpty()
+    {
+        QFETCH(QString, full);
+        QFETCH(QString, limit);
+        if (::geteuid() != 0)
+            QSKIP("Only root can mount a small file system.");
+        resetInstall();
+        const QString disk = m_dir.filePath(QStringLiteral("full-extract/disk"));
+        QDir(disk).removeRecursively();
+        QVERIFY(QDir().mkpath(disk));
+        fixtures::Mount mount;
+        if (const QString why = mountSmallDisk(mount, m_dir.filePath(QStringLiteral("full-extract/image")), disk);
+            !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QString folder = full == QLatin1String("folder") ? disk + QStringLiteral("/out")
+                                                               : m_dir.filePath(QStringLiteral("full-extract/out"));
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), NobodyId, 100), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 02775), 0);
+        const QString temp = m_temp;
+        const auto restoreTemp = qScopeGuard([&] { m_temp = temp; });
+        if (full == QLatin1String("temporary")) {
+            m_temp = disk + QStringLiteral("/tmp");
+            QVERIFY(QDir().mkpath(m_temp));
+        }
+        const FolderStat before = folderStat(folder);
+        const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+        const QStringList onDisk = QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        bool unpackFailed = false;
+        for (int spare = 0;; ++spare) {
+            QVERIFY2(spare < 300, "the extract never succeeded");
+            QVERIFY(fillDisk(disk + QStringLiteral("/filler"), limit, spare));
+
+            const Run run = runPacker({ QStringLiteral("-E"), package(QStringLiteral("Blinky"), 2), folder });
+            const QString row = QStringLiteral("%1 spare: %2").arg(spare).arg(run.output);
+            QVERIFY2(!run.killed, qPrintable(row));
+            QCOMPARE(folderStat(folder), before);
+            QStringList left = QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            left.removeAll(QStringLiteral("filler"));
+            QCOMPARE(left, onDisk);
+            QVERIFY2(QDir(m_temp).isEmpty(), qPrintable(row));
+            if (run.exitCode == 0) {
+                QCOMPARE(treeOf(folder), extractedTree(QStringLiteral("Blinky")));
+                break;
+            }
+            QVERIFY2(run.exitCode == 1 && run.output.trimmed().endsWith(noSpace), qPrintable(row));
+            const QString named = causeNamedOnce(run.output, noSpace);
+            QVERIFY2(named.isEmpty(), qPrintable(named + QLatin1Char('\n') + row));
+            QVERIFY2(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                qPrintable(row));
+            unpackFailed = unpackFailed
+                || run.output.contains(QStringLiteral("Extract failed: Cannot unpack the package file "));
+        }
+        // Where the package is unpacked on the full disk, some step failed while unpacking.
+        QCOMPARE(unpackFailed, full == QLatin1String("temporary"));
     }
 
     // A backup only reads: of an installation on a read-only file system, or whose Packages folder

@@ -398,10 +398,11 @@ private slots:
         QTest::addColumn<QByteArray>("output");
         QTest::addColumn<QStringList>("warnings");
         const QString deleted
-            = QStringLiteral("Warning: Cannot delete /i/Packages/.pack_im_ex-leftover-Ab12Cd/sub/a.c: "
-                             "Permission denied. It was set aside in /i/Packages/"
-                             ".pack_im_ex-leftover-Ab12Cd, which the packer leaves alone: delete "
-                             "that folder by hand.");
+            = QStringLiteral("Warning: The folder of the package 'Warned' could not be removed: Permission "
+                             "denied. It was set aside as /i/Packages/.pack_im_ex-leftover-Ab12Cd, which the "
+                             "packer leaves alone. It, or a folder in it, is read-only: make it writable, then "
+                             "delete it, for example with: chmod -R u+rwX '/i/Packages/.pack_im_ex-leftover-Ab12Cd' "
+                             "&& rm -rf '/i/Packages/.pack_im_ex-leftover-Ab12Cd'");
         QTest::newRow("uninstall, one warning")
             << "uninstall" << QByteArray("Uninstalling\n" + deleted.toUtf8() + "\nFinished successfully.\n")
             << QStringList { deleted };
@@ -419,7 +420,10 @@ private slots:
         QFETCH(QStringList, warnings);
         QByteArray printed;
         for (const char byte : output)
-            printed += byte == '\n' ? QByteArray("\\n") : byte == '\r' ? QByteArray("\\r") : QByteArray(1, byte);
+            printed += byte == '\n' ? QByteArray("\\n")
+                : byte == '\r'      ? QByteArray("\\r")
+                : byte == '\''      ? QByteArray("'\\''")
+                                    : QByteArray(1, byte);
         writePacker("printf '" + printed + "'\n");
         writeList(kArm, { QStringLiteral("Warned") });
         ScriptedDialogs dialogs;
