@@ -113,6 +113,21 @@ bool exchange(const QString& a, const QString& b)
     failWith(QStringLiteral("Cannot swap %1 and %2").arg(a, b), error);
 }
 
+// The names in a folder, without "." and "..". False, with errno set, where it cannot be read.
+bool listFolder(const QByteArray& path, QList<QByteArray>& entries)
+{
+    DIR* dir = ::opendir(path.constData());
+    if (!dir)
+        return false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            entries.append(name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
 // The first entry a delete left, and why.
 struct Undeleted
 {
@@ -136,14 +151,7 @@ bool removeTree(const QByteArray& path, Undeleted& first)
         return ::unlink(path.constData()) == 0 || errno == ENOENT || stays(errno);
     bool emptied = true;
     int listError = 0;
-    if (DIR* dir = ::opendir(path.constData())) {
-        QList<QByteArray> entries;
-        while (const dirent* entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name != "." && name != "..")
-                entries.append(name);
-        }
-        ::closedir(dir);
+    if (QList<QByteArray> entries; listFolder(path, entries)) {
         for (const QByteArray& name : entries)
             emptied = removeTree(path + '/' + name, first) && emptied;
     } else {
@@ -179,16 +187,8 @@ void findDeletionBlock(const QByteArray& path, uid_t user, DeletionBlock& block)
     }
     if ((info.st_mode & S_IRWXU) != S_IRWXU)
         block.readOnly = true;
-    DIR* dir = ::opendir(path.constData());
-    if (!dir)
-        return;
     QList<QByteArray> entries;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            entries.append(name);
-    }
-    ::closedir(dir);
+    listFolder(path, entries);
     for (const QByteArray& name : entries)
         findDeletionBlock(path + '/' + name, user, block);
 }

@@ -1210,9 +1210,9 @@ private slots:
     }
 
     // What the packer cannot delete (a read-only folder of a package, for a user without root) is
-    // set aside under a name of its own: the command succeeds with a warning that names the file
-    // and where it lies now, the list matches what is installed, and later commands go on and
-    // leave it alone.
+    // set aside under a name of its own: the command succeeds with a warning that names the
+    // package, the file that stayed, where it lies now and how to delete it, the list matches what
+    // is installed, and later commands go on and leave it alone.
     void undeletableLeftoversNeverBlock_data()
     {
         QTest::addColumn<QString>("scenario");
