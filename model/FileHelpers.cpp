@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -291,6 +292,16 @@ bool IsWithinFolder(const QString& Path, const QString& Folder)
         return false;
     const auto reached = ExistingAncestors(RealLocation(Path));
     return std::any_of(reached.cbegin(), reached.cend(), [&](const auto& entry) { return entry.first == folder; });
+}
+
+int RenameWith(const QString& From, const QString& To, RenameHow How)
+{
+    const unsigned flag = How == RenameHow::NoReplace ? RENAME_NOREPLACE : RENAME_EXCHANGE;
+    if (::renameat2(AT_FDCWD, QFile::encodeName(From).constData(), AT_FDCWD, QFile::encodeName(To).constData(), flag)
+        == 0)
+        return 0;
+    const int error = errno;
+    return error == EINVAL || error == ENOSYS ? EOPNOTSUPP : error;
 }
 
 bool IsSamePath(const QString& A, const QString& B)

@@ -98,6 +98,12 @@ QList<QPair<FileIdentity, qsizetype>> ExistingAncestors(const QString& Location)
 // it: folders are told apart by device and inode.
 bool IsWithinFolder(const QString& Path, const QString& Folder);
 
+// How RenameWith renames: refusing a name that is taken, or swapping what two names name.
+enum class RenameHow { NoReplace, Exchange };
+// A rename in one step that a plain rename cannot do. 0, or the system's error number; EOPNOTSUPP
+// wherever the file system cannot rename that way.
+int RenameWith(const QString& From, const QString& To, RenameHow How);
+
 // True when both paths name the same file or folder on this system.
 bool IsSamePath(const QString& A, const QString& B);
 

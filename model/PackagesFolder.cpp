@@ -73,11 +73,8 @@ QByteArray native(const QString& path)
     throw FolderError { QStringLiteral("%1: %2").arg(what, SystemErrorText(error)), error };
 }
 
-// A rename keeps a folder's identity, so it tells the staged folder wherever it lies.
-using FileId = FileIdentity;
-
 // Of path itself, never of what a link points to; with FolderOnly false for all but a real folder.
-bool idOf(const QString& path, FileId& id, bool FolderOnly = false)
+bool idOf(const QString& path, FileIdentity& id, bool FolderOnly = false)
 {
     struct stat info;
     if (::lstat(native(path).constData(), &info) != 0)
@@ -92,7 +89,7 @@ bool idOf(const QString& path, FileId& id, bool FolderOnly = false)
 
 bool exists(const QString& path)
 {
-    FileId id;
+    FileIdentity id;
     return idOf(path, id);
 }
 
@@ -105,12 +102,16 @@ void renameOrFail(const QString& from, const QString& to)
 // Both names swap what they name in one step. False where the file system cannot do that.
 bool exchange(const QString& a, const QString& b)
 {
-    if (::renameat2(AT_FDCWD, native(a).constData(), AT_FDCWD, native(b).constData(), RENAME_EXCHANGE) == 0)
-        return true;
-    const int error = errno;
-    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)
-        return false;
+    const int error = RenameWith(a, b, RenameHow::Exchange);
+    if (error == 0 || error == EOPNOTSUPP)
+        return error == 0;
     failWith(QStringLiteral("Cannot swap %1 and %2").arg(a, b), error);
+}
+
+// How the user knows the folder of a package.
+QString packageFolderText(const QString& name)
+{
+    return QStringLiteral("The folder of the package '%1'").arg(name);
 }
 
 // The names in a folder, without "." and "..". False, with errno set, where it cannot be read.
@@ -271,7 +272,7 @@ struct PackagesFolder::Journal
     QString operation;
     QString name;
     QString replaced;
-    FileId staged;
+    FileIdentity staged;
 
     QByteArray encode() const
     {
@@ -494,7 +495,7 @@ QString PackagesFolder::removeOrSetAside(const QString& path)
 QString PackagesFolder::describe(const QString& path) const
 {
     if (const auto parked = m_parkedNames.constFind(path); parked != m_parkedNames.cend())
-        return QStringLiteral("The folder of the package '%1'").arg(*parked);
+        return packageFolderText(*parked);
     if (path.startsWith(m_staging + QLatin1String(TrashName) + QLatin1Char('/')))
         return QStringLiteral("The folder of a package that an earlier packer run removed");
     return QStringLiteral("A folder of the packer's own work");
@@ -578,7 +579,7 @@ void PackagesFolder::clearTrash()
 {
     QStringList left;
     const QString trash = m_staging + QLatin1String(TrashName);
-    FileId trashId;
+    FileIdentity trashId;
     if (idOf(trash, trashId, true)) {
         for (const QString& entry :
             QDir(trash).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
@@ -625,7 +626,7 @@ QString PackagesFolder::makeTrash()
 {
     const QString trash = m_staging + QLatin1String(TrashName);
     // Only a real folder: through a link, the parked folder would leave the Packages folder.
-    FileId trashId;
+    FileIdentity trashId;
     if (::mkdir(native(trash).constData(), 0700) != 0 && (errno != EEXIST || !idOf(trash, trashId, true)))
         failWith(QStringLiteral("Cannot create the folder %1").arg(trash), errno);
     return trash;
@@ -642,14 +643,15 @@ int PackagesFolder::setAside(const QString& path, QString& Aside)
         QString name = m_folder + QLatin1String(LeftoverPrefix);
         for (int i = 0; i < 6; ++i)
             name += QLatin1Char(NameCharacters[QRandomGenerator::global()->bounded(int(sizeof NameCharacters) - 1)]);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, native(name).constData(), RENAME_NOREPLACE) == 0) {
+        const int error = RenameWith(path, name, RenameHow::NoReplace);
+        if (error == 0) {
             Aside = name;
             return 0;
         }
-        if (errno == EEXIST)
+        if (error == EEXIST)
             continue;
-        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-            return errno;
+        if (error != EOPNOTSUPP)
+            return error;
         // A file system that cannot refuse to replace: an empty folder made for it is replaced.
         QByteArray made = native(m_folder + QLatin1String(LeftoverPrefix) + QStringLiteral("XXXXXX"));
         if (!::mkdtemp(made.data()))
@@ -681,8 +683,7 @@ QString PackagesFolder::moveAway(const QString& path, const char* stepName)
             return QStringLiteral("Cannot remove the folder %1: %2, nor set it aside: %3")
                 .arg(path, why, SystemErrorText(error));
         if (OnLog)
-            OnLog(setAsideWarning(
-                QStringLiteral("The folder of the package '%1'").arg(QFileInfo(path).fileName()), why, aside));
+            OnLog(setAsideWarning(packageFolderText(QFileInfo(path).fileName()), why, aside));
     }
     step(stepName);
     return QString();
@@ -759,14 +760,14 @@ bool PackagesFolder::change(const Journal& journal)
 void PackagesFolder::runInstall(const Journal& journal)
 {
     const QString target = m_folder + journal.name;
-    FileId current;
+    FileIdentity current;
     const bool present = idOf(target, current);
-    FileId inPlace;
+    FileIdentity inPlace;
     // What stood at the target's place before this run put the new folder there.
     QString parked;
     if (!idOf(target, inPlace, true) || !(inPlace == journal.staged)) {
         // Only a real folder is staged content: a link there would become a package elsewhere.
-        FileId staged;
+        FileIdentity staged;
         if (!idOf(stagedFolder(), staged, true) || !(staged == journal.staged))
             throw NothingStaged {};
         // The listed folder of the same name is swapped whole where the file system can; the old

@@ -27,7 +27,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -290,10 +289,16 @@ private:
     QStringList m_made;
 };
 
+// A plain rename: 0, or the system's error number.
+int renamed(const QString& from, const QString& to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
+}
+
 void moveOrFail(const QString& from, const QString& to)
 {
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        fail(QStringLiteral("Cannot move %1 to %2: %3").arg(from, to, SystemErrorText(errno)));
+    if (const int error = renamed(from, to); error != 0)
+        fail(QStringLiteral("Cannot move %1 to %2: %3").arg(from, to, SystemErrorText(error)));
 }
 
 // Deletes the empty folders under folder, deepest first: an install holds the folders its files need.
@@ -699,11 +704,8 @@ void Packer::mergeInto(const QString& from, const QString& to, QList<Move>* move
         }
         if (!moved)
             continue;
-        const QByteArray sourceName = QFile::encodeName(source);
-        const QByteArray targetName = QFile::encodeName(target);
         // The replaced file is swapped into the staging folder, so that a failure can put it back.
-        const bool swapped = there != EntryKind::Missing
-            && ::renameat2(AT_FDCWD, sourceName.constData(), AT_FDCWD, targetName.constData(), RENAME_EXCHANGE) == 0;
+        const bool swapped = there != EntryKind::Missing && RenameWith(source, target, RenameHow::Exchange) == 0;
         if (!swapped)
             moveOrFail(source, target);
         moved->append({ source, target, swapped });
@@ -716,13 +718,9 @@ void Packer::mergeInto(const QString& from, const QString& to, QList<Move>* move
 void Packer::takeBack(const QList<Move>& moved)
 {
     for (auto it = moved.crbegin(); it != moved.crend(); ++it) {
-        const QByteArray from = QFile::encodeName(it->from);
-        const QByteArray to = QFile::encodeName(it->to);
-        const bool back = it->swapped
-            ? ::renameat2(AT_FDCWD, to.constData(), AT_FDCWD, from.constData(), RENAME_EXCHANGE) == 0
-            : ::rename(to.constData(), from.constData()) == 0;
-        if (!back)
-            line(QStringLiteral("Warning: Cannot move %1 back out of the way: %2").arg(it->to, SystemErrorText(errno)));
+        const int error = it->swapped ? RenameWith(it->to, it->from, RenameHow::Exchange) : renamed(it->to, it->from);
+        if (error != 0)
+            line(QStringLiteral("Warning: Cannot move %1 back out of the way: %2").arg(it->to, SystemErrorText(error)));
     }
 }
 
@@ -936,18 +934,11 @@ void Packer::extract(const QString& packageFile, const QString& folder)
     m_stop.reached("extract-staged");
 
     if (whole) {
-        const QByteArray from = QFile::encodeName(staging.filesFolder());
-        const QByteArray to = QFile::encodeName(target);
         // Never over a folder someone made there meanwhile: that one is merged with instead.
-        int error = 0;
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
-            error = errno;
+        int error = RenameWith(staging.filesFolder(), target, RenameHow::NoReplace);
         // A file system that cannot refuse to replace: only where nothing is there yet.
-        if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
-            error = entryKind(target) != EntryKind::Missing       ? EEXIST
-                : ::rename(from.constData(), to.constData()) != 0 ? errno
-                                                                  : 0;
-        }
+        if (error == EOPNOTSUPP)
+            error = entryKind(target) != EntryKind::Missing ? EEXIST : renamed(staging.filesFolder(), target);
         if (error != 0) {
             if (error != EEXIST && error != ENOTEMPTY)
                 fail(QStringLiteral("Cannot move %1 to %2: %3")
