@@ -69,7 +69,8 @@ int PackageFileReader::load(const QString& fileName)
     using namespace PackageFileFormat;
 
     PackageFileLog log(m_package);
-    log.banner(QStringLiteral("Load package from '%1'").arg(QFileInfo(fileName).fileName()));
+    log.banner(QStringLiteral("Load package from '%1'")
+                   .arg(m_shownName.isEmpty() ? QFileInfo(fileName).fileName() : m_shownName));
 
     int result = LoadOk;
     if (!QFileInfo(fileName).isFile()) {

@@ -21,6 +21,9 @@ public:
 
     // 0 read, 1 no such file, 2 not a ".qpkg" file, 3 read error.
     int load(const QString& fileName);
+    // The name the log gives the file it loads from: its own file name where empty. A reader of a
+    // working copy names the file the user knows.
+    void setShownName(const QString& name) { m_shownName = name; }
     const QString& errorString() const { return m_error; }
     // The load failed on writing what it unpacked, not on reading the package file.
     bool failedUnpacking() const { return m_unpacking; }
@@ -41,6 +44,7 @@ private:
     TLibraryPackage& m_package;
     qint32 m_version = 0;
     QString m_error;
+    QString m_shownName;
     bool m_unpacking = false;
     // Set once the package has its working folder.
     std::optional<PackagePathResolver> m_paths;

@@ -699,6 +699,18 @@ void PackagesFolder::run(const Journal& journal)
 
 bool PackagesFolder::install(const QString& Name, const QString& Replaced)
 {
+    // What has the package's name but is not the listed package's folder (copied there by hand, or
+    // its line taken off the list) holds no files the packer installed: they are not replaced.
+    FileIdentity there;
+    FileIdentity listed;
+    if (idOf(m_folder + Name, there)
+        && (Replaced.isEmpty() || !idOf(m_folder + Replaced, listed) || !(listed == there))) {
+        m_error = QStringLiteral("%1 is in the way of the package '%2': %3 does not list it, so the packer did "
+                                 "not install it. Nothing was changed. Move it out of the Packages folder, or delete "
+                                 "it, then install again.")
+                      .arg(m_folder + Name, Name, m_listFile);
+        return false;
+    }
     Journal journal { QLatin1String(InstallOperation), Name, Replaced, {} };
     if (!idOf(stagedFolder(), journal.staged, true)) {
         m_error = QStringLiteral("Nothing was staged for the package '%1'.").arg(Name);

@@ -50,7 +50,8 @@ public:
     QString stagedFolder() const;
 
     // Puts the staged folder in place as Name's folder and lists Name in place of Replaced (the
-    // listed spelling of the same name; empty for a package not installed yet).
+    // listed spelling of the same name; empty for a package not installed yet). Refused, with
+    // nothing changed, where something of Name's name that is not Replaced's folder is there.
     bool install(const QString& Name, const QString& Replaced);
     // Takes Name (spelled as listed) off the list, then deletes its folder.
     bool uninstall(const QString& Name);

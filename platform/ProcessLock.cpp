@@ -78,6 +78,14 @@ void ProcessLock::unlock()
     m_fd = -1;
 }
 
+void ProcessLock::release()
+{
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    m_fd = -1;
+}
+
 bool ProcessLock::isHeld(const QString& Path, bool RemoveIfFree)
 {
     const QByteArray path = QFile::encodeName(Path);

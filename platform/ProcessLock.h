@@ -25,6 +25,10 @@ public:
     int error() const { return m_error; }
     // Removes the file and gives the lock up.
     void unlock();
+    // Gives the lock up and leaves the file, for a caller that deletes it once it is closed: on a
+    // network or FUSE share a file deleted while open lingers under a hidden name until closed, so
+    // the folder that holds it cannot be removed.
+    void release();
 
     // True when a running process holds the lock on Path. A file nobody holds is removed when
     // RemoveIfFree is set.

@@ -9,7 +9,7 @@ packages=(
     libpugixml-dev libsimpleini-dev libchm-dev libicu-dev
     fp-utils-3.2.2
     libbenchmark-dev
-    xvfb xauth
+    xvfb xauth bindfs
 )
 
 missing=()

@@ -21,12 +21,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -84,7 +86,8 @@ void errorLine(const QString& text)
 
 // Test seam: PACK_IM_EX_STOP_AT="<step>" or "<step>#<n>" ends the run with SIGKILL the first or
 // the n-th time it reaches that step, as a kill from outside would; PACK_IM_EX_NO_EXCHANGE set
-// makes installs take the road of file systems that cannot swap two folders in one rename.
+// makes installs and extracts take the road of file systems that cannot swap two entries in one
+// rename.
 class StopSeam
 {
 public:
@@ -346,6 +349,28 @@ QStringList ownLeftoverFolders(const QString& folder, QLatin1String prefix)
     return own;
 }
 
+// Deletes a folder of a run's own that holds the run's lock file: everything else first, while the
+// lock is held, so that no sweep takes the folder for a leftover half-way; the lock file last, once
+// closed, since a file deleted while open lingers on a network or FUSE share under a hidden name
+// (".nfsXXXX", ".fuse_hiddenXXXX") and the folder could not go.
+void removeRunFolder(const QString& folder, ProcessLock& lock)
+{
+    const QString lockFile = withSlash(folder) + QLatin1String(ScratchLockName);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path == lockFile)
+            continue;
+        if (entryKind(path) == EntryKind::Folder)
+            QDir(path).removeRecursively();
+        else
+            ::unlink(QFile::encodeName(path).constData());
+    }
+    lock.release();
+    ::unlink(QFile::encodeName(lockFile).constData());
+    ::rmdir(QFile::encodeName(folder).constData());
+}
+
 // A folder of this run's own in the temporary folder. A run killed before it could delete its
 // folder leaves it behind, so each run first deletes the folders whose run is gone: a run holds a
 // lock inside its folder while it lives, and marks it once it holds the lock. Whatever else is
@@ -361,8 +386,17 @@ public:
                 continue;
             ProcessLock lock(path + QLatin1Char('/') + QLatin1String(ScratchLockName));
             if (lock.tryLock())
-                QDir(path).removeRecursively();
+                removeRunFolder(path, lock);
         }
+    }
+
+    ScratchFolder() = default;
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder()
+    {
+        if (m_lock && m_lock->isLocked())
+            removeRunFolder(m_folder->path(), *m_lock);
     }
 
     // With a trailing "/".
@@ -375,6 +409,8 @@ public:
         if (!m_lock->tryLock())
             fail(QStringLiteral("Cannot lock the temporary folder %1: %2")
                      .arg(m_folder->path(), SystemErrorText(m_lock->error())));
+        // From here on it goes with its lock file last.
+        m_folder->setAutoRemove(false);
         QFile mark(m_folder->filePath(QLatin1String(ScratchMarkName)));
         if (!mark.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             fail(QStringLiteral("Cannot write %1: %2").arg(mark.fileName(), mark.errorString()));
@@ -382,7 +418,6 @@ public:
     }
 
 private:
-    // The lock goes before the folder.
     std::optional<QTemporaryDir> m_folder;
     std::optional<ProcessLock> m_lock;
 };
@@ -413,7 +448,7 @@ public:
                 continue;
             ProcessLock lock(lockPath);
             if (lock.tryLock())
-                QDir(path).removeRecursively();
+                removeRunFolder(path, lock);
         }
     }
 
@@ -443,13 +478,19 @@ public:
     int error() const { return m_error; }
     // Without a trailing "/".
     QString filesFolder() const { return m_folder + QStringLiteral("files"); }
+    // With a trailing "/": where links keep the files an extract replaces reachable.
+    QString keptFolder() const { return m_folder + QStringLiteral("kept/"); }
+    // With a trailing "/".
+    const QString& folder() const { return m_folder; }
 
     void remove()
     {
         if (m_folder.isEmpty())
             return;
-        // Deleted while the lock is held, so that no sweep takes it for a leftover half-way.
-        QDir(m_folder).removeRecursively();
+        if (m_lock && m_lock->isLocked())
+            removeRunFolder(m_folder, *m_lock);
+        else
+            QDir(m_folder).removeRecursively();
         m_lock.reset();
         m_folder.clear();
     }
@@ -477,7 +518,8 @@ private:
 
     static bool parse(const QStringList& arguments, Command& command);
     PackagesFolder& openPackages(const QString& installFolder, PackagesFolder::Access access);
-    std::unique_ptr<TLibraryPackage> loadPackage(const QString& fileName, const QString& shownAs);
+    std::unique_ptr<TLibraryPackage> loadPackage(
+        const QString& fileName, const QString& shownAs, const QString& loggedAs);
     static QList<QPair<QString, QString>> placePackageFiles(
         const TLibraryPackage& package, const QString& targetFolder, const GuardedPackagesFolders& guarded);
     void copyPackageFiles(const QList<QPair<QString, QString>>& files, const QString& stagingFolder);
@@ -487,10 +529,26 @@ private:
         QString to;
         // Swapped with a file of the same name, which now lies at from.
         bool swapped = false;
+        // The replaced file of the same name, kept reachable by a link there.
+        QString kept;
     };
-    void mergeInto(const QString& from, const QString& to, QList<Move>* moved);
+    // An extract's moves into a folder that exists: planned by a first pass that only looks, then
+    // made by a second.
+    struct Merge
+    {
+        bool check = true;
+        // The user's files that files of the package replace.
+        QStringList replaced;
+        // The file system swaps two files in one rename; else each replaced file is kept by a link,
+        // by the file's path.
+        bool swap = true;
+        QHash<QString, QString> kept;
+        QList<Move> moved;
+    };
+    void mergeInto(const QString& from, const QString& to, Merge& merge);
+    static void keepReplaced(const ExtractStaging& staging, Merge& merge);
     void takeBack(const QList<Move>& moved);
-    void installCopy(const QString& copy, const QString& shownAs, const QString& compiler);
+    void installCopy(const QString& copy, const QString& shownAs, const QString& loggedAs, const QString& compiler);
     void install(const QString& packageFile, const QString& compiler);
     void uninstall(const QString& name, const QString& compiler);
     void backup(const QString& backupFile, const QString& compiler);
@@ -597,9 +655,10 @@ PackagesFolder& Packer::openPackages(const QString& installFolder, PackagesFolde
     return *m_packages;
 }
 
-// Loads a package file; shownAs names it in messages ("the package file …"), since the file
-// read may be a copy of the packer's own.
-std::unique_ptr<TLibraryPackage> Packer::loadPackage(const QString& fileName, const QString& shownAs)
+// Loads a package file; since the file read may be a copy of the packer's own, shownAs names it in
+// messages ("the package file …") and loggedAs in the log's "Load package from" line.
+std::unique_ptr<TLibraryPackage> Packer::loadPackage(
+    const QString& fileName, const QString& shownAs, const QString& loggedAs)
 {
     auto package = std::make_unique<TLibraryPackage>();
     // The load's closing lines would tell of success in a run that may still fail: they are left
@@ -624,6 +683,7 @@ std::unique_ptr<TLibraryPackage> Packer::loadPackage(const QString& fileName, co
     };
     // Read as LoadFromFile reads it, keeping the reader's cause for the run's last line.
     PackageFileReader reader(*package);
+    reader.setShownName(loggedAs);
     const int result = reader.load(fileName);
     // The lines of deleting the working folder at the end add nothing for the user.
     package->OnLog = nullptr;
@@ -679,11 +739,12 @@ void Packer::copyPackageFiles(const QList<QPair<QString, QString>>& files, const
 }
 
 // Moves what the folder from holds into the folder to, entry by entry, each by one rename: what
-// to lacks moves whole, folders both hold are merged, files replace files of the same name (the
-// replaced file takes the new one's place in from, where it can). Nothing else in to changes. Each
-// move is noted in moved, so that a failure can take them back. Without moved it only checks that
-// everything fits, so that a conflict is found before anything moved.
-void Packer::mergeInto(const QString& from, const QString& to, QList<Move>* moved)
+// to lacks moves whole, folders both hold are merged, files replace files of the same name. Nothing
+// else in to changes. Each move is noted, so that a failure can take them back: a replaced file
+// takes the new one's place in from, or stays reachable through a link that keepReplaced made. The
+// check pass only looks, so that a conflict is found before anything moved, and notes the files
+// that replace others.
+void Packer::mergeInto(const QString& from, const QString& to, Merge& merge)
 {
     const QStringList entries
         = QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -695,21 +756,71 @@ void Packer::mergeInto(const QString& from, const QString& to, QList<Move>* move
         if (there == EntryKind::Link && folder)
             fail(QStringLiteral("%1 is a link; nothing is written through it.").arg(target));
         if (there == EntryKind::Folder && folder) {
-            mergeInto(source, target, moved);
+            mergeInto(source, target, merge);
             continue;
         }
         if (there != EntryKind::Missing && (folder || there == EntryKind::Folder || there == EntryKind::Other)) {
             fail(QStringLiteral("%1 is in the way of a %2 of the same name.")
                      .arg(target, folder ? QStringLiteral("folder") : QStringLiteral("file")));
         }
-        if (!moved)
+        if (merge.check) {
+            if (there != EntryKind::Missing)
+                merge.replaced.append(target);
             continue;
-        // The replaced file is swapped into the staging folder, so that a failure can put it back.
-        const bool swapped = there != EntryKind::Missing && RenameWith(source, target, RenameHow::Exchange) == 0;
-        if (!swapped)
+        }
+        Move move { source, target };
+        if (there == EntryKind::Missing) {
             moveOrFail(source, target);
-        moved->append({ source, target, swapped });
+        } else if (merge.swap) {
+            if (const int error = RenameWith(source, target, RenameHow::Exchange); error != 0)
+                fail(QStringLiteral("Cannot move %1 to %2: %3").arg(source, target, SystemErrorText(error)));
+            move.swapped = true;
+        } else {
+            move.kept = merge.kept.value(target);
+            // A file that turned up since the check has no link that would keep it.
+            if (move.kept.isEmpty())
+                fail(QStringLiteral("%1 appeared while the package was extracted.").arg(target));
+            moveOrFail(source, target);
+        }
+        merge.moved.append(move);
         m_stop.reached("merging");
+    }
+}
+
+// A file system that cannot swap two files in one rename (network and FUSE shares) keeps each file
+// that the extract replaces reachable through a hard link in the staging folder, made before
+// anything moves, so that a failure can put it back. Where neither can be done, the extract is
+// refused before anything moves.
+void Packer::keepReplaced(const ExtractStaging& staging, Merge& merge)
+{
+    if (merge.replaced.isEmpty())
+        return;
+    const QByteArray probeA = QFile::encodeName(staging.folder() + QStringLiteral("swap-a"));
+    const QByteArray probeB = QFile::encodeName(staging.folder() + QStringLiteral("swap-b"));
+    for (const QByteArray& probe : { probeA, probeB }) {
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            fail(QStringLiteral("Cannot create %1: %2").arg(QFile::decodeName(probe), SystemErrorText(errno)));
+        ::close(fd);
+    }
+    merge.swap = !StopSeam::exchangeOff()
+        && RenameWith(QFile::decodeName(probeA), QFile::decodeName(probeB), RenameHow::Exchange) == 0;
+    ::unlink(probeA.constData());
+    ::unlink(probeB.constData());
+    if (merge.swap)
+        return;
+    const QString kept = staging.keptFolder();
+    if (::mkdir(QFile::encodeName(kept).constData(), 0700) != 0)
+        fail(QStringLiteral("Cannot create the folder %1: %2").arg(kept, SystemErrorText(errno)));
+    for (const QString& target : std::as_const(merge.replaced)) {
+        const QString link = kept + QString::number(merge.kept.size());
+        if (::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) != 0) {
+            fail(QStringLiteral("%1 would be replaced, but this file system can neither swap it for the package's "
+                                "file nor keep a link to it until the extract is done (%2). Nothing was changed; "
+                                "extract into another folder, or move %1 away first.")
+                     .arg(target, SystemErrorText(errno)));
+        }
+        merge.kept.insert(target, link);
     }
 }
 
@@ -718,7 +829,9 @@ void Packer::mergeInto(const QString& from, const QString& to, QList<Move>* move
 void Packer::takeBack(const QList<Move>& moved)
 {
     for (auto it = moved.crbegin(); it != moved.crend(); ++it) {
-        const int error = it->swapped ? RenameWith(it->to, it->from, RenameHow::Exchange) : renamed(it->to, it->from);
+        const int error = it->swapped ? RenameWith(it->to, it->from, RenameHow::Exchange)
+            : !it->kept.isEmpty()     ? renamed(it->kept, it->to)
+                                      : renamed(it->to, it->from);
         if (error != 0)
             line(QStringLiteral("Warning: Cannot move %1 back out of the way: %2").arg(it->to, SystemErrorText(error)));
     }
@@ -727,11 +840,11 @@ void Packer::takeBack(const QList<Move>& moved)
 // Installs from a package file that lies in the staging area and is used up: its files are
 // unpacked there, the unpacked folder becomes the staged install, and the file is kept whole in
 // it for backups. Only then does anything installed change.
-void Packer::installCopy(const QString& copy, const QString& shownAs, const QString& compiler)
+void Packer::installCopy(const QString& copy, const QString& shownAs, const QString& loggedAs, const QString& compiler)
 {
     PackagesFolder& packages = *m_packages;
     TempRootFolder = packages.workFolder();
-    std::unique_ptr<TLibraryPackage> package = loadPackage(copy, shownAs);
+    std::unique_ptr<TLibraryPackage> package = loadPackage(copy, shownAs, loggedAs);
     if (package->GetCompilerName().compare(compiler, Qt::CaseInsensitive) != 0) {
         fail(QStringLiteral("The package '%1' is made for %2, not for %3.")
                  .arg(package->Name, package->GetCompilerName(), compiler));
@@ -771,7 +884,8 @@ void Packer::install(const QString& packageFile, const QString& compiler)
     const QString copy
         = packages.workFolder() + QStringLiteral("install-%1%2").arg(++m_copies).arg(PackageFileFormat::Extension);
     copyFileInto(packageFile, copy);
-    installCopy(copy, QStringLiteral("the package file %1").arg(packageFile), compiler);
+    installCopy(
+        copy, QStringLiteral("the package file %1").arg(packageFile), QFileInfo(packageFile).fileName(), compiler);
 }
 
 void Packer::uninstall(const QString& name, const QString& compiler)
@@ -873,8 +987,9 @@ void Packer::restore(const QString& backupFile)
                 fail(QStringLiteral("Cannot write %1: %2").arg(unpacked, DeviceErrorText(out, error)));
             }
             out.close();
-            installCopy(
-                unpacked, QStringLiteral("the package '%1' in the backup file %2").arg(name, backupFile), compiler);
+            // Logged as the file it was stored from, the installed package's own copy.
+            installCopy(unpacked, QStringLiteral("the package '%1' in the backup file %2").arg(name, backupFile),
+                name + QLatin1String(PackageFileFormat::Extension), compiler);
         } catch (const PackerError& e) {
             // Its cause goes in the last line alone, which names every package that failed.
             errorLine(QStringLiteral("'%1' was not restored.").arg(name));
@@ -908,7 +1023,7 @@ void Packer::extract(const QString& packageFile, const QString& folder)
     // Unpacked in a folder of this run's own, never in the program's working folders.
     TempRootFolder = m_scratch.create();
     std::unique_ptr<TLibraryPackage> package
-        = loadPackage(packageFile, QStringLiteral("the package file %1").arg(packageFile));
+        = loadPackage(packageFile, QStringLiteral("the package file %1").arg(packageFile), QString());
     // Every file's place is checked before the first folder is made.
     const QList<QPair<QString, QString>> files = placePackageFiles(*package, withSlash(target), guarded);
 
@@ -949,12 +1064,14 @@ void Packer::extract(const QString& packageFile, const QString& folder)
         }
     }
     if (!whole) {
-        mergeInto(staging.filesFolder(), target, nullptr);
-        QList<Move> moved;
+        Merge merge;
+        mergeInto(staging.filesFolder(), target, merge);
+        keepReplaced(staging, merge);
+        merge.check = false;
         try {
-            mergeInto(staging.filesFolder(), target, &moved);
+            mergeInto(staging.filesFolder(), target, merge);
         } catch (const PackerError&) {
-            takeBack(moved);
+            takeBack(merge.moved);
             throw;
         }
     }

@@ -1355,15 +1355,67 @@ private slots:
         QVERIFY(QDir(m_temp).isEmpty());
     }
 
-    // A run that succeeds ends on the line that says so.
+    // A run that succeeds ends on the line that says so. Its log names the package file the user
+    // gave, or the package as the backup holds it, never a working copy of the packer's.
+    void aSuccessfulRunEndsOnSuccess_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("loaded");
+        QTest::newRow("install") << QStringList { "-ISP", "@package", "-COMP", kArm } << "Blinky-1.qpkg";
+        QTest::newRow("restore") << QStringList { "-IM", "@backup" } << "Stored.qpkg";
+    }
     void aSuccessfulRunEndsOnSuccess()
     {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, loaded);
         resetInstall();
-        const Run run = runPacker(
-            { QStringLiteral("-ISP"), package(QStringLiteral("Blinky"), 1), QStringLiteral("-COMP"), kArm });
+        arguments.replaceInStrings(QStringLiteral("@package"), package(QStringLiteral("Blinky"), 1));
+        arguments.replaceInStrings(
+            QStringLiteral("@backup"), backupOf(QStringLiteral("stored.pckgb"), QStringLiteral("Stored"), 1));
+        const Run run = runPacker(arguments);
         QVERIFY2(!run.killed && run.exitCode == 0, qPrintable(run.output));
         QCOMPARE(run.output.count(QStringLiteral("Finished successfully.")), 1);
         QVERIFY2(run.output.endsWith(QStringLiteral("\nFinished successfully.\n")), qPrintable(run.output));
+        QCOMPARE(run.output.count(QStringLiteral("Load package from '")), 1);
+        QVERIFY2(run.output.contains(QStringLiteral("Load package from '%1'").arg(loaded)), qPrintable(run.output));
+    }
+
+    // Something of a package's name in the Packages folder that the list does not hold (a folder
+    // copied there by hand, or whose line was taken off the list) holds no install of the packer's:
+    // an install or a restore of that package refuses, naming it and what to do, and changes nothing.
+    void anUnlistedFolderOfThePackagesNameIsKept_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("lastLine");
+        QTest::newRow("install, a user's file in the folder")
+            << QStringList { "-ISP", "@package", "-COMP", kArm } << "Error: Install failed: @folder is in the way";
+        QTest::newRow("restore, a user's file in the folder")
+            << QStringList { "-IM", "@backup" }
+            << "Error: Restore failed: 1 of 1 package(s) could not be restored. 'Blinky' was not restored: @folder is "
+               "in the way";
+    }
+    void anUnlistedFolderOfThePackagesNameIsKept()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, lastLine);
+        const Scenario s = scenario(QStringLiteral("first"));
+        QVERIFY(!s.command.isEmpty());
+        const QString folder = packagesFolder() + QStringLiteral("/Blinky");
+        writeFile(folder + QStringLiteral("/notes.txt"), "my notes\n");
+        const Tree before = entriesOf(packagesFolder());
+        arguments.replaceInStrings(QStringLiteral("@package"), package(QStringLiteral("Blinky"), 2));
+        arguments.replaceInStrings(
+            QStringLiteral("@backup"), backupOf(QStringLiteral("unlisted.pckgb"), QStringLiteral("Blinky"), 2));
+        lastLine.replace(QStringLiteral("@folder"), folder);
+
+        const Run run = runPacker(arguments);
+        QVERIFY2(!run.killed && run.exitCode == 1, qPrintable(run.output));
+        const QString last = run.output.trimmed().split(QLatin1Char('\n')).last();
+        QVERIFY2(last.startsWith(lastLine) && last.contains(QStringLiteral("Move it out of the Packages folder")),
+            qPrintable(run.output));
+        QCOMPARE(entriesOf(packagesFolder()), before);
+        QCOMPARE(world(), s.before);
+        QVERIFY(QDir(m_temp).isEmpty());
     }
 
     // A killed extract leaves its unpacked files in the temporary folder; the next run deletes
@@ -1708,6 +1760,115 @@ private slots:
         }
         if (target == QLatin1String("empty") && ::geteuid() == 0)
             QCOMPARE(after.owner, NobodyId);
+    }
+
+    // An extract into a folder of the user's, on a local disk (which swaps a replaced file for the
+    // package's in one rename), on one where the packer takes the road of those that cannot, and on
+    // a FUSE share, which, as NFS and SMB shares, cannot swap and keeps a file deleted while open
+    // under a hidden name until it is closed. One that fails half-way (a read-only folder), after it
+    // replaced a file of the user's, leaves the folder as it was, byte for byte; one that could not
+    // keep a replaced file refuses before anything moves; one that succeeds replaces the file. None
+    // leaves a staging folder in the folder or beside it.
+    void anExtractKeepsTheUsersFilesOnAnyFileSystem_data()
+    {
+        QTest::addColumn<QString>("where");
+        // "files": a folder with the user's files, among them one of a package file's name; "new".
+        QTest::addColumn<QString>("target");
+        // What stops the extract: "", "read-only folder" (after the file of the same name moved) or
+        // "file of another user" (the file of the same name, which this user may not link).
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("local, fails half-way") << "local"
+                                               << "files"
+                                               << "read-only folder";
+        QTest::newRow("no swap, fails half-way") << "no swap"
+                                                 << "files"
+                                                 << "read-only folder";
+        QTest::newRow("no swap, replaces a file") << "no swap"
+                                                  << "files"
+                                                  << "";
+        QTest::newRow("no swap, a file that cannot be kept") << "no swap"
+                                                             << "files"
+                                                             << "file of another user";
+        QTest::newRow("share, fails half-way") << "share"
+                                               << "files"
+                                               << "read-only folder";
+        QTest::newRow("share, replaces a file") << "share"
+                                                << "files"
+                                                << "";
+        QTest::newRow("share, a new folder") << "share"
+                                             << "new"
+                                             << "";
+    }
+    void anExtractKeepsTheUsersFilesOnAnyFileSystem()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, target);
+        QFETCH(QString, obstacle);
+        if (obstacle == QLatin1String("file of another user")) {
+            QFile protectedLinks(QStringLiteral("/proc/sys/fs/protected_hardlinks"));
+            if (::geteuid() != 0 || !protectedLinks.open(QIODevice::ReadOnly)
+                || protectedLinks.readAll().trimmed() != "1")
+                QSKIP("Only root can make a file that another user may replace but not link to.");
+        }
+        resetInstall();
+        const QString base = m_dir.filePath(QStringLiteral("shares"));
+        QDir(base).removeRecursively();
+        const QString source = base + QStringLiteral("/source");
+        QVERIFY(QDir().mkpath(source));
+        fixtures::Mount share;
+        if (where == QLatin1String("share")) {
+            if (!share.share(source, base + QStringLiteral("/share")))
+                QSKIP(qPrintable(QStringLiteral("No FUSE share can be mounted here: ") + share.error()));
+        }
+        const QString parent = where == QLatin1String("share") ? base + QStringLiteral("/share") : source;
+        const QString folder = parent + QStringLiteral("/out");
+        Tree user;
+        if (target == QLatin1String("files")) {
+            user.insert(QStringLiteral("Examples/sub/blink.c"), "my own edited example\n");
+            user.insert(QStringLiteral("Uses/mine.c"), "my code\n");
+            user.insert(QStringLiteral("notes.txt"), "my notes\n");
+            for (auto it = user.cbegin(); it != user.cend(); ++it)
+                writeFile(folder + QLatin1Char('/') + it.key(), it.value());
+        }
+        Tree result = user;
+        result.insert(extractedTree(QStringLiteral("Blinky")));
+        const QString packageFile = package(QStringLiteral("Blinky"), 2);
+        const auto restore = qScopeGuard([this] { backFromOtherUser(); });
+        std::function<void()> asUser = [] {};
+        if (!obstacle.isEmpty()) {
+            // Root passes every permission: the packer runs as another user.
+            asUser = asOtherUser();
+            if (!asUser)
+                QSKIP("The packer cannot be run as another user here.");
+        }
+        if (obstacle == QLatin1String("read-only folder"))
+            QCOMPARE(::chmod(QFile::encodeName(folder + QStringLiteral("/Uses")).constData(), 0555), 0);
+        if (obstacle == QLatin1String("file of another user")) {
+            const QByteArray replaced = QFile::encodeName(folder + QStringLiteral("/Examples/sub/blink.c"));
+            QCOMPARE(::chown(replaced.constData(), 0, 0), 0);
+            QCOMPARE(::chmod(replaced.constData(), 0600), 0);
+        }
+        const Tree before = entriesOf(folder);
+
+        const Run run = runPacker(
+            { QStringLiteral("-E"), packageFile, folder }, QString(), where != QLatin1String("no swap"), asUser);
+        QVERIFY2(!run.killed, qPrintable(run.output));
+        if (obstacle.isEmpty()) {
+            QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+            QCOMPARE(treeOf(folder), result);
+        } else {
+            const QString cause = obstacle == QLatin1String("read-only folder")
+                ? QStringLiteral("Uses/extra.c: ") + QString::fromLocal8Bit(std::strerror(EACCES))
+                : QStringLiteral("can neither swap it for the package's file nor keep a link to it");
+            QVERIFY2(run.exitCode == 1 && run.output.contains(cause), qPrintable(run.output));
+            QVERIFY2(!run.output.contains(QStringLiteral("Warning")), qPrintable(run.output));
+            QCOMPARE(entriesOf(folder), before);
+        }
+        // No staging folder, nor a hidden file of the share's, in the folder or beside it.
+        const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        QCOMPARE(QDir(parent).entryList(all), QStringList { QStringLiteral("out") });
+        QCOMPARE(QDir(folder).entryList({ QStringLiteral(".*") }, all), QStringList());
+        QVERIFY(QDir(m_temp).isEmpty());
     }
 
     // An extract onto a full disk, where its folder lies or where it unpacks, fails on a line that

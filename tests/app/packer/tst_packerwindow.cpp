@@ -765,6 +765,13 @@ private slots:
         window.action(ActionId::InstallPackage)->trigger();
         QVERIFY2(logText(window).contains(QStringLiteral("Package 'Blinky' installed for ") + kArm),
             qPrintable(logText(window)));
+        // Each command's log names the package file as the user knows it, not a copy of the packer's.
+        const auto loadsOnlyTheUsersFile = [&window] {
+            const QString log = logText(window);
+            return log.count(QStringLiteral("Load package from 'Blinky.qpkg'")) == 1
+                && log.count(QStringLiteral("Load package from '")) == 1;
+        };
+        QVERIFY2(loadsOnlyTheUsersFile(), qPrintable(logText(window)));
         QVERIFY(!p->Modified);
         const QString installed = installFolder(kArm) + QStringLiteral("Packages/Blinky/");
         QCOMPARE(contents(installed + QStringLiteral("Uses/leds.h")), QByteArray("void leds(void);\n"));
@@ -791,6 +798,7 @@ private slots:
         dialogs.chooseFiles({ backup });
         window.action(ActionId::RestoreBackup)->trigger();
         QCOMPARE(WindowParts::packer(window)->installedPackages().names(), QStringList { "Blinky" });
+        QVERIFY2(loadsOnlyTheUsersFile(), qPrintable(logText(window)));
         QCOMPARE(contents(installed + QStringLiteral("Uses/leds.c")), QByteArray("void leds(void) {}\n"));
 
         const QString folder = m_env->path(QStringLiteral("extracted/here"));
@@ -798,6 +806,7 @@ private slots:
             WindowParts::packer(window)->extractDialog(), [&](ExtractDialog* d) { d->folderEdit()->setText(folder); });
         window.action(ActionId::ExtractPackage)->trigger();
         QVERIFY2(logText(window).contains(QStringLiteral("Package 'Blinky' extracted.")), qPrintable(logText(window)));
+
         QCOMPARE(contents(folder + QStringLiteral("/Uses/leds.h")), QByteArray("void leds(void);\n"));
         QCOMPARE(
             contents(folder + QStringLiteral("/Examples/sub/blink.c")), QByteArray("int main(void) { leds(); }\n"));
