@@ -349,9 +349,10 @@ QStringList ownLeftoverFolders(const QString& folder, QLatin1String prefix)
     return own;
 }
 
-// Deletes a folder of a run's own that holds the run's lock file: everything else first, while the
-// lock is held, so that no sweep takes the folder for a leftover half-way; the lock file last, once
-// closed, since a file deleted while open lingers on a network or FUSE share under a hidden name
+// Deletes a folder of a run's own that holds the run's lock file (or would, where the lock could not
+// be taken): everything else first, while the lock is held, so that no sweep takes the folder for a leftover half-way;
+// the lock file last, once closed, since a file deleted while open lingers on a network or FUSE share under a hidden
+// name
 // (".nfsXXXX", ".fuse_hiddenXXXX") and the folder could not go.
 void removeRunFolder(const QString& folder, ProcessLock& lock)
 {
@@ -395,7 +396,7 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     ~ScratchFolder()
     {
-        if (m_lock && m_lock->isLocked())
+        if (m_lock)
             removeRunFolder(m_folder->path(), *m_lock);
     }
 
@@ -405,12 +406,12 @@ public:
         m_folder.emplace(QDir::tempPath() + QLatin1Char('/') + QLatin1String(ScratchPrefix) + QStringLiteral("XXXXXX"));
         if (!m_folder->isValid())
             fail(QStringLiteral("Cannot create a temporary folder: %1").arg(m_folder->errorString()));
+        // It goes with its lock file last.
+        m_folder->setAutoRemove(false);
         m_lock.emplace(m_folder->filePath(QLatin1String(ScratchLockName)));
         if (!m_lock->tryLock())
             fail(QStringLiteral("Cannot lock the temporary folder %1: %2")
                      .arg(m_folder->path(), SystemErrorText(m_lock->error())));
-        // From here on it goes with its lock file last.
-        m_folder->setAutoRemove(false);
         QFile mark(m_folder->filePath(QLatin1String(ScratchMarkName)));
         if (!mark.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             fail(QStringLiteral("Cannot write %1: %2").arg(mark.fileName(), mark.errorString()));
@@ -452,28 +453,25 @@ public:
         }
     }
 
-    // Creates the staging folder in folder (with a trailing "/") and returns the folder for the
-    // files, with a trailing "/"; empty with error() set when it cannot be created.
-    QString create(const QString& folder)
+    // Creates the staging folder in folder (with a trailing "/"), with the folder for the files in
+    // it; false with error() set when it cannot be created.
+    bool create(const QString& folder)
     {
         QByteArray pattern = QFile::encodeName(folder + QLatin1String(Prefix) + QStringLiteral("XXXXXX"));
         if (!::mkdtemp(pattern.data())) {
             m_error = errno;
-            return QString();
+            return false;
         }
         m_folder = withSlash(QFile::decodeName(pattern));
         m_lock.emplace(m_folder + QLatin1String(ScratchLockName));
-        if (!m_lock->tryLock()) {
+        if (!m_lock->tryLock())
             m_error = m_lock->error();
-            remove();
-            return QString();
-        }
-        if (::mkdir(QFile::encodeName(filesFolder()).constData(), 0777) != 0) {
+        else if (::mkdir(QFile::encodeName(filesFolder()).constData(), 0777) != 0)
             m_error = errno;
-            remove();
-            return QString();
-        }
-        return withSlash(filesFolder());
+        else
+            return true;
+        remove();
+        return false;
     }
     int error() const { return m_error; }
     // Without a trailing "/".
@@ -487,10 +485,7 @@ public:
     {
         if (m_folder.isEmpty())
             return;
-        if (m_lock && m_lock->isLocked())
-            removeRunFolder(m_folder, *m_lock);
-        else
-            QDir(m_folder).removeRecursively();
+        removeRunFolder(m_folder, *m_lock);
         m_lock.reset();
         m_folder.clear();
     }
@@ -539,9 +534,8 @@ private:
         bool check = true;
         // The user's files that files of the package replace.
         QStringList replaced;
-        // The file system swaps two files in one rename; else each replaced file is kept by a link,
-        // by the file's path.
-        bool swap = true;
+        // Where the file system cannot swap two files in one rename, the link that keeps each
+        // replaced file, by the file's path; empty where it can.
         QHash<QString, QString> kept;
         QList<Move> moved;
     };
@@ -768,10 +762,10 @@ void Packer::mergeInto(const QString& from, const QString& to, Merge& merge)
                 merge.replaced.append(target);
             continue;
         }
-        Move move { source, target };
+        Move move { source, target, false, {} };
         if (there == EntryKind::Missing) {
             moveOrFail(source, target);
-        } else if (merge.swap) {
+        } else if (merge.kept.isEmpty()) {
             if (const int error = RenameWith(source, target, RenameHow::Exchange); error != 0)
                 fail(QStringLiteral("Cannot move %1 to %2: %3").arg(source, target, SystemErrorText(error)));
             move.swapped = true;
@@ -803,11 +797,11 @@ void Packer::keepReplaced(const ExtractStaging& staging, Merge& merge)
             fail(QStringLiteral("Cannot create %1: %2").arg(QFile::decodeName(probe), SystemErrorText(errno)));
         ::close(fd);
     }
-    merge.swap = !StopSeam::exchangeOff()
+    const bool swaps = !StopSeam::exchangeOff()
         && RenameWith(QFile::decodeName(probeA), QFile::decodeName(probeB), RenameHow::Exchange) == 0;
     ::unlink(probeA.constData());
     ::unlink(probeB.constData());
-    if (merge.swap)
+    if (swaps)
         return;
     const QString kept = staging.keptFolder();
     if (::mkdir(QFile::encodeName(kept).constData(), 0700) != 0)
@@ -1042,7 +1036,7 @@ void Packer::extract(const QString& packageFile, const QString& folder)
     bool whole = !exists;
     ExtractStaging staging;
     const QString stagedIn = whole ? parent : target;
-    if (staging.create(withSlash(stagedIn)).isEmpty())
+    if (!staging.create(withSlash(stagedIn)))
         fail(
             QStringLiteral("Cannot create a staging folder in %1: %2").arg(stagedIn, SystemErrorText(staging.error())));
     copyPackageFiles(files, staging.filesFolder());

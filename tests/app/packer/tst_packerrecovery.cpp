@@ -1777,15 +1777,17 @@ private slots:
         // What stops the extract: "", "read-only folder" (after the file of the same name moved) or
         // "file of another user" (the file of the same name, which this user may not link).
         QTest::addColumn<QString>("obstacle");
-        QTest::newRow("local, fails half-way") << "local"
-                                               << "files"
-                                               << "read-only folder";
-        QTest::newRow("no swap, fails half-way") << "no swap"
-                                                 << "files"
-                                                 << "read-only folder";
-        QTest::newRow("no swap, replaces a file") << "no swap"
-                                                  << "files"
-                                                  << "";
+        auto row = [](const char* name, const char* where, const char* target, const char* obstacle) {
+            QTest::newRow(name) << QString::fromLatin1(where) << QString::fromLatin1(target)
+                                << QString::fromLatin1(obstacle);
+        };
+        row("local, fails half-way", "local", "files", "read-only folder");
+        row("no swap, fails half-way", "no swap", "files", "read-only folder");
+        row("no swap, replaces a file", "no swap", "files", "");
+        row("no swap, a file that cannot be kept", "no swap", "files", "file of another user");
+        row("share, fails half-way", "share", "files", "read-only folder");
+        row("share, replaces a file", "share", "files", "");
+        row("share, a new folder", "share", "new", "");
         QTest::newRow("no swap, a file that cannot be kept") << "no swap"
                                                              << "files"
                                                              << "file of another user";
