@@ -260,6 +260,12 @@ QString causeNamedOnce(const QString& output, const QString& cause)
     return QString();
 }
 
+// A row of a table whose columns are all strings.
+template <typename... Values> void stringRow(const char* name, const Values&... values)
+{
+    (QTest::newRow(name) << ... << QString::fromLatin1(values));
+}
+
 // What an extract must keep of a folder that was there: the folder itself and whom it belongs to.
 struct FolderStat
 {
@@ -885,23 +891,19 @@ private slots:
         QTest::addColumn<QString>("stopAt");
         // What the kill leaves of the package's files: "nothing", "some" or "whole".
         QTest::addColumn<QString>("left");
-        auto row = [](const char* name, const char* target, const char* stopAt, const char* left) {
-            QTest::newRow(name) << QString::fromLatin1(target) << QString::fromLatin1(stopAt)
-                                << QString::fromLatin1(left);
-        };
-        row("new folder, unpacking", "new", "unpacking#3", "nothing");
-        row("new folder, copying", "new", "copying#2", "nothing");
-        row("new folder, staged", "new", "extract-staged", "nothing");
-        row("new folder, in place", "new", "extract-in-place", "whole");
-        row("empty folder, copying", "empty", "copying#3", "nothing");
-        row("empty folder, staged", "empty", "extract-staged", "nothing");
-        row("empty folder, first moved", "empty", "merging#1", "some");
-        row("empty folder, in place", "empty", "extract-in-place", "whole");
-        row("user's files, copying", "files", "copying#2", "nothing");
-        row("user's files, staged", "files", "extract-staged", "nothing");
-        row("user's files, first moved", "files", "merging#1", "some");
-        row("user's files, second moved", "files", "merging#2", "some");
-        row("user's files, in place", "files", "extract-in-place", "whole");
+        stringRow("new folder, unpacking", "new", "unpacking#3", "nothing");
+        stringRow("new folder, copying", "new", "copying#2", "nothing");
+        stringRow("new folder, staged", "new", "extract-staged", "nothing");
+        stringRow("new folder, in place", "new", "extract-in-place", "whole");
+        stringRow("empty folder, copying", "empty", "copying#3", "nothing");
+        stringRow("empty folder, staged", "empty", "extract-staged", "nothing");
+        stringRow("empty folder, first moved", "empty", "merging#1", "some");
+        stringRow("empty folder, in place", "empty", "extract-in-place", "whole");
+        stringRow("user's files, copying", "files", "copying#2", "nothing");
+        stringRow("user's files, staged", "files", "extract-staged", "nothing");
+        stringRow("user's files, first moved", "files", "merging#1", "some");
+        stringRow("user's files, second moved", "files", "merging#2", "some");
+        stringRow("user's files, in place", "files", "extract-in-place", "whole");
     }
     void killedExtractsLeaveNoHalfResult()
     {
@@ -1777,29 +1779,13 @@ private slots:
         // What stops the extract: "", "read-only folder" (after the file of the same name moved) or
         // "file of another user" (the file of the same name, which this user may not link).
         QTest::addColumn<QString>("obstacle");
-        auto row = [](const char* name, const char* where, const char* target, const char* obstacle) {
-            QTest::newRow(name) << QString::fromLatin1(where) << QString::fromLatin1(target)
-                                << QString::fromLatin1(obstacle);
-        };
-        row("local, fails half-way", "local", "files", "read-only folder");
-        row("no swap, fails half-way", "no swap", "files", "read-only folder");
-        row("no swap, replaces a file", "no swap", "files", "");
-        row("no swap, a file that cannot be kept", "no swap", "files", "file of another user");
-        row("share, fails half-way", "share", "files", "read-only folder");
-        row("share, replaces a file", "share", "files", "");
-        row("share, a new folder", "share", "new", "");
-        QTest::newRow("no swap, a file that cannot be kept") << "no swap"
-                                                             << "files"
-                                                             << "file of another user";
-        QTest::newRow("share, fails half-way") << "share"
-                                               << "files"
-                                               << "read-only folder";
-        QTest::newRow("share, replaces a file") << "share"
-                                                << "files"
-                                                << "";
-        QTest::newRow("share, a new folder") << "share"
-                                             << "new"
-                                             << "";
+        stringRow("local, fails half-way", "local", "files", "read-only folder");
+        stringRow("no swap, fails half-way", "no swap", "files", "read-only folder");
+        stringRow("no swap, replaces a file", "no swap", "files", "");
+        stringRow("no swap, a file that cannot be kept", "no swap", "files", "file of another user");
+        stringRow("share, fails half-way", "share", "files", "read-only folder");
+        stringRow("share, replaces a file", "share", "files", "");
+        stringRow("share, a new folder", "share", "new", "");
     }
     void anExtractKeepsTheUsersFilesOnAnyFileSystem()
     {
